@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs every build and test dependency (Debian), then configures and builds
+# the project with Ninja into ./build.  Safe to run again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  libxml2-dev libcurl4-openssl-dev libarchive-dev
+  libsimpleini-dev libxlsxwriter-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev
+  7zip xvfb xauth fonts-dejavu-core
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build
