@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "exchange/uExchangeArchive.h"
-#include "exchange/uExchangePackages.h"
+#include "store/uExchangePackages.h"
 #include "exchange/uServManager.h"
 #include "uDemoService.h"
 

@@ -12,7 +12,7 @@
 #include <QGuiApplication>
 #include <QUrl>
 
-#include "exchange/uExchangePackages.h"
+#include "store/uExchangePackages.h"
 #include "platform/uCodec.h"
 
 // ---------------------------------------------------------------- settings

@@ -9,7 +9,7 @@
 #include "TestSupport.h"
 #include "catalogue/uStringRoutines.h"
 #include "exchange/uExchangeArchive.h"
-#include "exchange/uExchangePackages.h"
+#include "store/uExchangePackages.h"
 #include "uDemoService.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "ExchangeTestSupport.h"
 #include "TestSupport.h"
-#include "exchange/uExchangePackages.h"
+#include "store/uExchangePackages.h"
 #include "platform/uXml.h"
 #include "platform/uCodec.h"
 

@@ -7,7 +7,7 @@
 
 #include "catalogue/uStringRoutines.h"
 #include "exchange/uExchangeArchive.h"
-#include "exchange/uExchangePackages.h"
+#include "store/uExchangePackages.h"
 #include "platform/uCodec.h"
 
 namespace {

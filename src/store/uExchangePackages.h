@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "exchange/uExchangeFormats.h"
+#include "store/uExchangeFormats.h"
 
 // The form data package: written by concatenation in its fixed layout
 // (line feeds and tabs included), windows-1251 encoded.

@@ -1,4 +1,4 @@
-#include "exchange/uExchangePackages.h"
+#include "store/uExchangePackages.h"
 
 #include "catalogue/uStringRoutines.h"
 #include "platform/uCodec.h"
