@@ -1,0 +1,12 @@
+#include "forms/cards/uPupilQuestionnaire.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include "forms/wSetObjParamsForm.h"
+
+void FitPupilQuestionnaire(TSetParamsForm* card) {
+  const QScreen* screen = QApplication::primaryScreen();
+  if (!screen) return;
+  card->resize(qMax(card->width(), 860), screen->geometry().height() - 100);
+}
