@@ -118,7 +118,12 @@ QWidget* TSetParamsForm::Control(const QString& indicator) const {
   return it == ControlMap.end() ? nullptr : it->second.Widget;
 }
 
-TCoding TSetParamsForm::CodingOf(const TCardQuestion& q) const {
+TCoding TSetParamsForm::Coding(const QString& indicator) const {
+  const auto it = ControlMap.find(indicator);
+  return it == ControlMap.end() ? TCoding::Plain : it->second.Question.Coding;
+}
+
+TCoding TSetParamsForm::CodingFor(const TCardQuestion& q) const {
   // a radio group over a book that starts at code 1 reads position + 1; the
   // indicator's own type decides when the indicator is known
   if (q.Coding != TCoding::Plain && q.Coding != TCoding::Shifted) return q.Coding;
@@ -174,7 +179,7 @@ void TSetParamsForm::BuildQuestions(const TCardTable& table) {
 
 void TSetParamsForm::Register(const TCardQuestion& question, TEntry entry) {
   entry.Question = question;
-  entry.Question.Coding = CodingOf(question);
+  entry.Question.Coding = CodingFor(question);
   if (!ControlMap.count(question.Indicator)) Order << question.Indicator;
   ControlMap[question.Indicator] = entry;
 }

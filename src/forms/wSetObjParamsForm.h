@@ -40,6 +40,8 @@ class TSetParamsForm : public QDialog {
   const QStringList& Indicators() const { return Order; }
   // The answer control of an indicator (the frame of a scale question).
   QWidget* Control(const QString& indicator) const;
+  // How an indicator's control reads and shows values (Plain when it has none).
+  TCoding Coding(const QString& indicator) const;
   // The frames of the scale questions, in registration order.
   const std::vector<TRadioSelectorFrameBase*>& Frames() const { return ScaleFrames; }
 
@@ -77,7 +79,7 @@ class TSetParamsForm : public QDialog {
   QWidget* BuildMatrixHeading(const TCardQuestion& q);
   QWidget* BuildMatrixRow(const TCardQuestion& q, TEntry& entry);
   QWidget* BuildScale(const TCardQuestion& q, TEntry& entry);
-  TCoding CodingOf(const TCardQuestion& q) const;
+  TCoding CodingFor(const TCardQuestion& q) const;
   bool HandleKey(QObject* watched, QEvent* event);
   void BoxClicked(QCheckBox* box);
   void ApplyDisableLimits();
