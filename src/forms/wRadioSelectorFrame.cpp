@@ -28,7 +28,7 @@ QFrame* TextPanel(QWidget* parent, const QString& name, QLabel*& label, const QS
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
   auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(3, 3, 3, 3);
+  layout->setContentsMargins(1, 2, 1, 2);
   layout->addWidget(label);
   return panel;
 }
@@ -49,9 +49,26 @@ TRadioSelectorFrameBase::TRadioSelectorFrameBase(QWidget* parent, TCoding coding
   Highlight(false);
 }
 
+// A word longer than the label is wide would be cut: the text gets smaller
+// until every word fits (not below 9 pixels).
+void FitWords(QLabel* label, int width) {
+  QFont font = label->font();
+  font.setPixelSize(13);
+  const QStringList words = label->text().split(' ', Qt::SkipEmptyParts);
+  for (; font.pixelSize() > 9; font.setPixelSize(font.pixelSize() - 1)) {
+    const QFontMetrics metrics(font);
+    bool fits = true;
+    for (const QString& word : words) fits = fits && metrics.horizontalAdvance(word) <= width;
+    if (fits) break;
+  }
+  label->setFont(font);
+}
+
 void TRadioSelectorFrameBase::Setup(const QString& topText, const QString& bottomText) {
   lTop->setText(topText);
   lBottom->setText(bottomText);
+  if (WordWidth > 0)
+    for (QLabel* label : {lTop, lBottom}) FitWords(label, WordWidth);
   radio->SetItemIndex(radio->Count() - 1);
   update();
 }
@@ -101,8 +118,12 @@ TRadioSelectorFrame::TRadioSelectorFrame(QWidget* parent)
                                QStringLiteral("Нет ответа")},
                               1) {
   setMinimumWidth(90);
+  // the texts live in a narrow column: panel frame and margins take 6 pixels
+  WordWidth = 90 - 6;
+  radio->layout()->setContentsMargins(0, 2, 0, 2);
+  radio->setFlat(true);
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   pnTop->setFixedHeight(64);
   pnBottom->setFixedHeight(64);

@@ -29,6 +29,7 @@ class TRadioSelectorFrameBase : public QFrame {
 
   QFrame* pnTop = nullptr;
   QFrame* pnBottom = nullptr;
+  int WordWidth = 0;  // a narrow frame fits its texts' words into this width
 
  private:
   void Highlight(bool on);

@@ -1,6 +1,8 @@
 #include "forms/cards/wSelfyStudentForm.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QPushButton>
 #include <QScreen>
 
 #include "forms/wRadioSelectorFrame.h"
@@ -38,5 +40,6 @@ void TSelfyStudentForm::Initialize() {
     width = qMin(width, screen->availableGeometry().width());
   setMinimumWidth(width);
   setMaximumWidth(width);
-  resize(width, qMin(height(), 560));
+  // tall enough for the scales and a sideways scroll bar under them
+  resize(width, pnMain->sizeHint().height() + pnTop->sizeHint().height() + btOk->sizeHint().height() + 36);
 }

@@ -155,9 +155,9 @@ TEST(ScaleCards, PupilQuestionnaireIsAsTallAsTheScreenLessAHundred) {
   }
 }
 
-// Pictures of three cards as the operator sees them (when TALVEX_SCREENSHOTS is set).
-TEST(CardPictures, FirstGradeCardParentQuestionnaireAndSelfAssessment) {
-  for (const char* key : {"id1_1st", "id1_parents", "id1_selfy"}) {
+// Cards on the screen; pictures of them when TALVEX_SCREENSHOTS is set.
+TEST(CardPictures, CardsFitTheScreen) {
+  for (const char* key : {"id1_1st", "id1_parents", "id1_selfy", "id2_2st_a", "sd_1st"}) {
     auto card = InitializedCard(key);
     card->ResetControls();
     card->SetPupilCaption("Иванов Иван (17)");
