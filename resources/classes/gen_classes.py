@@ -648,8 +648,8 @@ def add_work(doc, prefix, form, title, tasks, variant_book=None, math=False):
     names, scored, basic, advanced = [], [], [], []
     for i, task in enumerate(tasks, 1):
         level, caption, type_ = task if math else ("", *task)
-        # a mathematics task outside both levels stands alone under its own caption
-        head = f"{i}. {caption}" if math and not level else str(i)
+        # a mathematics task outside both levels (marked answers) stands alone
+        head = f"{i} (ответы)" if math and not level else str(i)
         name = doc.ind(f"{p}2.{i}.", f"{title}: задание {i}. {caption}", type_, head)
         names.append(name)
         if type_.startswith("code:task_"):
@@ -662,15 +662,15 @@ def add_work(doc, prefix, form, title, tasks, variant_book=None, math=False):
             doc.scores.append((name, variant, f"{title}: задание {i}", ANSWER_KEYS[type_]))
     total_points = sum(max_points(t[-1]) for t in tasks if t[-1].startswith("code:task_"))
     if math:
-        doc.group("Задания базового уровня", basic)
-        doc.group("Задания повышенного уровня", advanced)
-        b = doc.ind(p + "3.1.", f"{title}: балл за задания базового уровня", "integer", "Балл, базовый уровень")
+        doc.group("Базовый уровень", basic)
+        doc.group("Повышенный уровень", advanced)
+        b = doc.ind(p + "3.1.", f"{title}: балл за задания базового уровня", "integer", "Балл: базовый")
         a = doc.ind(p + "3.2.", f"{title}: балл за задания повышенного уровня", "integer",
-                    "Балл, повышенный уровень")
+                    "Балл: повышенный")
         total = doc.ind(p + "3.3.", f"{title}: общий балл", "integer", "Общий балл")
         group = doc.ind(p + "3.4.", f"{title}: группа по результатам работы", "code:math_teachgroup", "Группа")
         done = doc.ind(p + "3.5.", f"{title}: число заданий с ненулевым результатом", "integer",
-                       "Заданий с ненулевым баллом")
+                       "Выполнено заданий")
         share = doc.ind(p + "3.6.", f"{title}: процент от максимального балла", "float", "% от макс. балла")
         doc.calcs += [(b, sv_sum(basic)), (a, sv_sum(advanced)), (total, f"{b}+{a}"),
                       (group, f"mathgroup({b};{a})")]
@@ -679,7 +679,7 @@ def add_work(doc, prefix, form, title, tasks, variant_book=None, math=False):
         doc.group("Задания", names)
         total = doc.ind(p + "3.1.", f"{title}: общий балл", "integer", "Общий балл")
         done = doc.ind(p + "3.2.", f"{title}: число заданий с ненулевым результатом", "integer",
-                       "Заданий с ненулевым баллом")
+                       "Выполнено заданий")
         share = doc.ind(p + "3.3.", f"{title}: процент от максимального балла", "float", "% от макс. балла")
         doc.calcs.append((total, sv_sum(scored)))
         scores = [total, done, share]

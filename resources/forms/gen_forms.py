@@ -87,19 +87,72 @@ class Column:
         return "column", values
 
 
-def indicator_width(doc, name, head):
-    type_ = next(t for n, _, t in doc.indicators if n == name)
-    if type_.startswith(("codeordset:", "codefaset:")):
-        return 70
+# Column widths.  The grid sizes a header row by counting lines the way the
+# row fitting does (normal font, a line ends only at a break character, the
+# text after the last one is not measured), and paints the header bold,
+# wrapped at blanks.  A width is good when the painted text needs no more lines
+# than were counted.  Letter widths: the grid font at 10 pt, bold headers as
+# wide as they come out where its font is replaced by a wide serif one.
+NORMAL, BOLD = 8.0, 9.8
+BREAKS = set("\t\n\r )+,-./:;\\]|}")
+
+
+def counted_lines(text, width):
+    lines, total, start, i = 1, 0.0, 0, 0
+    while i < len(text):
+        if text[i] in BREAKS:
+            piece = NORMAL * (i - start + 1)
+            total += piece
+            if total >= width:
+                lines += 1
+                total = piece
+            start = i + 1
+            i += 2
+            continue
+        i += 1
+    return lines
+
+
+def painted_lines(text, width):
+    lines, line = 1, 0.0
+    for word in text.split():
+        w = BOLD * len(word)
+        if line and line + BOLD + w > width - 4:
+            lines += 1
+            line = w
+        else:
+            line += (BOLD if line else 0) + w
+    return lines
+
+
+def text_width(head):
     if len(head) <= 3:  # a task number
-        return 36
-    return 110 if len(head) > 12 else 90
+        return 40
+    longest = max(len(word) for word in head.split())
+    for width in range(60, 241, 10):
+        if BOLD * longest + 10 <= width and painted_lines(head, width) <= min(counted_lines(head, width), 4):
+            return width
+    return 240
+
+
+def widen_for_groups(doc, columns):
+    """A caption over a group of columns must fit on one line above them."""
+    position = {c.name: i for i, c in enumerate(columns)}
+    for caption, names in doc.groups:
+        shown = [columns[position[n]] for n in names if n in position]
+        if not shown:
+            continue
+        missing = int(BOLD * len(caption)) + 20 - sum(c.width for c in shown)
+        for c in shown if missing > 0 else []:
+            c.width += -(-missing // len(shown))
 
 
 def pupil_columns(doc, number, class_list):
-    columns = [Column(a, attribute_caption(a), ATTRIBUTE_HEADS.get(a, attribute_caption(a)), ATTRIBUTE_WIDTHS[a],
-                      ATTRIBUTE_ALIGN.get(a, "left"), not class_list, attr=True)
-               for a in (CLASS_LIST_ATTRIBUTES if class_list else FORM_ATTRIBUTES)]
+    columns = []
+    for a in CLASS_LIST_ATTRIBUTES if class_list else FORM_ATTRIBUTES:
+        head = ATTRIBUTE_HEADS.get(a, attribute_caption(a))
+        columns.append(Column(a, attribute_caption(a), head, max(ATTRIBUTE_WIDTHS[a], text_width(head)),
+                              ATTRIBUTE_ALIGN.get(a, "left"), not class_list, attr=True))
     formulas = {indicator for indicator, _ in doc.calcs}
     summaries = {summary for summary, _ in doc.depends}
     captions = {name: caption for name, caption, _ in doc.indicators}
@@ -107,7 +160,8 @@ def pupil_columns(doc, number, class_list):
         head = doc.head(name)
         # derived scores are computed, the "work done" marks follow the works
         locked = name in formulas or name in summaries
-        columns.append(Column(name, captions[name], head, indicator_width(doc, name, head), "center", locked))
+        columns.append(Column(name, captions[name], head, text_width(head), "center", locked))
+    widen_for_groups(doc, columns)
     return columns
 
 

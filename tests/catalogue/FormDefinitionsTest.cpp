@@ -342,8 +342,8 @@ TEST_F(FormDefinitions, MathematicsHeaderOfTheFirstGrade) {
       {"idx", "idx", 2, "№"},
       {"caption", "caption", 2, "Фамилия, имя"},
       {"ind_talvo_2.1.", "ind_talvo_2.1.", 2, "Вариант"},
-      {"ind_talvo_2.2.1.", "ind_talvo_2.2.6.", 1, "Задания базового уровня"},
-      {"ind_talvo_2.2.7.", "ind_talvo_2.2.9.", 1, "Задания повышенного уровня"},
+      {"ind_talvo_2.2.1.", "ind_talvo_2.2.6.", 1, "Базовый уровень"},
+      {"ind_talvo_2.2.7.", "ind_talvo_2.2.9.", 1, "Повышенный уровень"},
       {"ind_talvo_2.3.1.", "ind_talvo_2.3.6.", 1, "Результаты (максимальный балл - 14)"},
   };
   for (const auto& c : cases) {
