@@ -135,6 +135,14 @@ def text_width(head):
     return 240
 
 
+def value_width(type_):
+    """Width that shows the item captions of a coded value (longer ones are cut)."""
+    if not type_.startswith("code:"):
+        return 0
+    longest = max(len(caption) for _, _, caption in classes.BOOKS[type_[len("code:"):]][1])
+    return min(160, int(NORMAL * longest) + 10)
+
+
 def widen_for_groups(doc, columns):
     """A caption over a group of columns must fit on one line above them."""
     position = {c.name: i for i, c in enumerate(columns)}
@@ -154,13 +162,15 @@ def pupil_columns(doc, number, class_list):
         columns.append(Column(a, attribute_caption(a), head, max(ATTRIBUTE_WIDTHS[a], text_width(head)),
                               ATTRIBUTE_ALIGN.get(a, "left"), not class_list, attr=True))
     formulas = {indicator for indicator, _ in doc.calcs}
-    summaries = {summary for summary, _ in doc.depends}
     captions = {name: caption for name, caption, _ in doc.indicators}
+    types = {name: type_ for name, _, type_ in doc.indicators}
     for name in form_indicators(doc, number):
         head = doc.head(name)
-        # derived scores are computed, the "work done" marks follow the works
-        locked = name in formulas or name in summaries
-        columns.append(Column(name, captions[name], head, text_width(head), "center", locked))
+        # derived scores are computed; the "work done" marks of the class list
+        # follow the works, but stay open for the 0 of a pupil who took no part
+        locked = name in formulas
+        width = max(text_width(head), value_width(types[name]))
+        columns.append(Column(name, captions[name], head, width, "center", locked))
     widen_for_groups(doc, columns)
     return columns
 

@@ -408,8 +408,9 @@ TEST_F(FormDefinitions, WorkFormsAndTheirDerivedScores) {
   }
 }
 
-// The class list carries every "work done" summary (locked: it follows the
-// works), and all the indicators a summary watches are on one form.
+// The class list carries every "work done" summary, and all the indicators a
+// summary watches are on one form.  The summary follows the works, and stays
+// editable for marking a pupil who took no part ("0").
 TEST_F(FormDefinitions, ClassListAndItsSummaries) {
   for (const auto& process : Catalogue->Items) {
     TProcessDocument doc(process->Classes);
@@ -428,7 +429,7 @@ TEST_F(FormDefinitions, ClassListAndItsSummaries) {
     for (const auto& [summary, members] : doc.Calcs.Depends) {
       const int column = list->ColumnOf(summary);
       ASSERT_GE(column, 0) << summary.toStdString();
-      EXPECT_TRUE(list->Columns[column].Locked) << summary.toStdString();
+      EXPECT_FALSE(list->Columns[column].Locked) << summary.toStdString();
       QSet<QString> forms;
       for (const QString& member : members) forms << formOf[member];
       EXPECT_EQ(forms.size(), 1) << summary.toStdString();
