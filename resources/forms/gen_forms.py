@@ -91,9 +91,10 @@ class Column:
 # row fitting does (normal font, a line ends only at a break character, the
 # text after the last one is not measured), and paints the header bold,
 # wrapped at blanks.  A width is good when the painted text needs no more lines
-# than were counted.  Letter widths: the grid font at 10 pt, bold headers as
+# than were counted.  Letter widths: the grid font at 10 pt (a little narrow, so
+# that no line is counted too many), bold headers as
 # wide as they come out where its font is replaced by a wide serif one.
-NORMAL, BOLD = 8.0, 9.8
+NORMAL, BOLD = 7.5, 9.8
 BREAKS = set("\t\n\r )+,-./:;\\]|}")
 
 
