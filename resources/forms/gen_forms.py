@@ -4,6 +4,8 @@
     python3 gen_forms.py           rewrites <folder>_talvex_NN.xml beside it
     python3 gen_forms.py --check   writes nothing; fails when a committed
                                    definition differs from what it would write
+                                   (both fail when ../resources.txt misses one)
+    python3 gen_forms.py --resources   prints their lines of ../resources.txt
 
 One definition per form item of the catalogue (../catalogue/process.xml): the
 item "RC_forms_id1\\talvex_02.xml" is written to id1_talvex_02.xml and carried
@@ -87,13 +89,13 @@ class Column:
         return "column", values
 
 
-# Column widths.  The grid sizes a header row by counting lines the way the
-# row fitting does (normal font, a line ends only at a break character, the
-# text after the last one is not measured), and paints the header bold,
-# wrapped at blanks.  A width is good when the painted text needs no more lines
-# than were counted.  Letter widths: the grid font at 10 pt (a little narrow, so
-# that no line is counted too many), bold headers as
-# wide as they come out where its font is replaced by a wide serif one.
+# Column widths.  The grid sizes a header row by counting lines the way its
+# row fitting does (normal font; a line ends only at a break character, and
+# the text after the last one is not measured), but paints the header bold and
+# wraps it at blanks.  A width is good when the painted text needs no more
+# lines than were counted.  Letter widths in pixels: normal ones a little
+# narrow (so that no line is counted too many), bold ones as wide as they come
+# out where the grid's font is replaced by a wide serif one.
 NORMAL, BOLD = 7.5, 9.8
 BREAKS = set("\t\n\r )+,-./:;\\]|}")
 
@@ -209,12 +211,8 @@ def header_rows(doc, columns):
 # Writing
 
 
-def esc(text):
-    return classes.esc(text)
-
-
 def element(tag, values, indent, empty=True):
-    text = "".join(f' {k}="{esc(v)}"' for k, v in values)
+    text = "".join(f' {k}="{classes.esc(v)}"' for k, v in values)
     return f"{indent}<{tag}{text}{'/' if empty else ''}>"
 
 
