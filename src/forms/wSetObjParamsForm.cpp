@@ -99,7 +99,8 @@ TSetParamsForm::TSetParamsForm(QWidget* parent) : QDialog(parent) {
 
   const QScreen* screen = QApplication::primaryScreen();
   const int height = screen ? screen->availableGeometry().height() - 100 : 600;
-  resize(800, qMax(400, height));
+  const int width = screen ? qMin(800, screen->availableGeometry().width()) : 800;
+  resize(width, qMax(400, height));
 
   // the card sees keys before its controls
   qApp->installEventFilter(this);

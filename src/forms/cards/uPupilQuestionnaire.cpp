@@ -8,5 +8,7 @@
 void FitPupilQuestionnaire(TSetParamsForm* card) {
   const QScreen* screen = QApplication::primaryScreen();
   if (!screen) return;
-  card->resize(qMax(card->width(), 860), screen->geometry().height() - 100);
+  // wide enough for a statement on each side of the scale, as the screen allows
+  const int width = qMin(qMax(card->width(), 860), screen->availableGeometry().width());
+  card->resize(width, screen->geometry().height() - 100);
 }

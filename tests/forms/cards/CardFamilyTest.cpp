@@ -13,6 +13,8 @@
 #include "forms/cards/uInputCards.h"
 #include "forms/wCardControls.h"
 #include "forms/wRadioSelectorFrame.h"
+#include "platform/uResources.h"
+#include "platform/uXml.h"
 
 // Every card of the family against the shipped class-definition documents:
 // its indicators, its controls, and the values they read and show.
@@ -326,6 +328,35 @@ TEST(StartCard, StatementsAreRowsUnderThreeHeadings) {
   EXPECT_EQ(row->Items(), QStringList({"нет", "да", "затрудняюсь ответить"}));
   EXPECT_FALSE(card->Control("ind_talvo_7.18.24."));
   EXPECT_FALSE(card->pnMain->findChild<QLineEdit*>("eQ5"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every form item of the catalogue with an input card: the card answers
+// exactly the indicator columns of the item's form definition, in their order.
+TEST(CardFamily, CardsAnswerTheIndicatorColumnsOfTheirFormDefinitions) {
+  const auto catalogue = TXmlDocument::Parse(LoadTextResource("RC_PROCESS"));
+  int items = 0;
+  for (const TXmlElement& process : catalogue->Root().Children("process"))
+    for (const TXmlElement& forms : process.Children("forms"))
+      for (const TXmlElement& item : forms.Children("item")) {
+        const QString key = item.Attribute("inputform");
+        if (key.isEmpty()) continue;
+        ++items;
+        SCOPED_TRACE((process.Attribute("id") + " " + item.Attribute("name") + " " + key).toStdString());
+        const auto definition = TXmlDocument::Parse(LoadTextResource(ResourceNameOf(item.Attribute("file"))));
+        QStringList columns;
+        for (const TXmlElement& section : definition->Root().Children("columns"))
+          for (const TXmlElement& column : section.Children("column"))
+            if (!column.Attribute("indicator").isEmpty()) columns << column.Attribute("indicator");
+        auto card = InitializedCard(key);
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->Indicators(), columns);
+      }
+  // grade 1: self-assessment, card, parents; grades 2 and 3 add the pupil questionnaire; start: card, parents
+  EXPECT_EQ(items, 3 + 4 + 4 + 2);
 }
 
 }  // namespace
