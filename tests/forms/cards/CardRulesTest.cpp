@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "CardTestSupport.h"
@@ -250,6 +252,26 @@ TEST(PupilCaption, ShownInTheTopPanel) {
   EXPECT_TRUE(card->lbPupil->font().bold());
   EXPECT_EQ(card->lbPupil->font().pixelSize(), 16);
   EXPECT_EQ(card->lbPupil->palette().color(QPalette::WindowText), QColor(Qt::blue));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartParentQuestionnaire, ShownScrolledToTheTop) {
+  auto card = InitializedCard("sd_parents");
+  card->show();
+  QApplication::processEvents();
+  QScrollBar* bar = card->sbMain->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  card->hide();
+  card->show();
+  EXPECT_EQ(bar->value(), 0);
+  // and still there once the show has been processed
+  bar->setValue(bar->maximum() / 2);
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), 0);
 }
 
 }  // namespace
