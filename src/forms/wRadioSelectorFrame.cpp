@@ -82,8 +82,9 @@ void TRadioSelectorFrameBase::SetValue(const TFormValue& value) {
 }
 
 void TRadioSelectorFrameBase::Reset() {
-  radio->SetItems(ItemTexts, Columns);
-  WatchButtons();
+  // clearing the selection first, as re-assigning the items would; the
+  // buttons themselves stay, so a card opens fast for pupil after pupil
+  radio->SetItemIndex(-1);
   radio->SetItemIndex(radio->Count() - 1);
 }
 

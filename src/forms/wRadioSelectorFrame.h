@@ -16,7 +16,7 @@ class TRadioSelectorFrameBase : public QFrame {
   void Setup(const QString& topText, const QString& bottomText);
   TFormValue GetValue() const;
   void SetValue(const TFormValue& value);
-  // Re-assigns the items (clearing the selection), then selects "no answer".
+  // Clears the selection, then selects "no answer".
   void Reset();
 
   QLabel* lTop = nullptr;
