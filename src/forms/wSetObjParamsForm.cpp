@@ -109,6 +109,7 @@ TSetParamsForm::TSetParamsForm(QWidget* parent) : QDialog(parent) {
 TSetParamsForm::~TSetParamsForm() { qApp->removeEventFilter(this); }
 
 void TSetParamsForm::Initialize() {
+  if (Initialized) return;
   ControlMap.clear();
   Order.clear();
   Initialized = true;
@@ -135,6 +136,9 @@ TCoding TSetParamsForm::CodingFor(const TCardQuestion& q) const {
 }
 
 void TSetParamsForm::BuildQuestions(const TCardTable& table) {
+  // a card is built once; initialising it again changes nothing
+  if (Built) return;
+  Built = true;
   if (!Initialized) Initialize();
   for (const TCardQuestion& q : table) {
     TEntry entry;

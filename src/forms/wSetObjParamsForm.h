@@ -87,6 +87,7 @@ class TSetParamsForm : public QDialog {
   QCheckBox* BoxNamed(const QString& name) const;
 
   bool Initialized = false;
+  bool Built = false;
   std::map<QString, TEntry> ControlMap;
   QStringList Order;
   std::vector<TRadioSelectorFrameBase*> ScaleFrames;

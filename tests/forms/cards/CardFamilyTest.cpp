@@ -226,8 +226,12 @@ TEST_P(CardFamilyTest, ControlsSetByHandGiveTheCodes) {
   card->hide();
 }
 
-TEST_P(CardFamilyTest, ControlNamesAreUnique) {
+TEST_P(CardFamilyTest, ControlNamesAreUniqueAndBuiltOnce) {
   auto card = InitializedCard(GetParam().Key);
+  const int widgets = int(card->pnMain->findChildren<QWidget*>().size());
+  card->Initialize();
+  EXPECT_EQ(card->Indicators().size(), GetParam().Count);
+  EXPECT_EQ(int(card->pnMain->findChildren<QWidget*>().size()), widgets);
   QSet<QString> names;
   for (const QString& indicator : card->Indicators()) {
     // a number field is known by its edit
