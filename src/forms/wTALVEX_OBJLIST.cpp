@@ -82,7 +82,7 @@ void TTALVEX_OBJLIST::OpenCard() {
   Card->SetPupilCaption(PupilLine(pupil));
   // the row's value cells in column order
   std::vector<TGridValueCell*> cells;
-  for (PVirtualAxisItem col = VG->Cols->GetFirst(); col; col = VG->Cols->GetNext(col))
+  for (PVirtualAxisItem col = VG->Cols->GetFirst(); col; col = TVirtualGridAxis::NextInOrder(col))
     if (TGridValueCell* cell = ValueCellAt(row, col); cell && cell->Indicator) cells.push_back(cell);
   for (TGridValueCell* cell : cells) Card->SetValue(cell->Indicator->Name, cell->CellValue());
 
