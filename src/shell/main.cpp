@@ -5,24 +5,11 @@
 #include <memory>
 
 #include "platform/uAppGlobals.h"
-#include "platform/uSignalEnd.h"
+#include "shell/uProgramEnd.h"
 #include "shell/wMainForm.h"
-#include "store/uDBShutdown.h"
-#include "store/uTALVEXDB.h"
 
 namespace {
 std::unique_ptr<TMainForm> MainForm;
-
-// The end on SIGINT or SIGTERM: what the main window's closing releases, in
-// the same order, except that open transactions are rolled back instead of
-// committed and nobody is asked anything.
-void ReleaseOnSignal() {
-  if (App().Store) AbandonSession(*App().Store);
-  MainForm.reset();
-  ShutdownDBEngine();
-}
-
-void RequestEndFromDatabaseLibrary() { TSignalEnd::Request(0); }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,10 +46,7 @@ int main(int argc, char** argv) {
   QDir().mkpath(dir);
   App().AppDir = QDir(dir).absolutePath() + '/';
 
-  // Before the database library loads, so that it chains to our handler.
-  TSignalEnd::Instance().Install();
-  TSignalEnd::Instance().OnRelease = ReleaseOnSignal;
-  RegisterDBSignalShutdown(RequestEndFromDatabaseLibrary);
+  InstallSignalEnd([] { MainForm.reset(); });
 
   MainForm = std::make_unique<TMainForm>(choice);
   MainForm->showMaximized();
