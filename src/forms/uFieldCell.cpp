@@ -166,6 +166,10 @@ void TRBFieldEditLink::StoreEdit() {
   if (box && box->currentIndex() >= 0) Field->SetValue(box->currentData());
 }
 
+void TRBFieldEditLink::ProcessMessage(const TVGMessage& Msg) {
+  if (!IsCaretToEndRequest(Msg)) TFieldEditLink::ProcessMessage(Msg);
+}
+
 bool TRBFieldEditLink::AdjustBounds(QRect& R) {
   KeepOwnHeight(Control, R);
   return true;
@@ -191,6 +195,10 @@ QWidget* TOBJFieldEditLink::MakeControl() {
 void TOBJFieldEditLink::StoreEdit() {
   auto* box = qobject_cast<QComboBox*>(Control.data());
   if (box && box->currentIndex() >= 0) Field->SetValue(box->currentData());
+}
+
+void TOBJFieldEditLink::ProcessMessage(const TVGMessage& Msg) {
+  if (!IsCaretToEndRequest(Msg)) TFieldEditLink::ProcessMessage(Msg);
 }
 
 bool TOBJFieldEditLink::AdjustBounds(QRect& R) {

@@ -90,6 +90,7 @@ class TFloatFieldEditLink : public TFieldEditLink {
 class TRBFieldEditLink : public TFieldEditLink {
  public:
   using TFieldEditLink::TFieldEditLink;
+  void ProcessMessage(const TVGMessage& Msg) override;
 
  protected:
   QWidget* MakeControl() override;
@@ -102,6 +103,7 @@ class TRBFieldEditLink : public TFieldEditLink {
 class TOBJFieldEditLink : public TFieldEditLink {
  public:
   using TFieldEditLink::TFieldEditLink;
+  void ProcessMessage(const TVGMessage& Msg) override;
 
  protected:
   QWidget* MakeControl() override;

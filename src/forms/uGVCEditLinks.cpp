@@ -69,6 +69,10 @@ bool IsValidOrderedSet(const QString& Text, const TRBook* Book) {
   return true;
 }
 
+bool IsCaretToEndRequest(const TVGMessage& Msg) {
+  return Msg.Type == QEvent::KeyPress && Msg.Key == Qt::Key_End && Msg.Modifiers == Qt::NoModifier;
+}
+
 // --- TGVCEditLink ---
 
 TGVCEditLink::TGVCEditLink(TGridValueCell* ACell) : Cell(ACell) {}
@@ -159,6 +163,10 @@ void TRBGVCEditLink::EditChanged(QObject*) { StoreSelected(); }
 bool TRBGVCEditLink::Accept() {
   StoreSelected();
   return true;
+}
+
+void TRBGVCEditLink::ProcessMessage(const TVGMessage& Msg) {
+  if (!IsCaretToEndRequest(Msg)) TGVCEditLink::ProcessMessage(Msg);
 }
 
 bool TRBGVCEditLink::AdjustBounds(QRect& R) {

@@ -19,6 +19,11 @@ double ReadNumber(const QString& Text);
 bool IsValidFacetedSet(const QString& Text, const TRBook* Book);
 bool IsValidOrderedSet(const QString& Text, const TRBook* Book);
 
+// The End key the grid hands an editor opened with F2 or Enter puts a text
+// caret at the end; a drop-down list would jump to its last entry instead,
+// so list editors drop it.
+bool IsCaretToEndRequest(const TVGMessage& Msg);
+
 // Editor of a value cell: remembers the cell's value when editing begins
 // and puts it back on cancel.  Edits store straight into the cell.
 class TGVCEditLink : public TVGCellEditLink {
@@ -58,6 +63,7 @@ class TFloatGVCEditLink : public TGVCEditLink {
 class TRBGVCEditLink : public TGVCEditLink {
  public:
   using TGVCEditLink::TGVCEditLink;
+  void ProcessMessage(const TVGMessage& Msg) override;
 
  protected:
   void CreateEditControl(bool AClear) override;
