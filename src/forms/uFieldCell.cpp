@@ -31,7 +31,9 @@ void KeepOwnHeight(QWidget* Control, QRect& R) {
 
 TFieldCell::TFieldCell(TBaseCellObject* AOwner, TDFLD* AField) : TCellValue(AOwner), Field(AField) {}
 
-void TFieldCell::SetText(const QString& Text) { Field->SetValue(Text); }
+// An empty text clears the field: undoing the first entry into an empty
+// field, or clearing a cell, leaves it null rather than unchanged.
+void TFieldCell::SetText(const QString& Text) { Field->SetValue(Text.isEmpty() ? QVariant() : QVariant(Text)); }
 
 QString TFieldCell::GetText() const {
   if (Field->IsNull()) return QString();

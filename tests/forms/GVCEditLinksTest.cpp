@@ -71,6 +71,7 @@ class GVCEditLinksTest : public ::testing::Test {
   PVirtualAxisItem Row = nullptr;
   std::map<QString, PVirtualAxisItem> Cols;
   std::map<QString, TGridValueCell*> Cells;
+  // Columns in order: float, integer, code, faceted set, ordered set.
 };
 
 TEST_F(GVCEditLinksTest, NumberEditorFollowsEveryKeystroke) {
@@ -250,6 +251,24 @@ TEST_F(GVCEditLinksTest, SetEditorRestoresTheCaret) {
   EXPECT_EQ(edit->cursorPosition(), 4);  // the end of the restored text
   Press(Qt::Key_Return);
   EXPECT_EQ(cell->CellValue().AsNumber(), 2413);
+}
+
+TEST_F(GVCEditLinksTest, TabAndArrowsLeaveTheEditorForTheNextCell) {
+  struct TCase {
+    int Key;
+    const char* NextCol;
+  };
+  const TCase cases[] = {{Qt::Key_Tab, "code:variant_math"}, {Qt::Key_Right, "code:variant_math"}, {Qt::Key_Left, "float"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Key);
+    Cells["integer"]->RestoreValue(TFormValue::Absent());
+    QLineEdit* edit = Type("integer", QStringLiteral("7"));
+    ASSERT_NE(edit, nullptr);
+    Press(c.Key);
+    EXPECT_FALSE(Grid()->IsEditing());
+    EXPECT_EQ(Cells["integer"]->CellValue().AsNumber(), 7);
+    EXPECT_EQ(Grid()->FocusedCol, Cols[c.NextCol]);
+  }
 }
 
 TEST_F(GVCEditLinksTest, ReadOnlyCellsOpenNoEditor) {
