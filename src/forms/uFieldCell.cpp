@@ -70,7 +70,12 @@ PVGCellEditLink TFieldCell::CreateEditor() {
   }
 }
 
-QString TFieldCell::GetDisplayText() const { return Field->AsText(); }
+// Numbers are shown with the decimal comma of the program's locale.
+QString TFieldCell::GetDisplayText() const {
+  QString text = Field->AsText();
+  if (Field->Definition->TypeCode == atFloat) text.replace(QLatin1Char('.'), QLatin1Char(','));
+  return text;
+}
 
 // --- TFieldEditLink ---
 

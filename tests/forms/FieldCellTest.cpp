@@ -67,6 +67,7 @@ TEST_F(FieldCellTest, RawTextAndDisplayTextByType) {
   }
   Field("weight")->SetValue(3.5);
   EXPECT_EQ(TFieldCell(nullptr, Field("weight")).GetText(), QStringLiteral("3,5"));
+  EXPECT_EQ(TFieldCell(nullptr, Field("weight")).GetDisplayText().trimmed(), QStringLiteral("3,50"));
 }
 
 TEST_F(FieldCellTest, RawTextReadsBackIntoTheField) {
@@ -232,8 +233,14 @@ TEST_F(FieldEditorsTest, CodeListStartsAtTheFirstEntryForNull) {
 
 TEST_F(FieldEditorsTest, ObjectListShowsCaptionsInIdentifierOrder) {
   Field("town")->SetValue(QStringLiteral("town2"));
+  Field("caption")->SetValue(QStringLiteral("5 класс"));
+  Field("weight")->SetValue(2.25);
+  Field("opened")->SetValue(QDate(2017, 9, 1));
+  Class->SetModified(false);
+  Field("variant")->SetValue(1);
   QComboBox* box = OpenWithF2<QComboBox>("town");
   ASSERT_NE(box, nullptr);
+  SaveScreenshot(&Frame, QStringLiteral("field_cells"));
   ASSERT_EQ(box->count(), 2);
   EXPECT_EQ(box->itemText(0), QStringLiteral("Пермь"));
   EXPECT_EQ(box->itemText(1), QStringLiteral("Кунгур"));
@@ -275,6 +282,5 @@ TEST_F(FieldEditorsTest, PlainFieldsUseTheGridTextEditor) {
   EXPECT_EQ(Frame.History->Count(), 1);  // the grid's own path: undo works
   Frame.Undo();
   EXPECT_TRUE(Field("pupils")->IsNull());
-  SaveScreenshot(&Frame, QStringLiteral("field_cells"));
 }
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 
 #include "../grid/GridTestUtil.h"
@@ -277,6 +278,29 @@ TEST_F(GVCEditLinksTest, ReadOnlyCellsOpenNoEditor) {
   SendKey(Grid(), Qt::Key_F2);
   Pump(&Frame);
   EXPECT_FALSE(Grid()->IsEditing());
+}
+
+TEST_F(GVCEditLinksTest, TheGridPaintsEachCellInItsColour) {
+  Cells["float"]->AssignValue(TFormValue::Number(0.5));  // modified
+  Cells["integer"]->AssignValue(TFormValue::Number(4.9));
+  Cells["integer"]->SetModified(false);  // editable, unchanged
+  Cells["code:variant_math"]->AssignValue(TFormValue::Number(2));
+  Cells["code:variant_math"]->SetModified(false);
+  Cells["code:variant_math"]->Editable = false;  // read-only
+  Grid()->FocusedRow = nullptr;
+  Grid()->FocusedCol = nullptr;
+  Pump(&Frame);
+  const QImage image = Grid()->grab().toImage();
+  const std::pair<const char*, QColor> expected[] = {
+      {"float", QColor(0xF2, 0xFF, 0xF1)},
+      {"integer", QColor(0xD1, 0xFF, 0xC5)},
+      {"code:variant_math", QColor(0xFF, 0xFF, 0xDD)},
+  };
+  for (const auto& [type, colour] : expected) {
+    const QRect r = ToQRect(Grid()->GetCellRect(Row, Cols[type]));
+    EXPECT_EQ(QColor(image.pixel(r.right() - 3, r.top() + 3)), colour) << type;
+  }
+  EXPECT_EQ(Cells["integer"]->GetDisplayText(), QStringLiteral("4"));
   SaveScreenshot(&Frame, QStringLiteral("value_cells"));
 }
 }  // namespace
