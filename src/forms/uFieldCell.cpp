@@ -86,19 +86,18 @@ void TFieldEditLink::CreateEditControl(bool AClear) {
   WantsKeys = false;
   SavedValue = EditValue = Field->Value;
   StartText = Grid->GetCellText(EditRow, EditCol);
+  StartEmpty = AClear;
   QWidget* control = MakeControl();
   control->hide();
   control->setObjectName(NextControlName());
   control->setFont(Grid->font());
   HookControl(control);
-  if (AClear)
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->clear();
 }
 
 QWidget* TFieldEditLink::MakeControl() {
   auto* edit = new QLineEdit(Grid);
   edit->setFrame(false);
-  edit->setText(StartText);
+  if (!StartEmpty) edit->setText(StartText);
   QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit] { EditChanged(edit); });
   return edit;
 }
@@ -139,7 +138,7 @@ void TDateFieldEditLink::StoreEdit() {
 QWidget* TFloatFieldEditLink::MakeControl() {
   auto* edit = new QLineEdit(Grid);
   edit->setFrame(false);
-  if (!Field->IsNull()) edit->setText(FormatGeneralNumber(Field->Value.toDouble()));
+  if (!Field->IsNull() && !StartEmpty) edit->setText(FormatGeneralNumber(Field->Value.toDouble()));
   QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit] { EditChanged(edit); });
   return edit;
 }

@@ -63,6 +63,8 @@ class TFieldEditLink : public TVGCellEditLink {
   virtual void StoreEdit();
   // The control for this field, filled with the field's value (hidden).
   virtual QWidget* MakeControl();
+
+  bool StartEmpty = false;  // editing began by typing: text controls start empty
 };
 
 // A date picker in the short date form.

@@ -196,6 +196,21 @@ TEST_F(FieldEditorsTest, NumberEditorShowsACommaAndReadsTheTypedNumber) {
   EXPECT_TRUE(Field("weight")->Modified);
 }
 
+TEST_F(FieldEditorsTest, TypingOverANumberReplacesIt) {
+  Field("weight")->SetValue(3.5);
+  Grid()->FocusedRow = Row;
+  Grid()->FocusedCol = Cols["weight"];
+  SendKey(Grid(), Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+  Pump(&Frame);
+  auto link = std::dynamic_pointer_cast<TVGCellEditLink>(Grid()->Editor());
+  ASSERT_NE(link, nullptr);
+  auto* edit = qobject_cast<QLineEdit*>(link->EditControl());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), QStringLiteral("7"));
+  Press(edit, Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(Field("weight")->Value.toDouble(), 7);
+}
+
 TEST_F(FieldEditorsTest, EscapePutsTheSavedValueBack) {
   Field("weight")->SetValue(2.0);
   QLineEdit* edit = OpenWithF2<QLineEdit>("weight");
