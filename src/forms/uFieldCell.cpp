@@ -143,8 +143,11 @@ QWidget* TFloatFieldEditLink::MakeControl() {
   return edit;
 }
 
+// An emptied editor clears the field, as it does a number cell.
 void TFloatFieldEditLink::StoreEdit() {
-  if (Control) Field->SetValue(QVariant(ReadNumber(ControlText())));
+  if (!Control) return;
+  const QString text = ControlText();
+  Field->SetValue(text.trimmed().isEmpty() ? QVariant() : QVariant(ReadNumber(text)));
 }
 
 QString TFloatFieldEditLink::ControlText() const {

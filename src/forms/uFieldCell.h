@@ -77,7 +77,8 @@ class TDateFieldEditLink : public TFieldEditLink {
   void StoreEdit() override;
 };
 
-// A single-line number edit; typed text read with ReadNumber.
+// A single-line number edit; typed text read with ReadNumber, an emptied
+// edit clears the field.
 class TFloatFieldEditLink : public TFieldEditLink {
  public:
   using TFieldEditLink::TFieldEditLink;

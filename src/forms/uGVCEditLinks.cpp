@@ -119,10 +119,16 @@ QLineEdit* TGVCEditLink::CreateLineEdit(bool AClear) {
 
 void TFloatGVCEditLink::CreateEditControl(bool AClear) { CreateLineEdit(AClear); }
 
-void TFloatGVCEditLink::EditChanged(QObject*) { Cell->AssignValue(TFormValue::Number(ReadNumber(ControlText()))); }
+// An emptied editor clears the value: a blank is no result, not a result of 0.
+void TFloatGVCEditLink::StoreText() {
+  const QString text = ControlText();
+  Cell->AssignValue(text.trimmed().isEmpty() ? TFormValue::Cleared() : TFormValue::Number(ReadNumber(text)));
+}
+
+void TFloatGVCEditLink::EditChanged(QObject*) { StoreText(); }
 
 bool TFloatGVCEditLink::Accept() {
-  Cell->AssignValue(TFormValue::Number(ReadNumber(ControlText())));
+  StoreText();
   return true;
 }
 

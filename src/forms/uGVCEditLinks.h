@@ -48,7 +48,7 @@ class TGVCEditLink : public TVGCellEditLink {
 };
 
 // Number editor: the cell follows every keystroke; an emptied editor
-// stores 0.
+// clears the value.
 class TFloatGVCEditLink : public TGVCEditLink {
  public:
   using TGVCEditLink::TGVCEditLink;
@@ -57,6 +57,7 @@ class TFloatGVCEditLink : public TGVCEditLink {
   void CreateEditControl(bool AClear) override;
   void EditChanged(QObject* Sender) override;
   bool Accept() override;
+  void StoreText();
 };
 
 // Drop-down list of the book's captions in display order.

@@ -194,6 +194,13 @@ TEST_F(FieldEditorsTest, NumberEditorShowsACommaAndReadsTheTypedNumber) {
   EXPECT_FALSE(Grid()->IsEditing());
   EXPECT_DOUBLE_EQ(Field("weight")->Value.toDouble(), 3.7);
   EXPECT_TRUE(Field("weight")->Modified);
+
+  edit = OpenWithF2<QLineEdit>("weight");
+  ASSERT_NE(edit, nullptr);
+  edit->selectAll();
+  SendKey(edit, Qt::Key_Backspace);
+  Press(edit, Qt::Key_Return);
+  EXPECT_TRUE(Field("weight")->IsNull());
 }
 
 TEST_F(FieldEditorsTest, TypingOverANumberReplacesIt) {

@@ -93,7 +93,7 @@ TEST_F(GVCEditLinksTest, NumberEditorFollowsEveryKeystroke) {
   EXPECT_EQ(Frame.History->Count(), 0);  // editors store straight into the cell
 }
 
-TEST_F(GVCEditLinksTest, NumberEditorShowsTheCellTextAndAnEmptiedEditorStoresZero) {
+TEST_F(GVCEditLinksTest, NumberEditorShowsTheCellTextAndAnEmptiedEditorClearsTheValue) {
   TGridValueCell* cell = Cells["float"];
   cell->AssignValue(TFormValue::Number(0.5));
   cell->SetModified(false);
@@ -106,9 +106,15 @@ TEST_F(GVCEditLinksTest, NumberEditorShowsTheCellTextAndAnEmptiedEditorStoresZer
   SendKey(edit, Qt::Key_Backspace);
   EXPECT_TRUE(edit->text().isEmpty());
   Press(Qt::Key_Return);
+  EXPECT_TRUE(cell->CellValue().IsCleared());  // no result, not a result of 0
+  EXPECT_EQ(cell->GetDisplayText(), QString());
+  EXPECT_TRUE(cell->IsModified());
+
+  // A text that does not start with a number still reads as 0.
+  ASSERT_NE(Type("float", QStringLiteral("x")), nullptr);
+  Press(Qt::Key_Return);
   EXPECT_TRUE(cell->CellValue().IsNumber());
   EXPECT_EQ(cell->CellValue().AsNumber(), 0);
-  EXPECT_TRUE(cell->IsModified());
 }
 
 TEST_F(GVCEditLinksTest, EscapePutsTheRememberedValueBack) {
