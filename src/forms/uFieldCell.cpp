@@ -81,6 +81,12 @@ QString TFieldCell::GetDisplayText() const {
 
 TFieldEditLink::TFieldEditLink(TDFLD* AField) : Field(AField) {}
 
+// The control outlives the link until the event loop deletes it; its change
+// signals must not reach a link that is gone.
+TFieldEditLink::~TFieldEditLink() {
+  QObject::disconnect(ChangeConnection);
+}
+
 void TFieldEditLink::CreateEditControl(bool AClear) {
   Accepted = false;
   WantsKeys = false;
@@ -98,7 +104,7 @@ QWidget* TFieldEditLink::MakeControl() {
   auto* edit = new QLineEdit(Grid);
   edit->setFrame(false);
   if (!StartEmpty) edit->setText(StartText);
-  QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit] { EditChanged(edit); });
+  ChangeConnection = QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit] { EditChanged(edit); });
   return edit;
 }
 
@@ -125,7 +131,7 @@ QWidget* TDateFieldEditLink::MakeControl() {
   picker->setCalendarPopup(true);
   picker->setFrame(false);
   picker->setDate(Field->IsNull() ? Clock().Today() : Field->Value.toDateTime().date());
-  QObject::connect(picker, &QDateEdit::dateChanged, picker, [this, picker] { EditChanged(picker); });
+  ChangeConnection = QObject::connect(picker, &QDateEdit::dateChanged, picker, [this, picker] { EditChanged(picker); });
   return picker;
 }
 
@@ -139,7 +145,7 @@ QWidget* TFloatFieldEditLink::MakeControl() {
   auto* edit = new QLineEdit(Grid);
   edit->setFrame(false);
   if (!Field->IsNull() && !StartEmpty) edit->setText(FormatGeneralNumber(Field->Value.toDouble()));
-  QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit] { EditChanged(edit); });
+  ChangeConnection = QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit] { EditChanged(edit); });
   return edit;
 }
 
@@ -166,7 +172,7 @@ QWidget* TRBFieldEditLink::MakeControl() {
     for (size_t i = 0; i < items.size(); ++i) box->addItem(texts[static_cast<int>(i)], items[i]->Code);
   }
   box->setCurrentIndex(Field->IsNull() ? (box->count() > 0 ? 0 : -1) : box->findData(Field->Value.toInt()));
-  QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box] { EditChanged(box); });
+  ChangeConnection = QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box] { EditChanged(box); });
   return box;
 }
 
@@ -197,7 +203,7 @@ QWidget* TOBJFieldEditLink::MakeControl() {
     for (size_t i = 0; i < objects.size(); ++i) box->addItem(texts[static_cast<int>(i)], objects[i]->Name);
   }
   box->setCurrentIndex(Field->IsNull() ? (box->count() > 0 ? 0 : -1) : box->findData(Field->Value.toString()));
-  QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box] { EditChanged(box); });
+  ChangeConnection = QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box] { EditChanged(box); });
   return box;
 }
 

@@ -49,6 +49,7 @@ class TFieldCell : public TCellValue {
 class TFieldEditLink : public TVGCellEditLink {
  public:
   explicit TFieldEditLink(TDFLD* AField);
+  ~TFieldEditLink() override;
 
   TDFLD* Field;
   QVariant SavedValue;
@@ -65,6 +66,7 @@ class TFieldEditLink : public TVGCellEditLink {
   virtual QWidget* MakeControl();
 
   bool StartEmpty = false;  // editing began by typing: text controls start empty
+  QMetaObject::Connection ChangeConnection;  // the control's change signal
 };
 
 // A date picker in the short date form.

@@ -77,6 +77,12 @@ bool IsCaretToEndRequest(const TVGMessage& Msg) {
 
 TGVCEditLink::TGVCEditLink(TGridValueCell* ACell) : Cell(ACell) {}
 
+// The control outlives the link until the event loop deletes it; its change
+// signals must not reach a link that is gone.
+TGVCEditLink::~TGVCEditLink() {
+  QObject::disconnect(ChangeConnection);
+}
+
 void TGVCEditLink::CreateEditControl(bool AClear) {
   SavedValue = Cell->CellValue();
   TVGCellEditLink::CreateEditControl(AClear);
@@ -111,7 +117,7 @@ QLineEdit* TGVCEditLink::CreateLineEdit(bool AClear) {
   StartText = Grid->GetCellText(EditRow, EditCol);
   if (!AClear) edit->setText(StartText);
   // Connected after the first text: opening the editor changes nothing.
-  QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit] { EditChanged(edit); });
+  ChangeConnection = QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit] { EditChanged(edit); });
   return edit;
 }
 
@@ -156,7 +162,7 @@ void TRBGVCEditLink::CreateEditControl(bool AClear) {
   box->setCurrentIndex(selected);
   HookControl(box);
   StartText = Grid->GetCellText(EditRow, EditCol);
-  QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box] { EditChanged(box); });
+  ChangeConnection = QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box] { EditChanged(box); });
 }
 
 void TRBGVCEditLink::StoreSelected() {

@@ -29,6 +29,7 @@ bool IsCaretToEndRequest(const TVGMessage& Msg);
 class TGVCEditLink : public TVGCellEditLink {
  public:
   explicit TGVCEditLink(TGridValueCell* ACell);
+  ~TGVCEditLink() override;
 
   TGridValueCell* Cell;
   TFormValue SavedValue;
@@ -42,6 +43,7 @@ class TGVCEditLink : public TVGCellEditLink {
   // Stores what the editor holds when it is accepted.
   virtual bool Accept() { return true; }
   QString ControlText() const override;
+  QMetaObject::Connection ChangeConnection;  // the control's change signal
   // A borderless single-line edit over the cell showing the cell's text
   // (empty when editing began by typing).
   QLineEdit* CreateLineEdit(bool AClear);
