@@ -19,6 +19,7 @@ namespace {
 class TChild {
  public:
   TChild(const QStringList& arguments, const QString& outputFile) : Output(outputFile) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");  // inherited: no display needed
     std::vector<QByteArray> bytes;
     for (const QString& a : arguments) bytes.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
