@@ -117,7 +117,7 @@ void TDemoService::ReceiveUpload(const httplib::Request& req, httplib::Response&
   std::string field;
   const auto take = [&](const char* data, size_t length) {
     received += length;
-    if (received > 4 * kMaxUpload) return false;  // not worth reading to the end: the connection is dropped
+    if (received > 8 * kMaxUpload) return false;  // not worth reading to the end: the connection is dropped
     if (received <= kMaxUpload && field == "data") archive.append(data, static_cast<qsizetype>(length));
     return true;
   };
