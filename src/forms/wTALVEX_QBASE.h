@@ -83,6 +83,9 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
 
   // --- derived values ---
   double EvaluateFormula(TGridValueCell* Cell, const QString& Formula);
+  // The formula's value, or cleared when none of the cells it names holds a value.
+  TFormValue DerivedValue(TGridValueCell* Cell, const QString& Formula);
+  bool HasInputs(PVirtualAxisItem Row, const QString& Formula) const;
   // Recomputes every derived value of the row from its inputs.
   void RecalculateRow(PVirtualAxisItem Row);
   void RecalculateAll();

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QVariant>
+#include <QtTest/QTest>
 #include <map>
 #include <memory>
 #include <vector>
@@ -96,8 +97,10 @@ class FormsFixture : public StoreFixture {
     auto view = std::make_unique<TTALVEX_QBASE>(item.get());
     view->Initialize();
     view->LoadDefinition(definition);
-    view->resize(1000, 600);
+    view->resize(1500, 600);
     view->show();
+    view->activateWindow();
+    (void)QTest::qWaitForWindowActive(view.get());
     if (cls) view->SetContext(cls, Period);
     Items.push_back(std::move(item));
     Views.push_back(std::move(view));

@@ -14,6 +14,7 @@ namespace {
 // editor, the rest go into it, Enter ends the edit.
 void TypeInto(TTALVEX_QBASE* view, PVirtualAxisItem row, const QString& column, const QString& text) {
   TVirtualDGrid* g = view->VG;
+  QApplication::processEvents();  // the previous editor's control goes first
   g->FocusedRow = row;
   g->FocusedCol = view->ColumnByName(column)->Item;
   g->HandleKey(int(text[0].unicode()), Qt::NoModifier, text.left(1));
