@@ -22,13 +22,6 @@
 #include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
-// Interim until the store's unit of work lands.
-struct TIndicatorWrite {
-  int Ind, Obj, Period, DataKind;
-  double Value;
-  bool IsNull;
-};
-
 namespace {
 const QString kXmlHeader = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n");
 
@@ -285,10 +278,16 @@ bool TTALVEX_QBASE::TrySave() {
     saved.push_back(cell);
   }
   try {
-    for (TDObject* object : changedObjects)
-      if (App().ObjsManager && App().ObjsManager->OnStoreObject) App().ObjsManager->OnStoreObject(object);
+    // One unit of work: the attributes and values of this save are stored
+    // all together or not at all.  A rerun (a conflict with another seat)
+    // starts again from the attribute flags as they were.
     const QDateTime now = Clock().Now();
-    for (const TIndicatorWrite& w : batch) store->SetIndicatorValue(w.Ind, w.Obj, w.Period, w.DataKind, now, w.Value, w.IsNull);
+    store->InTransaction([&] {
+      for (auto& [field, flag] : fieldFlags) field->Modified = flag;
+      for (TDObject* object : changedObjects)
+        if (App().ObjsManager && App().ObjsManager->OnStoreObject) App().ObjsManager->OnStoreObject(object);
+      store->SetIndicatorValues(batch, now);
+    });
   } catch (const std::exception& e) {
     for (auto& [field, flag] : fieldFlags) field->Modified = flag;
     ShowError(ErrorText(e));

@@ -380,3 +380,39 @@ TEST_F(QBaseTest, ValuesQueryAndPackage) {
   EXPECT_TRUE(package.contains("<item relation=\"is_student_of\" aobject=\"pupil_q\" bobject=\"cls_q\"/>"));
   EXPECT_LT(package.indexOf("<data>"), package.indexOf("<relations>"));
 }
+
+TEST_F(QBaseTest, ASaveTheStoreRefusesLeavesTheStoredValuesAndTheCellsModified) {
+  TDObject* cls = NewClass("1А", 3);
+  TTALVEX_QBASE* view = NewView(MathDefinition, cls);
+  for (int i = 0; i < 3; ++i) Cell(view, i, "w")->AssignValue(TFormValue::Number(20 + i));
+  ASSERT_TRUE(view->TrySave());
+  // The database itself refuses one value of the next save (the last pupil's weight 66).
+  Store->UpdateSQL("CREATE EXCEPTION E_REFUSED 'refused by the test'");
+  Store->UpdateSQL(
+      "CREATE TRIGGER T_REFUSE FOR TB_INDICATORS BEFORE INSERT OR UPDATE AS BEGIN "
+      "IF (NEW.INDVALUE = 66) THEN EXCEPTION E_REFUSED; END");
+  Store->CloseUpdate();
+  Cell(view, 0, "w")->AssignValue(TFormValue::Number(44));
+  Cell(view, 1, "t1")->AssignValue(TFormValue::Number(1));
+  Cell(view, 2, "w")->AssignValue(TFormValue::Number(66));
+  Recorded.Recorder.Messages.clear();
+  EXPECT_FALSE(view->TrySave());
+  ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
+  EXPECT_TRUE(Recorded.Recorder.Messages[0].Text.contains("refused by the test"))
+      << Recorded.Recorder.Messages[0].Text.toStdString();
+  EXPECT_EQ(Recorded.Recorder.Messages[0].Caption, "Внимание!");
+  // Nothing of that save is stored, and everything is still to be saved.
+  EXPECT_EQ(Stored("ind_talvo_7.1.", view->RowObject(view->PupilRows()[0])), "20");
+  EXPECT_EQ(Stored("ind_talvo_2.2.1.", view->RowObject(view->PupilRows()[1])), "none");
+  EXPECT_EQ(Stored("ind_talvo_7.1.", view->RowObject(view->PupilRows()[2])), "22");
+  EXPECT_TRUE(Cell(view, 0, "w")->IsModified());
+  EXPECT_TRUE(Cell(view, 1, "t1")->IsModified());
+  EXPECT_TRUE(Cell(view, 1, "s1")->IsModified());
+  EXPECT_TRUE(view->IsModified());
+  // Once the store takes it, the same save goes through whole.
+  Cell(view, 2, "w")->AssignValue(TFormValue::Number(67));
+  EXPECT_TRUE(view->TrySave());
+  EXPECT_EQ(Stored("ind_talvo_7.1.", view->RowObject(view->PupilRows()[0])), "44");
+  EXPECT_EQ(Stored("ind_talvo_2.3.1.", view->RowObject(view->PupilRows()[1])), "1");
+  EXPECT_FALSE(view->IsModified());
+}
