@@ -1,12 +1,16 @@
 // The question-base form over a real database: pupil rows, entering,
 // range checks, saving and loading, derived values, summary indicators,
 // pupils added and removed, the values query and the package.
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include "FormDefinitions.h"
 #include "FormsFixture.h"
 #include "catalogue/uCalcsManager.h"
+#include "platform/uSystem.h"
 #include "platform/uXml.h"
 
 namespace {
@@ -415,4 +419,51 @@ TEST_F(QBaseTest, ASaveTheStoreRefusesLeavesTheStoredValuesAndTheCellsModified) 
   EXPECT_EQ(Stored("ind_talvo_7.1.", view->RowObject(view->PupilRows()[0])), "44");
   EXPECT_EQ(Stored("ind_talvo_2.3.1.", view->RowObject(view->PupilRows()[1])), "1");
   EXPECT_FALSE(view->IsModified());
+}
+
+TEST_F(QBaseTest, PasteUndoAndRedoReachTheCellsAndTheirDerivedValues) {
+  TDObject* cls = NewClass("1А", 2);
+  TTALVEX_QBASE* view = NewView(MathDefinition, cls);
+  TVirtualDGrid* g = view->VG;
+  // Two pupils' tasks 1..3 from the clipboard, pasted at the first pupil's task 1.
+  CopyTextToClipboard("1\t1\t2\r\n0\t1\t9\r\n");
+  view->GridFrame->CurrentRow = view->PupilRows()[0];
+  view->GridFrame->CurrentCol = view->ColumnByName("t1")->Item;
+  view->PasteFromClipboard();
+  EXPECT_EQ(Text(view, 0, "t3"), "2");
+  EXPECT_EQ(Text(view, 1, "t3"), "");  // 9 is no code of its book: refused
+  EXPECT_EQ(Cell(view, 0, "s1")->CellValue().AsNumber(), 4);
+  EXPECT_EQ(Cell(view, 1, "s1")->CellValue().AsNumber(), 1);
+  EXPECT_TRUE(Cell(view, 1, "t1")->IsModified());
+
+  view->Undo();  // the refused 9 was recorded too: nothing to restore
+  EXPECT_EQ(Text(view, 1, "t2"), "1");
+  view->Undo();  // pupil 2, task 2
+  EXPECT_EQ(Text(view, 1, "t2"), "");
+  EXPECT_EQ(Cell(view, 1, "s1")->CellValue().AsNumber(), 0);
+  view->Redo();
+  EXPECT_EQ(Text(view, 1, "t2"), "1");
+  EXPECT_EQ(Cell(view, 1, "s1")->CellValue().AsNumber(), 1);
+
+  // Clearing the selected cells clears the inputs, and with them the derived values.
+  g->ClearSelection();
+  g->Rows->SelectItem(view->PupilRows()[1], true);
+  view->ClearSelectedValues();
+  EXPECT_TRUE(Cell(view, 1, "t1")->CellValue().IsEmpty());
+  EXPECT_TRUE(Cell(view, 1, "s1")->CellValue().IsEmpty());
+  EXPECT_EQ(Text(view, 1, "s3"), "");
+  EXPECT_EQ(Text(view, 0, "s3"), "4");
+}
+
+TEST_F(QBaseTest, MenuAndLevelButtons) {
+  TDObject* cls = NewClass("1А", 1);
+  TTALVEX_QBASE* view = NewView(MathDefinition, cls);
+  QStringList shown;
+  for (QAction* action : view->GridFrame->TreePopupMenu->actions())
+    if (action->isVisible()) shown << action->text();
+  EXPECT_EQ(shown, QStringList({"Копировать", "Вставить", "Сбросить значение"}));
+  // A flat form has one level; the panel that would show the buttons stays hidden.
+  ASSERT_EQ(view->LevelButtons.size(), 1u);
+  EXPECT_EQ(view->LevelButtons[0]->toolTip(), "Раскрыть уровень 1");
+  EXPECT_TRUE(view->pTop->isHidden());
 }
