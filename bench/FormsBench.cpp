@@ -133,6 +133,29 @@ int main(int argc, char** argv) {
     if (!view.TrySave()) std::printf("  save failed\n");
     save.push_back(Ms(timer));
   }
+  // Where loading spends its time.
+  {
+    TTALVEX_QBASE view(item);
+    view.Initialize();
+    view.LoadDefinition(definition);
+    view.SetContext(shown, period);
+    view.Reload(true);
+    std::vector<double> attrs, related, query;
+    for (int run = 0; run < 5; ++run) {
+      timer.restart();
+      objects.FindClass("objects.EduStudent")->LoadAllAttributes();
+      attrs.push_back(Ms(timer));
+      timer.restart();
+      store->GetRelated("is_student_of", shown, period->StartDate);
+      related.push_back(Ms(timer));
+      const QString q = view.BuildValuesQuery();
+      timer.restart();
+      store->QueryIndicators(q);
+      query.push_back(Ms(timer));
+    }
+    std::printf("loading parts: attributes of every pupil %.1f ms, pupils of the class %.1f ms, values query %.1f ms\n",
+                Median(attrs), Median(related), Median(query));
+  }
   std::printf("mathematics form, 30 pupils (median of 5):\n");
   std::printf("  open (definition, %d columns):    %7.1f ms\n", columns, Median(open));
   std::printf("  load (rows and values):          %7.1f ms\n", Median(load));

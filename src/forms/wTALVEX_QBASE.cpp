@@ -208,7 +208,17 @@ void TTALVEX_QBASE::LoadValues() {
   TTALVEXDB* store = App().Store;
   TObjsManager* objects = App().ObjsManager;
   if (!store || !objects) return;
-  if (TMClass* pupils = objects->FindClass(QStringLiteral("objects.EduStudent"))) pupils->LoadAllAttributes();
+  // The attributes of the form's own pupils are read afresh (another form may
+  // have changed them); reading those of every pupil of the database would
+  // make a form's load grow with the size of the school.
+  TMClass* pupils = objects->FindClass(QStringLiteral("objects.EduStudent"));
+  if (pupils && objects->OnLoadAttributes && !Pupils.empty()) {
+    std::vector<int> ids;
+    for (TDObject* pupil : Pupils) ids.push_back(pupil->Id);
+    QStringList names;
+    for (const auto& field : pupils->Header.Fields) names << field->Name;
+    objects->OnLoadAttributes(pupils, ids, names);
+  }
   const QString answer = store->QueryIndicators(BuildValuesQuery());
   if (answer.isEmpty()) return;
   const std::vector<TGridValueCell*> cells = ValueCells();
