@@ -31,7 +31,9 @@ void KeepOwnHeight(QWidget* Control, QRect& R) {
 
 TFieldCell::TFieldCell(TBaseCellObject* AOwner, TDFLD* AField) : TCellValue(AOwner), Field(AField) {}
 
-void TFieldCell::SetText(const QString& Text) { Field->SetValue(Text); }
+// An empty text clears the field: undoing the first entry into an empty
+// field, or clearing a cell, leaves it null rather than unchanged.
+void TFieldCell::SetText(const QString& Text) { Field->SetValue(Text.isEmpty() ? QVariant() : QVariant(Text)); }
 
 QString TFieldCell::GetText() const {
   if (Field->IsNull()) return QString();
@@ -68,31 +70,41 @@ PVGCellEditLink TFieldCell::CreateEditor() {
   }
 }
 
-QString TFieldCell::GetDisplayText() const { return Field->AsText(); }
+// Numbers are shown with the decimal comma of the program's locale.
+QString TFieldCell::GetDisplayText() const {
+  QString text = Field->AsText();
+  if (Field->Definition->TypeCode == atFloat) text.replace(QLatin1Char('.'), QLatin1Char(','));
+  return text;
+}
 
 // --- TFieldEditLink ---
 
 TFieldEditLink::TFieldEditLink(TDFLD* AField) : Field(AField) {}
+
+// The control outlives the link until the event loop deletes it; its change
+// signals must not reach a link that is gone.
+TFieldEditLink::~TFieldEditLink() {
+  QObject::disconnect(ChangeConnection);
+}
 
 void TFieldEditLink::CreateEditControl(bool AClear) {
   Accepted = false;
   WantsKeys = false;
   SavedValue = EditValue = Field->Value;
   StartText = Grid->GetCellText(EditRow, EditCol);
+  StartEmpty = AClear;
   QWidget* control = MakeControl();
   control->hide();
   control->setObjectName(NextControlName());
   control->setFont(Grid->font());
   HookControl(control);
-  if (AClear)
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->clear();
 }
 
 QWidget* TFieldEditLink::MakeControl() {
   auto* edit = new QLineEdit(Grid);
   edit->setFrame(false);
-  edit->setText(StartText);
-  QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit] { EditChanged(edit); });
+  if (!StartEmpty) edit->setText(StartText);
+  ChangeConnection = QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit] { EditChanged(edit); });
   return edit;
 }
 
@@ -119,7 +131,7 @@ QWidget* TDateFieldEditLink::MakeControl() {
   picker->setCalendarPopup(true);
   picker->setFrame(false);
   picker->setDate(Field->IsNull() ? Clock().Today() : Field->Value.toDateTime().date());
-  QObject::connect(picker, &QDateEdit::dateChanged, picker, [this, picker] { EditChanged(picker); });
+  ChangeConnection = QObject::connect(picker, &QDateEdit::dateChanged, picker, [this, picker] { EditChanged(picker); });
   return picker;
 }
 
@@ -132,13 +144,16 @@ void TDateFieldEditLink::StoreEdit() {
 QWidget* TFloatFieldEditLink::MakeControl() {
   auto* edit = new QLineEdit(Grid);
   edit->setFrame(false);
-  if (!Field->IsNull()) edit->setText(FormatGeneralNumber(Field->Value.toDouble()));
-  QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit] { EditChanged(edit); });
+  if (!Field->IsNull() && !StartEmpty) edit->setText(FormatGeneralNumber(Field->Value.toDouble()));
+  ChangeConnection = QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit] { EditChanged(edit); });
   return edit;
 }
 
+// An emptied editor clears the field, as it does a number cell.
 void TFloatFieldEditLink::StoreEdit() {
-  if (Control) Field->SetValue(QVariant(ReadNumber(ControlText())));
+  if (!Control) return;
+  const QString text = ControlText();
+  Field->SetValue(text.trimmed().isEmpty() ? QVariant() : QVariant(ReadNumber(text)));
 }
 
 QString TFloatFieldEditLink::ControlText() const {
@@ -157,13 +172,17 @@ QWidget* TRBFieldEditLink::MakeControl() {
     for (size_t i = 0; i < items.size(); ++i) box->addItem(texts[static_cast<int>(i)], items[i]->Code);
   }
   box->setCurrentIndex(Field->IsNull() ? (box->count() > 0 ? 0 : -1) : box->findData(Field->Value.toInt()));
-  QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box] { EditChanged(box); });
+  ChangeConnection = QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box] { EditChanged(box); });
   return box;
 }
 
 void TRBFieldEditLink::StoreEdit() {
   auto* box = qobject_cast<QComboBox*>(Control.data());
   if (box && box->currentIndex() >= 0) Field->SetValue(box->currentData());
+}
+
+void TRBFieldEditLink::ProcessMessage(const TVGMessage& Msg) {
+  if (!IsCaretToEndRequest(Msg)) TFieldEditLink::ProcessMessage(Msg);
 }
 
 bool TRBFieldEditLink::AdjustBounds(QRect& R) {
@@ -184,13 +203,17 @@ QWidget* TOBJFieldEditLink::MakeControl() {
     for (size_t i = 0; i < objects.size(); ++i) box->addItem(texts[static_cast<int>(i)], objects[i]->Name);
   }
   box->setCurrentIndex(Field->IsNull() ? (box->count() > 0 ? 0 : -1) : box->findData(Field->Value.toString()));
-  QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box] { EditChanged(box); });
+  ChangeConnection = QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box] { EditChanged(box); });
   return box;
 }
 
 void TOBJFieldEditLink::StoreEdit() {
   auto* box = qobject_cast<QComboBox*>(Control.data());
   if (box && box->currentIndex() >= 0) Field->SetValue(box->currentData());
+}
+
+void TOBJFieldEditLink::ProcessMessage(const TVGMessage& Msg) {
+  if (!IsCaretToEndRequest(Msg)) TFieldEditLink::ProcessMessage(Msg);
 }
 
 bool TOBJFieldEditLink::AdjustBounds(QRect& R) {

@@ -49,6 +49,7 @@ class TFieldCell : public TCellValue {
 class TFieldEditLink : public TVGCellEditLink {
  public:
   explicit TFieldEditLink(TDFLD* AField);
+  ~TFieldEditLink() override;
 
   TDFLD* Field;
   QVariant SavedValue;
@@ -63,6 +64,9 @@ class TFieldEditLink : public TVGCellEditLink {
   virtual void StoreEdit();
   // The control for this field, filled with the field's value (hidden).
   virtual QWidget* MakeControl();
+
+  bool StartEmpty = false;  // editing began by typing: text controls start empty
+  QMetaObject::Connection ChangeConnection;  // the control's change signal
 };
 
 // A date picker in the short date form.
@@ -75,7 +79,8 @@ class TDateFieldEditLink : public TFieldEditLink {
   void StoreEdit() override;
 };
 
-// A single-line number edit; typed text read with ReadNumber.
+// A single-line number edit; typed text read with ReadNumber, an emptied
+// edit clears the field.
 class TFloatFieldEditLink : public TFieldEditLink {
  public:
   using TFieldEditLink::TFieldEditLink;
@@ -90,6 +95,7 @@ class TFloatFieldEditLink : public TFieldEditLink {
 class TRBFieldEditLink : public TFieldEditLink {
  public:
   using TFieldEditLink::TFieldEditLink;
+  void ProcessMessage(const TVGMessage& Msg) override;
 
  protected:
   QWidget* MakeControl() override;
@@ -102,6 +108,7 @@ class TRBFieldEditLink : public TFieldEditLink {
 class TOBJFieldEditLink : public TFieldEditLink {
  public:
   using TFieldEditLink::TFieldEditLink;
+  void ProcessMessage(const TVGMessage& Msg) override;
 
  protected:
   QWidget* MakeControl() override;

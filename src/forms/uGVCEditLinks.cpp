@@ -69,9 +69,19 @@ bool IsValidOrderedSet(const QString& Text, const TRBook* Book) {
   return true;
 }
 
+bool IsCaretToEndRequest(const TVGMessage& Msg) {
+  return Msg.Type == QEvent::KeyPress && Msg.Key == Qt::Key_End && Msg.Modifiers == Qt::NoModifier;
+}
+
 // --- TGVCEditLink ---
 
 TGVCEditLink::TGVCEditLink(TGridValueCell* ACell) : Cell(ACell) {}
+
+// The control outlives the link until the event loop deletes it; its change
+// signals must not reach a link that is gone.
+TGVCEditLink::~TGVCEditLink() {
+  QObject::disconnect(ChangeConnection);
+}
 
 void TGVCEditLink::CreateEditControl(bool AClear) {
   SavedValue = Cell->CellValue();
@@ -107,7 +117,7 @@ QLineEdit* TGVCEditLink::CreateLineEdit(bool AClear) {
   StartText = Grid->GetCellText(EditRow, EditCol);
   if (!AClear) edit->setText(StartText);
   // Connected after the first text: opening the editor changes nothing.
-  QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit] { EditChanged(edit); });
+  ChangeConnection = QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit] { EditChanged(edit); });
   return edit;
 }
 
@@ -115,10 +125,16 @@ QLineEdit* TGVCEditLink::CreateLineEdit(bool AClear) {
 
 void TFloatGVCEditLink::CreateEditControl(bool AClear) { CreateLineEdit(AClear); }
 
-void TFloatGVCEditLink::EditChanged(QObject*) { Cell->AssignValue(TFormValue::Number(ReadNumber(ControlText()))); }
+// An emptied editor clears the value: a blank is no result, not a result of 0.
+void TFloatGVCEditLink::StoreText() {
+  const QString text = ControlText();
+  Cell->AssignValue(text.trimmed().isEmpty() ? TFormValue::Cleared() : TFormValue::Number(ReadNumber(text)));
+}
+
+void TFloatGVCEditLink::EditChanged(QObject*) { StoreText(); }
 
 bool TFloatGVCEditLink::Accept() {
-  Cell->AssignValue(TFormValue::Number(ReadNumber(ControlText())));
+  StoreText();
   return true;
 }
 
@@ -146,7 +162,7 @@ void TRBGVCEditLink::CreateEditControl(bool AClear) {
   box->setCurrentIndex(selected);
   HookControl(box);
   StartText = Grid->GetCellText(EditRow, EditCol);
-  QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box] { EditChanged(box); });
+  ChangeConnection = QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box] { EditChanged(box); });
 }
 
 void TRBGVCEditLink::StoreSelected() {
@@ -159,6 +175,10 @@ void TRBGVCEditLink::EditChanged(QObject*) { StoreSelected(); }
 bool TRBGVCEditLink::Accept() {
   StoreSelected();
   return true;
+}
+
+void TRBGVCEditLink::ProcessMessage(const TVGMessage& Msg) {
+  if (!IsCaretToEndRequest(Msg)) TGVCEditLink::ProcessMessage(Msg);
 }
 
 bool TRBGVCEditLink::AdjustBounds(QRect& R) {

@@ -19,11 +19,17 @@ double ReadNumber(const QString& Text);
 bool IsValidFacetedSet(const QString& Text, const TRBook* Book);
 bool IsValidOrderedSet(const QString& Text, const TRBook* Book);
 
+// The End key the grid hands an editor opened with F2 or Enter puts a text
+// caret at the end; a drop-down list would jump to its last entry instead,
+// so list editors drop it.
+bool IsCaretToEndRequest(const TVGMessage& Msg);
+
 // Editor of a value cell: remembers the cell's value when editing begins
 // and puts it back on cancel.  Edits store straight into the cell.
 class TGVCEditLink : public TVGCellEditLink {
  public:
   explicit TGVCEditLink(TGridValueCell* ACell);
+  ~TGVCEditLink() override;
 
   TGridValueCell* Cell;
   TFormValue SavedValue;
@@ -37,13 +43,14 @@ class TGVCEditLink : public TVGCellEditLink {
   // Stores what the editor holds when it is accepted.
   virtual bool Accept() { return true; }
   QString ControlText() const override;
+  QMetaObject::Connection ChangeConnection;  // the control's change signal
   // A borderless single-line edit over the cell showing the cell's text
   // (empty when editing began by typing).
   QLineEdit* CreateLineEdit(bool AClear);
 };
 
 // Number editor: the cell follows every keystroke; an emptied editor
-// stores 0.
+// clears the value.
 class TFloatGVCEditLink : public TGVCEditLink {
  public:
   using TGVCEditLink::TGVCEditLink;
@@ -52,12 +59,14 @@ class TFloatGVCEditLink : public TGVCEditLink {
   void CreateEditControl(bool AClear) override;
   void EditChanged(QObject* Sender) override;
   bool Accept() override;
+  void StoreText();
 };
 
 // Drop-down list of the book's captions in display order.
 class TRBGVCEditLink : public TGVCEditLink {
  public:
   using TGVCEditLink::TGVCEditLink;
+  void ProcessMessage(const TVGMessage& Msg) override;
 
  protected:
   void CreateEditControl(bool AClear) override;

@@ -185,6 +185,8 @@ TEST_F(GridValueCellTest, SetTextTakesNumbersWithAPointAndKnownCodesOnly) {
       {"float", TFormValue::Absent(), "3,5", false, TKind::Absent, 0},  // comma refused
       {"float", TFormValue::Absent(), "3.5x", false, TKind::Absent, 0},
       {"float", TFormValue::Absent(), "abc", false, TKind::Absent, 0},
+      {"float", TFormValue::Absent(), "inf", false, TKind::Absent, 0},
+      {"float", TFormValue::Absent(), " 4.25 ", true, TKind::Number, 4.25},
       {"float", TFormValue::Number(2), "2", false, TKind::Number, 2},
       {"float", TFormValue::Number(2), "", true, TKind::Cleared, 0},
       {"float", TFormValue::Absent(), "", false, TKind::Absent, 0},
@@ -234,7 +236,7 @@ TEST(ReadNumberTest, ReadsTheLeadingNumber) {
   const TCase cases[] = {
       {"3,5", 3.5},   {"3.5", 3.5},  {"  -2,25", -2.25}, {"+7", 7},     {"12abc", 12},  {"4,5,6", 4.5},
       {"1e3", 1000},  {"1e", 1},     {"2E-2", 0.02},     {"", 0},       {"abc", 0},     {"-", 0},
-      {",5", 0.5},    {"0,5", 0.5},  {"15.", 15},        {"1 000", 1},
+      {",5", 0.5},    {"0,5", 0.5},  {"15.", 15},        {"1 000", 1},   {"1e999", 0},   {"inf", 0},
   };
   for (const TCase& c : cases) EXPECT_DOUBLE_EQ(ReadNumber(c.Text), c.Number) << c.Text;
 }
