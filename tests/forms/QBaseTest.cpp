@@ -398,6 +398,15 @@ TEST_F(QBaseTest, ASaveTheStoreRefusesLeavesTheStoredValuesAndTheCellsModified) 
   Store->CloseUpdate();
   Cell(view, 0, "w")->AssignValue(TFormValue::Number(44));
   Cell(view, 1, "t1")->AssignValue(TFormValue::Number(1));
+  TDObject* renamed = view->RowObject(view->PupilRows()[0]);
+  renamed->FieldByName("caption")->SetValue(QStringLiteral("Иванов"));
+  const auto storedCaption = [&] {
+    Store->CloseQuery();
+    auto data = Store->GetData("select AVALUE from tb_oattrs_STR where OBJECT_ID=" + QString::number(renamed->Id) +
+                               " and ATRNAME='caption' and UPDATEDATE='01.01.1900'");
+    data->First();
+    return data->Eof() ? QString() : Store->FieldAsString("AVALUE", data.get());
+  };
   Cell(view, 2, "w")->AssignValue(TFormValue::Number(66));
   Recorded.Recorder.Messages.clear();
   EXPECT_FALSE(view->TrySave());
@@ -412,12 +421,15 @@ TEST_F(QBaseTest, ASaveTheStoreRefusesLeavesTheStoredValuesAndTheCellsModified) 
   EXPECT_TRUE(Cell(view, 0, "w")->IsModified());
   EXPECT_TRUE(Cell(view, 1, "t1")->IsModified());
   EXPECT_TRUE(Cell(view, 1, "s1")->IsModified());
+  EXPECT_EQ(storedCaption(), "Ученик 1");
+  EXPECT_TRUE(renamed->IsModified());
   EXPECT_TRUE(view->IsModified());
   // Once the store takes it, the same save goes through whole.
   Cell(view, 2, "w")->AssignValue(TFormValue::Number(67));
   EXPECT_TRUE(view->TrySave());
   EXPECT_EQ(Stored("ind_talvo_7.1.", view->RowObject(view->PupilRows()[0])), "44");
   EXPECT_EQ(Stored("ind_talvo_2.3.1.", view->RowObject(view->PupilRows()[1])), "1");
+  EXPECT_EQ(storedCaption(), "Иванов");
   EXPECT_FALSE(view->IsModified());
 }
 
