@@ -163,5 +163,26 @@ int main(int argc, char** argv) {
   std::printf("  repaint with all formulas:       %7.1f ms   (goal < 50)\n", Median(repaint));
   std::printf("  change %d values, recompute:    %7.1f ms\n", changedCells, Median(change));
   std::printf("  save of %d changed values:       %7.1f ms   (goal < 300 for 1,200)\n", savedCells, Median(save));
+
+  // A wider form of the same class: the first-grader card, every value changed.
+  TFormItem* card = process->FindForm("talv_07");
+  const QString cardDefinition = TObjsGridFormFrame::DefinitionText(*card);
+  std::vector<double> cardSave;
+  int cardCells = 0;
+  for (int run = 0; run < 5; ++run) {
+    TTALVEX_QBASE view(card);
+    view.Initialize();
+    view.LoadDefinition(cardDefinition);
+    view.SetContext(shown, period);
+    view.Reload(true);
+    FillValues(view, 11 + run);
+    cardCells = 0;
+    for (TGridValueCell* cell : view.ValueCells()) cardCells += cell->IsModified() ? 1 : 0;
+    timer.restart();
+    if (!view.TrySave()) std::printf("  save failed\n");
+    cardSave.push_back(Ms(timer));
+  }
+  std::printf("card form, 30 pupils (median of 5):\n");
+  std::printf("  save of %d changed values:      %7.1f ms   (goal < 300 for 1,200)\n", cardCells, Median(cardSave));
   return 0;
 }
