@@ -71,7 +71,6 @@ int main(int argc, char** argv) {
   process->SetSchoolYear(2017);
   processes.CurrentProcess = process;
   TFormItem* item = process->FindForm("talv_02");
-  const QString definition = TObjsGridFormFrame::DefinitionText(*item);
 
   QElapsedTimer timer;
   timer.start();
@@ -95,8 +94,7 @@ int main(int argc, char** argv) {
   // Values of every class, saved through a form as the operator would.
   for (TDObject* cls : classes) {
     TTALVEX_QBASE view(item);
-    view.Initialize();
-    view.LoadDefinition(definition);
+    view.Initialize();  // loads the form's definition
     view.SetContext(cls, period);
     view.Reload(true);
     FillValues(view, cls->Id);
@@ -110,8 +108,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run < 5; ++run) {
     timer.restart();
     TTALVEX_QBASE view(item);
-    view.Initialize();
-    view.LoadDefinition(definition);
+    view.Initialize();  // loads the form's definition
     view.resize(1600, 900);
     view.show();
     open.push_back(Ms(timer));
@@ -136,8 +133,7 @@ int main(int argc, char** argv) {
   // Where loading spends its time.
   {
     TTALVEX_QBASE view(item);
-    view.Initialize();
-    view.LoadDefinition(definition);
+    view.Initialize();  // loads the form's definition
     view.SetContext(shown, period);
     view.Reload(true);
     std::vector<double> attrs, related, query;
@@ -166,13 +162,11 @@ int main(int argc, char** argv) {
 
   // A wider form of the same class: the first-grader card, every value changed.
   TFormItem* card = process->FindForm("talv_07");
-  const QString cardDefinition = TObjsGridFormFrame::DefinitionText(*card);
   std::vector<double> cardSave;
   int cardCells = 0;
   for (int run = 0; run < 5; ++run) {
     TTALVEX_QBASE view(card);
     view.Initialize();
-    view.LoadDefinition(cardDefinition);
     view.SetContext(shown, period);
     view.Reload(true);
     FillValues(view, 11 + run);

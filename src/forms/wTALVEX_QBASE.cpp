@@ -92,6 +92,9 @@ void TTALVEX_QBASE::Initialize() {
   VG->SetDisplayLeftHeader(true);
   ValuesDirty = false;
   RowsDirty = false;
+  // A form of the catalogue carries its definition as a resource; a view
+  // made without one is given its definition by the caller.
+  if (FormItem && !FormItem->FileName.isEmpty()) LoadDefinition(DefinitionText(*FormItem));
 }
 
 void TTALVEX_QBASE::LoadDefinition(const QString& Text) {

@@ -48,7 +48,7 @@ TEST_F(ShippedFormsTest, EveryFormOfEveryProcessOpensBoundToItsIndicators) {
       SCOPED_TRACE(item->Name.toStdString());
       const QString text = TObjsGridFormFrame::DefinitionText(*item);
       TTALVEX_QBASE* view = nullptr;
-      ASSERT_NO_THROW(view = NewView(text, cls, item->Name));
+      ASSERT_NO_THROW(view = NewViewOf(item.get(), cls));
       ++forms;
       const auto doc = TXmlDocument::Parse(Win1251Encode(text));
       const TXmlElement root = doc->Root();
@@ -116,7 +116,7 @@ TEST_F(ShippedFormsTest, FormsWithValuesArePainted) {
     TDObject* cls = NewClass("1А", 4);
     TFormItem* item = Processes->CurrentProcess->FindForm(c.Form);
     ASSERT_NE(item, nullptr);
-    TTALVEX_QBASE* view = NewView(TObjsGridFormFrame::DefinitionText(*item), cls, item->Name);
+    TTALVEX_QBASE* view = NewViewOf(item, cls);
     if (c.Values.empty()) {
       // The first editable indicator columns, each pupil a different item of the column's book.
       int filled = 0;
@@ -138,7 +138,7 @@ TEST_F(ShippedFormsTest, FormsWithValuesArePainted) {
     view->RecalculateAll();
     ASSERT_TRUE(view->TrySave());
     Views.clear();
-    TTALVEX_QBASE* reopened = NewView(TObjsGridFormFrame::DefinitionText(*item), cls, item->Name);
+    TTALVEX_QBASE* reopened = NewViewOf(item, cls);
     reopened->resize(1600, 420);
     const QImage picture = reopened->grab().toImage();
     ASSERT_FALSE(picture.isNull());
