@@ -70,9 +70,12 @@ TTALVEX_QBASE::TTALVEX_QBASE(TFormItem* AFormItem, QWidget* Parent)
   };
   // Paste, clearing, undo and redo reach the cells through the value-changed
   // path; derived values of the row follow at once.
+  // The summary indicators of the class list follow a pasted value as they
+  // follow a typed one.
   auto valueChanged = VG->OnValueChanged;
   VG->OnValueChanged = [this, valueChanged](PVirtualAxisItem r, PVirtualAxisItem c, const QString& v) {
     if (valueChanged) valueChanged(r, c, v);
+    if (TGridValueCell* cell = ValueCellAt(r, c)) RaiseValueEdited(cell);
     ValueChanged(r);
   };
 }

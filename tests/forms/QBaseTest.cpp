@@ -316,6 +316,13 @@ TEST_F(QBaseTest, SummaryIndicatorOfTheClassListFollowsTheTasks) {
   math->VG->FocusedCol = math->ColumnByName("t3")->Item;
   math->N3Click();
   EXPECT_TRUE(Cell(list, 1, "m")->CellValue().IsCleared());
+  // A pasted task counts as a typed one.
+  CopyTextToClipboard("1");
+  math->GridFrame->CurrentRow = math->PupilRows()[0];
+  math->GridFrame->CurrentCol = math->ColumnByName("t2")->Item;
+  math->VG->ClearSelection();
+  math->PasteFromClipboard();
+  EXPECT_EQ(Cell(list, 0, "m")->CellValue().AsNumber(), 1);
 }
 
 TEST_F(QBaseTest, AddAndDeletePupils) {
