@@ -55,6 +55,8 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   // "1" when the pupil's row holds a value in one of the indicators named, cleared otherwise.
   virtual TFormValue DependentValue(TDObject* Object, const QStringList& Indicators);
 
+  // Sets the view up and, for a form item of the catalogue, loads its
+  // definition resource (an error in it propagates to the caller).
   void Initialize() override;
   void LoadDefinition(const QString& Text) override;
   void SetContext(TDObject* AClass, TPeriodRecord* APeriod) override;
@@ -83,6 +85,9 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
 
   // --- derived values ---
   double EvaluateFormula(TGridValueCell* Cell, const QString& Formula);
+  // The formula's value, or cleared when none of the cells it names holds a value.
+  TFormValue DerivedValue(TGridValueCell* Cell, const QString& Formula);
+  bool HasInputs(PVirtualAxisItem Row, const QString& Formula) const;
   // Recomputes every derived value of the row from its inputs.
   void RecalculateRow(PVirtualAxisItem Row);
   void RecalculateAll();

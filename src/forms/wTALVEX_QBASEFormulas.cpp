@@ -105,6 +105,25 @@ double TTALVEX_QBASE::EvaluateFormula(TGridValueCell* Cell, const QString& Formu
   return result;
 }
 
+bool TTALVEX_QBASE::HasInputs(PVirtualAxisItem Row, const QString& Formula) const {
+  for (const auto& column : Columns) {
+    if (!column->Indicator || !Formula.contains(column->Indicator->Name, Qt::CaseInsensitive)) continue;
+    if (TGridValueCell* cell = ValueCellAt(Row, column->Item); cell && !cell->CellValue().IsEmpty()) return true;
+  }
+  return false;
+}
+
+TFormValue TTALVEX_QBASE::DerivedValue(TGridValueCell* Cell, const QString& Formula) {
+  // Without any input there is nothing to derive from: the value stays
+  // empty rather than a score of 0 for a pupil who did no work.
+  const PVirtualAxisItem row = static_cast<TIndexCRKey*>(Cell->Owner->Key())->Row;
+  if (!HasInputs(row, Formula)) {
+    Cell->Editable = false;
+    return TFormValue::Cleared();
+  }
+  return TFormValue::Number(EvaluateFormula(Cell, Formula));
+}
+
 void TTALVEX_QBASE::RecalculateRow(PVirtualAxisItem Row) {
   if (!App().CalcsManager || !Row) return;
   // Derived values may feed each other in any column order: repeat until
@@ -116,9 +135,8 @@ void TTALVEX_QBASE::RecalculateRow(PVirtualAxisItem Row) {
       TGridValueCell* cell = ValueCellAt(Row, column->Item);
       if (!cell) continue;
       const TFormValue before = cell->CellValue();
-      cell->AssignValue(
-          TFormValue::Number(EvaluateFormula(cell, App().CalcsManager->FormulaOf(column->Indicator->Name))));
-      if (!(before == cell->CellValue()) || before.IsAbsent()) changed = true;
+      cell->AssignValue(DerivedValue(cell, App().CalcsManager->FormulaOf(column->Indicator->Name)));
+      if (!(before == cell->CellValue())) changed = true;
     }
     if (!changed) break;
   }
@@ -135,7 +153,7 @@ void TTALVEX_QBASE::RecalculateAll() {
 void TTALVEX_QBASE::VGCellTextPaint(QPainter& Canvas, QRect& Rect, PVirtualAxisItem Row, PVirtualAxisItem Col) {
   if (TGridValueCell* cell = ValueCellAt(Row, Col); cell && cell->Indicator && App().CalcsManager) {
     const QString formula = App().CalcsManager->FormulaOf(cell->Indicator->Name);
-    if (!formula.isEmpty()) cell->AssignValue(TFormValue::Number(EvaluateFormula(cell, formula)));
+    if (!formula.isEmpty()) cell->AssignValue(DerivedValue(cell, formula));
   }
   GridFrame->VirtualDGridCellTextPaint(Canvas, Rect, Row, Col);
 }
