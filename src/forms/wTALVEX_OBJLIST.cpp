@@ -48,8 +48,7 @@ TTALVEX_OBJLIST::~TTALVEX_OBJLIST() {
 }
 
 void TTALVEX_OBJLIST::Initialize() {
-  TTALVEX_QBASE::Initialize();
-  if (FormItem) LoadDefinition(DefinitionText(*FormItem));
+  TTALVEX_QBASE::Initialize();  // reads the form item's definition
   if (Card) Card->Initialize();
 }
 

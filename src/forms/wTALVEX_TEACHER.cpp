@@ -18,11 +18,6 @@ constexpr TColor QuestionCaptionColor = 0x00FFC6C5;  // red C5, green C6, blue F
 
 TTALVEX_TEACHER::TTALVEX_TEACHER(TFormItem* AFormItem, QWidget* Parent) : TTALVEX_QBASE(AFormItem, Parent) {}
 
-void TTALVEX_TEACHER::Initialize() {
-  TTALVEX_QBASE::Initialize();
-  if (FormItem) LoadDefinition(DefinitionText(*FormItem));
-}
-
 void TTALVEX_TEACHER::LoadDefinition(const QString& Text) {
   TTALVEX_QBASE::LoadDefinition(Text);
   std::unique_ptr<TXmlDocument> doc;

@@ -12,7 +12,7 @@ class TTALVEX_TEACHER : public TTALVEX_QBASE {
  public:
   explicit TTALVEX_TEACHER(TFormItem* AFormItem, QWidget* Parent = nullptr);
 
-  void Initialize() override;
+  // Initialize reads the form item's definition through LoadDefinition.
   void LoadDefinition(const QString& Text) override;
   void Reload(bool Force) override;
 

@@ -10,13 +10,15 @@ class TeacherTest : public FormsFixture {
   TTALVEX_TEACHER* NewTeacherView(TDObject* cls, const QString& definition = QString()) {
     TFormItem* item = Processes->CurrentProcess->FindForm("talv_09");
     EXPECT_NE(item, nullptr);
-    auto view = std::make_unique<TTALVEX_TEACHER>(item);
-    if (definition.isEmpty()) {
-      view->Initialize();
-    } else {
-      view->TTALVEX_QBASE::Initialize();
-      view->LoadDefinition(definition);
+    if (!definition.isEmpty()) {
+      // the same form item with a definition of the test's own
+      Items.push_back(std::make_unique<TFormItem>(*item));
+      item = Items.back().get();
+      item->FileName.clear();
     }
+    auto view = std::make_unique<TTALVEX_TEACHER>(item);
+    view->Initialize();
+    if (!definition.isEmpty()) view->LoadDefinition(definition);
     view->resize(1000, 600);
     view->show();
     if (cls) view->SetContext(cls, Period);
