@@ -180,6 +180,11 @@ void TSetParamsForm::BuildQuestions(const TCardTable& table) {
     if (!q.Indicator.isEmpty()) Register(q, entry);
   }
   MainLayout->addStretch(1);
+  // styled and laid out once now: the first opening for a pupil costs no
+  // more than the next
+  ensurePolished();
+  layout()->activate();
+  pnMain->layout()->activate();
 }
 
 void TSetParamsForm::Register(const TCardQuestion& question, TEntry entry) {
