@@ -83,7 +83,7 @@ class TGridFrame : public QWidget {
   virtual void AfterExport(TExportSheet& Sheet) {}
   virtual void AfterExport2(TExportSheet& Sheet) {}
   // Writes the table to an .xlsx file and opens it with the desktop's
-  // spreadsheet; throws std::runtime_error when that fails.
+  // spreadsheet; throws EAppError when that fails.
   virtual void ExportToExcel(bool VisibleOnly);
   virtual bool HasChanges() const { return !ChangedCells.empty(); }
   void ClearTable();

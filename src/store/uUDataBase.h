@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 #include "platform/uDateTime.h"
+#include "platform/uErrors.h"
 
 // A database error; what() is the UTF-8 text (for Firebird, its own message).
-class EDBError : public std::runtime_error {
+class EDBError : public EAppError {
  public:
   explicit EDBError(const QString& text, std::vector<long> codes = {})
-      : std::runtime_error(text.toStdString()), Text(text), Codes(std::move(codes)) {}
+      : EAppError(text), Text(text), Codes(std::move(codes)) {}
   QString Text;
   std::vector<long> Codes;  // the engine's error codes in status-vector order; empty when not from it
   bool HasCode(long code) const { return std::find(Codes.begin(), Codes.end(), code) != Codes.end(); }
