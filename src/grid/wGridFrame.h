@@ -108,6 +108,8 @@ class TGridFrame : public QWidget {
   bool FormMouseWheel(int WheelDelta, Qt::KeyboardModifiers Shift);
 
   // Lines a text needs when wrapped at break characters into Width pixels.
+  // Differs from WrappedLineCount: fits row heights to the cell font as typed
+  // data is shown, so a line feed is just another break and the tail is not measured.
   static int CountLines(const QString& Text, int Width, const QFontMetrics& Metrics);
 
  private:

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "grid/wGridFrame.h"
+#include "platform/uDesktop.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
 #include "platform/uSystem.h"

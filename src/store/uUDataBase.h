@@ -45,17 +45,17 @@ class TUDataBase {
   virtual bool Connected();
   virtual void First();
   virtual void Next();
-  virtual bool Eof();
+  virtual bool Eof() const;
   // Field readers: the column of that name in the current row of the dataset,
   // or of the shared query when none is given.
-  virtual QVariant FieldAsVariant(const QString& name, TUDataSet* dataSet = nullptr);
-  virtual double FieldAsFloat(const QString& name, TUDataSet* dataSet = nullptr);
-  virtual int FieldAsInteger(const QString& name, TUDataSet* dataSet = nullptr);
-  virtual QString FieldAsString(const QString& name, TUDataSet* dataSet = nullptr);
-  virtual bool FieldAsBoolean(const QString& name, TUDataSet* dataSet = nullptr);
-  virtual QString FieldAsText(const QString& name, TUDataSet* dataSet = nullptr);
-  virtual std::unique_ptr<QIODevice> FieldAsBlobStream(const QString& name, TUDataSet* dataSet = nullptr);
-  virtual TDateTime FieldAsDateTime(const QString& name, TUDataSet* dataSet = nullptr);
+  virtual QVariant FieldAsVariant(const QString& name, TUDataSet* dataSet = nullptr) const;
+  virtual double FieldAsFloat(const QString& name, TUDataSet* dataSet = nullptr) const;
+  virtual int FieldAsInteger(const QString& name, TUDataSet* dataSet = nullptr) const;
+  virtual QString FieldAsString(const QString& name, TUDataSet* dataSet = nullptr) const;
+  virtual bool FieldAsBoolean(const QString& name, TUDataSet* dataSet = nullptr) const;
+  virtual QString FieldAsText(const QString& name, TUDataSet* dataSet = nullptr) const;
+  virtual std::unique_ptr<QIODevice> FieldAsBlobStream(const QString& name, TUDataSet* dataSet = nullptr) const;
+  virtual TDateTime FieldAsDateTime(const QString& name, TUDataSet* dataSet = nullptr) const;
   virtual std::unique_ptr<TUDataSet> GetData(const QString& sql);
   virtual void DoQuery(const QString& sql);
   virtual void PrepareQuery(const QString& sql);
