@@ -14,6 +14,7 @@
 
 #include "store/uExchangePackages.h"
 #include "platform/uCodec.h"
+#include "platform/uErrors.h"
 
 // ---------------------------------------------------------------- settings
 
@@ -67,7 +68,7 @@ void SaveServiceSettings(const QString& fileName) {
   for (const auto& [key, value] : values) ini.Delete(kSection, key, false);
   for (const auto& [key, value] : values) ini.SetValue(kSection, key, Win1251Encode(value).constData());
   if (ini.SaveFile(path.constData()) < 0)
-    throw std::runtime_error(("cannot write " + fileName).toStdString());
+    throw EAppError("cannot write " + fileName);
 }
 
 // ---------------------------------------------------------------- client
@@ -123,7 +124,7 @@ struct TRDataManager::TClient {
     static TCurlInit init;
     Easy = curl_easy_init();
     Multi = curl_multi_init();
-    if (!Easy || !Multi) throw std::runtime_error("HTTP client unavailable");
+    if (!Easy || !Multi) throw EAppError("HTTP client unavailable");
     Headers = curl_slist_append(nullptr, "Expect:");  // no 100-continue round trip before uploads
     curl_easy_setopt(Easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(Easy, CURLOPT_FOLLOWLOCATION, 0L);

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   InstallSignalEnd([] { MainForm.reset(); });
 
   MainForm = std::make_unique<TMainForm>(choice);
+  MainForm->Startup();  // a failure is shown; the window then stays without pages
   MainForm->showMaximized();
   if (MainForm->StartupCompleted()) {
     std::printf("talvex: ready\n");

@@ -10,6 +10,7 @@
 #include "FormDefinitions.h"
 #include "FormsFixture.h"
 #include "catalogue/uCalcsManager.h"
+#include "platform/uDesktop.h"
 #include "platform/uSystem.h"
 #include "platform/uXml.h"
 

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   InstallSignalEnd([] { MainForm.reset(); });
 
   MainForm = std::make_unique<TMainForm>(TStartChoice{QStringLiteral("p_id1"), 2017});
+  MainForm->Startup();
   if (!MainForm->StartupCompleted() || !App().Store) return 3;
   SaveBatch(*App().Store, QString::fromLocal8Bit(argv[2]).toInt());
   return application.exec();

@@ -9,6 +9,7 @@
 #include "exchange/uExchangeArchive.h"
 #include "store/uExchangePackages.h"
 #include "platform/uCodec.h"
+#include "platform/uErrors.h"
 
 namespace {
 const char* const kXmlType = "text/xml; charset=windows-1251";
@@ -54,7 +55,7 @@ QDateTime UploadTime(const QFileInfo& file) {
 
 TDemoService::TDemoService(TDemoFixtures fixtures, const QString& dataFolder)
     : Fixtures(std::move(fixtures)), DataFolder(dataFolder) {
-  if (!QDir().mkpath(DataFolder)) throw std::runtime_error(("cannot create " + DataFolder).toStdString());
+  if (!QDir().mkpath(DataFolder)) throw EAppError("cannot create " + DataFolder);
   LoadKeptUploads();
   Route();
 }
