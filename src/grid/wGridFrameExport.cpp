@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <stdexcept>
 
+#include "grid/uSheetNumber.h"
 #include "grid/wGridFrame.h"
 #include "platform/uDialogs.h"
 #include "platform/uSystem.h"
@@ -51,10 +52,11 @@ TExportSheet TGridFrame::BuildExportSheet(bool VisibleOnly) {
     ++FSheetRow;
     FSheetCol = 0;
     for (PVirtualAxisItem k : cols) {
-      QString text, alt;
+      QString text, alt, shown;
       if (TBaseCellValue* v = GetValue(q, k)) {
         text = v->GetValue().remove(QStringLiteral("[0]"));
-        alt = v->GetDisplayText().replace(',', '.');
+        shown = v->GetDisplayText();
+        alt = QString(shown).replace(',', '.');
         if (text.isEmpty()) text = alt;
       }
       if (text == QStringLiteral("NULL")) text.clear();
@@ -75,6 +77,7 @@ TExportSheet TGridFrame::BuildExportSheet(bool VisibleOnly) {
       TExportSheet::TCell& cell = sheet.Cells[{FSheetRow, c}];
       cell.Text = text;
       cell.Alt = alt;
+      cell.Number = ExportCellNumber(text, shown);
       if (mainColumn == c) cell.Indent = level;
       ++FSheetCol;
     }
@@ -135,6 +138,7 @@ void TGridFrame::ExportToExcel(bool VisibleOnly) {
   }
   for (const auto& [key, cell] : sheet.Cells) {
     const TXlsxFormat f = format(key.first, key.second, &cell);
+    if (cell.Number && writer.WriteNumber(key.first - 1, key.second - 1, *cell.Number, f)) continue;
     if (!writer.WriteString(key.first - 1, key.second - 1, cell.Text, f))
       writer.WriteString(key.first - 1, key.second - 1, cell.Alt, f);
   }
