@@ -241,6 +241,7 @@ void TTALVEX_QBASE::LoadValues() {
   MarkCellsWithHistory();
   RecalculateAll();
   VG->update();
+  emit ValuesChanged();
 }
 
 bool TTALVEX_QBASE::IsModified() {

@@ -110,6 +110,10 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   std::vector<PVirtualAxisItem> PupilRows() const;
   PVirtualAxisItem RowOfObject(TDObject* Object) const;
 
+ signals:
+  // Values changed in the cells: loaded, entered, pasted, undone, recomputed.
+  void ValuesChanged();
+
  protected:
   // The key a cell is saved and loaded under is complete.
   bool HasFullKey(const TGridValueCell* Cell) const;
