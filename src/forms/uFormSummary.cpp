@@ -24,7 +24,7 @@ bool IsPointsBook(const TRBook& Book) {
 
 // The column's header read top-down through the header rows ("Задания 1"):
 // a merged header counts once, with the text of its first cell.
-QString HeaderCaption(const TTALVEX_QBASE& View, const TGridColumn& Column) {
+QStringList HeaderLines(const TTALVEX_QBASE& View, const TGridColumn& Column) {
   QStringList parts;
   TVirtualDGrid* grid = View.VG;
   const std::vector<PVirtualAxisItem> pupils = View.PupilRows();
@@ -38,8 +38,8 @@ QString HeaderCaption(const TTALVEX_QBASE& View, const TGridColumn& Column) {
     const QString text = View.DisplayText(row, col).simplified();
     if (!text.isEmpty() && (parts.isEmpty() || parts.back() != text)) parts << text;
   }
-  if (!parts.isEmpty()) return parts.join(' ');
-  return Column.Caption.isEmpty() ? Column.Name : Column.Caption;
+  if (parts.isEmpty()) parts << (Column.Caption.isEmpty() ? Column.Name : Column.Caption);
+  return parts;
 }
 }  // namespace
 
@@ -53,7 +53,8 @@ TFormSummary TFormSummary::Of(const TTALVEX_QBASE& View) {
     if (!first) continue;
     if (first->Faceted) continue;  // a set of answers is not a score
     if (!first->RefBook || IsPointsBook(*first->RefBook)) {
-      TNumericSummary s{column->Name, HeaderCaption(View, *column), 0, summary.Pupils, 0};
+      const QStringList header = HeaderLines(View, *column);
+      TNumericSummary s{column->Name, header.join(' '), header.back(), 0, summary.Pupils, 0};
       for (PVirtualAxisItem row : rows) {
         const TGridValueCell* cell = View.ValueCellAt(row, column->Item);
         if (!cell || cell->CellValue().IsEmpty()) continue;
@@ -62,7 +63,8 @@ TFormSummary TFormSummary::Of(const TTALVEX_QBASE& View) {
       }
       summary.Numeric.push_back(std::move(s));
     } else if (IsDerived(*column)) {
-      TLevelSummary s{column->Name, HeaderCaption(View, *column), {}, {}, 0};
+      const QStringList header = HeaderLines(View, *column);
+      TLevelSummary s{column->Name, header.join(' '), header.back(), {}, {}, 0};
       std::vector<int> codes;
       for (const TRBItem* item : first->RefBook->SortedItems()) {
         s.Levels << item->Caption;

@@ -18,7 +18,8 @@ class TTALVEX_QBASE;
 // summarised.
 struct TNumericSummary {
   QString Name;     // the column's name in the form definition
-  QString Caption;  // the column's header as the operator reads it
+  QString Caption;  // the column's header as the operator reads it ("Задания 1")
+  QString Short;    // its lowest header line, for a chart's axis ("1")
   int WithResult = 0;
   int Pupils = 0;
   double Sum = 0;
@@ -31,6 +32,7 @@ struct TNumericSummary {
 struct TLevelSummary {
   QString Name;
   QString Caption;
+  QString Short;
   QStringList Levels;       // the book's captions, in book order
   std::vector<int> Counts;  // pupils per level, same order
   int WithoutLevel = 0;     // pupils without a value

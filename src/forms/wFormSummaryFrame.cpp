@@ -1,5 +1,6 @@
 #include "forms/wFormSummaryFrame.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -122,9 +123,9 @@ void TFormSummaryFrame::Redraw() {
   std::vector<double> shares, means;
   double maxMean = 0;
   for (const TNumericSummary& s : FSummary.Numeric) {
-    columns << s.Caption;
+    columns << s.Short;
     shares.push_back(std::round(s.Share() * 1000) / 10);
-    means.push_back(s.Mean().value_or(0));
+    means.push_back(std::round(s.Mean().value_or(0) * 100) / 100);
     maxMean = std::max(maxMean, means.back());
   }
   FillBars(chShares->chart(), QStringLiteral("Доля учеников с результатом, %"), columns,
@@ -137,7 +138,7 @@ void TFormSummaryFrame::Redraw() {
   std::vector<std::pair<QString, std::vector<double>>> levelSets;
   int maxCount = 0;
   for (const TLevelSummary& s : FSummary.Levels) {
-    levelColumns << s.Caption;
+    levelColumns << s.Short;
     for (size_t i = 0; i < s.Levels.size(); ++i) {
       auto found = std::find_if(levelSets.begin(), levelSets.end(),
                                 [&](const auto& set) { return set.first == s.Levels[static_cast<int>(i)]; });
@@ -155,6 +156,9 @@ void TFormSummaryFrame::Redraw() {
 
 bool TFormSummaryFrame::SavePicture(const QString& Path) {
   Refresh();
+  // The charts lay out their new axes and legends through posted events.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   return grab().save(Path, "PNG");
 }
 

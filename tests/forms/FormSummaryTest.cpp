@@ -82,6 +82,8 @@ TEST_F(FormSummaryTest, SharesMeansAndLevelsOfTheMathematicsForm) {
     EXPECT_NEAR(*s->Mean(), e.Mean, 1e-12) << e.Name;
   }
   EXPECT_EQ(NumericOf(summary, "t1")->Caption, "Задания 1");
+  EXPECT_EQ(NumericOf(summary, "t1")->Short, "1");
+  EXPECT_EQ(NumericOf(summary, "s1")->Caption, "Баллы Базовый");
   EXPECT_EQ(NumericOf(summary, "w")->Caption, "Вес");
 
   ASSERT_EQ(summary.Levels.size(), 1u);
