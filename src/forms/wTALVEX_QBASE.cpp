@@ -71,9 +71,12 @@ TTALVEX_QBASE::TTALVEX_QBASE(TFormItem* AFormItem, QWidget* Parent)
   };
   // Paste, clearing, undo and redo reach the cells through the value-changed
   // path; derived values of the row follow at once.
+  // The summary indicators of the class list follow a pasted value as they
+  // follow a typed one.
   auto valueChanged = VG->OnValueChanged;
   VG->OnValueChanged = [this, valueChanged](PVirtualAxisItem r, PVirtualAxisItem c, const QString& v) {
     if (valueChanged) valueChanged(r, c, v);
+    if (TGridValueCell* cell = ValueCellAt(r, c)) RaiseValueEdited(cell);
     ValueChanged(r);
   };
 }
@@ -93,6 +96,9 @@ void TTALVEX_QBASE::Initialize() {
   VG->SetDisplayLeftHeader(true);
   ValuesDirty = false;
   RowsDirty = false;
+  // A form of the catalogue carries its definition as a resource; a view
+  // made without one is given its definition by the caller.
+  if (FormItem && !FormItem->FileName.isEmpty()) LoadDefinition(DefinitionText(*FormItem));
 }
 
 void TTALVEX_QBASE::LoadDefinition(const QString& Text) {
@@ -209,7 +215,17 @@ void TTALVEX_QBASE::LoadValues() {
   TTALVEXDB* store = App().Store;
   TObjsManager* objects = App().ObjsManager;
   if (!store || !objects) return;
-  if (TMClass* pupils = objects->FindClass(QStringLiteral("objects.EduStudent"))) pupils->LoadAllAttributes();
+  // The attributes of the form's own pupils are read afresh (another form may
+  // have changed them); reading those of every pupil of the database would
+  // make a form's load grow with the size of the school.
+  TMClass* pupils = objects->FindClass(QStringLiteral("objects.EduStudent"));
+  if (pupils && objects->OnLoadAttributes && !Pupils.empty()) {
+    std::vector<int> ids;
+    for (TDObject* pupil : Pupils) ids.push_back(pupil->Id);
+    QStringList names;
+    for (const auto& field : pupils->Header.Fields) names << field->Name;
+    objects->OnLoadAttributes(pupils, ids, names);
+  }
   const QString answer = store->QueryIndicators(BuildValuesQuery());
   if (answer.isEmpty()) return;
   const std::vector<TGridValueCell*> cells = ValueCells();

@@ -57,6 +57,8 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   // "1" when the pupil's row holds a value in one of the indicators named, cleared otherwise.
   virtual TFormValue DependentValue(TDObject* Object, const QStringList& Indicators);
 
+  // Sets the view up and, for a form item of the catalogue, loads its
+  // definition resource (an error in it propagates to the caller).
   void Initialize() override;
   void LoadDefinition(const QString& Text) override;
   void SetContext(TDObject* AClass, TPeriodRecord* APeriod) override;

@@ -97,12 +97,21 @@ class FormsFixture : public StoreFixture {
     auto view = std::make_unique<TTALVEX_QBASE>(item.get());
     view->Initialize();
     view->LoadDefinition(definition);
+    Items.push_back(std::move(item));
+    return Show(std::move(view), cls);
+  }
+  // A view of a form of the catalogue: Initialize loads its definition.
+  TTALVEX_QBASE* NewViewOf(TFormItem* item, TDObject* cls) {
+    auto view = std::make_unique<TTALVEX_QBASE>(item);
+    view->Initialize();
+    return Show(std::move(view), cls);
+  }
+  TTALVEX_QBASE* Show(std::unique_ptr<TTALVEX_QBASE> view, TDObject* cls) {
     view->resize(1500, 600);
     view->show();
     view->activateWindow();
     (void)QTest::qWaitForWindowActive(view.get());
     if (cls) view->SetContext(cls, Period);
-    Items.push_back(std::move(item));
     Views.push_back(std::move(view));
     return Views.back().get();
   }

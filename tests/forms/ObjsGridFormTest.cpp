@@ -187,6 +187,13 @@ TEST_F(ObjsGridFormTest, NestedTitleRowsBindTheirObjectAndExpandMacros) {
   EXPECT_EQ(view->DisplayText(nested, view->ColumnByName("code")->Item), "0101");
   EXPECT_EQ(view->LevelButtons.size(), 2u);
   EXPECT_EQ(view->LevelButtons[1]->toolTip(), "Раскрыть уровень 2");
+  // Level 1 shows the top rows only and moves the focus up; level 2 opens them again.
+  view->VG->FocusedRow = nested;
+  view->LevelButtons[0]->click();
+  EXPECT_FALSE(view->VG->Rows->GetFirst()->Has(asExpanded));
+  EXPECT_EQ(view->VG->FocusedRow, view->VG->Rows->GetFirst());
+  view->LevelButtons[1]->click();
+  EXPECT_TRUE(view->VG->Rows->GetFirst()->Has(asExpanded));
 }
 
 TEST_F(ObjsGridFormTest, ExpandMacrosAndObjectWords) {

@@ -1,12 +1,16 @@
 // The question-base form over a real database: pupil rows, entering,
 // range checks, saving and loading, derived values, summary indicators,
 // pupils added and removed, the values query and the package.
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include "FormDefinitions.h"
 #include "FormsFixture.h"
 #include "catalogue/uCalcsManager.h"
+#include "platform/uSystem.h"
 #include "platform/uXml.h"
 
 namespace {
@@ -312,6 +316,13 @@ TEST_F(QBaseTest, SummaryIndicatorOfTheClassListFollowsTheTasks) {
   math->VG->FocusedCol = math->ColumnByName("t3")->Item;
   math->N3Click();
   EXPECT_TRUE(Cell(list, 1, "m")->CellValue().IsCleared());
+  // A pasted task counts as a typed one.
+  CopyTextToClipboard("1");
+  math->GridFrame->CurrentRow = math->PupilRows()[0];
+  math->GridFrame->CurrentCol = math->ColumnByName("t2")->Item;
+  math->VG->ClearSelection();
+  math->PasteFromClipboard();
+  EXPECT_EQ(Cell(list, 0, "m")->CellValue().AsNumber(), 1);
 }
 
 TEST_F(QBaseTest, AddAndDeletePupils) {
@@ -394,6 +405,15 @@ TEST_F(QBaseTest, ASaveTheStoreRefusesLeavesTheStoredValuesAndTheCellsModified) 
   Store->CloseUpdate();
   Cell(view, 0, "w")->AssignValue(TFormValue::Number(44));
   Cell(view, 1, "t1")->AssignValue(TFormValue::Number(1));
+  TDObject* renamed = view->RowObject(view->PupilRows()[0]);
+  renamed->FieldByName("caption")->SetValue(QStringLiteral("Иванов"));
+  const auto storedCaption = [&] {
+    Store->CloseQuery();
+    auto data = Store->GetData("select AVALUE from tb_oattrs_STR where OBJECT_ID=" + QString::number(renamed->Id) +
+                               " and ATRNAME='caption' and UPDATEDATE='01.01.1900'");
+    data->First();
+    return data->Eof() ? QString() : Store->FieldAsString("AVALUE", data.get());
+  };
   Cell(view, 2, "w")->AssignValue(TFormValue::Number(66));
   Recorded.Recorder.Messages.clear();
   EXPECT_FALSE(view->TrySave());
@@ -408,11 +428,61 @@ TEST_F(QBaseTest, ASaveTheStoreRefusesLeavesTheStoredValuesAndTheCellsModified) 
   EXPECT_TRUE(Cell(view, 0, "w")->IsModified());
   EXPECT_TRUE(Cell(view, 1, "t1")->IsModified());
   EXPECT_TRUE(Cell(view, 1, "s1")->IsModified());
+  EXPECT_EQ(storedCaption(), "Ученик 1");
+  EXPECT_TRUE(renamed->IsModified());
   EXPECT_TRUE(view->IsModified());
   // Once the store takes it, the same save goes through whole.
   Cell(view, 2, "w")->AssignValue(TFormValue::Number(67));
   EXPECT_TRUE(view->TrySave());
   EXPECT_EQ(Stored("ind_talvo_7.1.", view->RowObject(view->PupilRows()[0])), "44");
   EXPECT_EQ(Stored("ind_talvo_2.3.1.", view->RowObject(view->PupilRows()[1])), "1");
+  EXPECT_EQ(storedCaption(), "Иванов");
   EXPECT_FALSE(view->IsModified());
+}
+
+TEST_F(QBaseTest, PasteUndoAndRedoReachTheCellsAndTheirDerivedValues) {
+  TDObject* cls = NewClass("1А", 2);
+  TTALVEX_QBASE* view = NewView(MathDefinition, cls);
+  TVirtualDGrid* g = view->VG;
+  // Two pupils' tasks 1..3 from the clipboard, pasted at the first pupil's task 1.
+  CopyTextToClipboard("1\t1\t2\r\n0\t1\t9\r\n");
+  view->GridFrame->CurrentRow = view->PupilRows()[0];
+  view->GridFrame->CurrentCol = view->ColumnByName("t1")->Item;
+  view->PasteFromClipboard();
+  EXPECT_EQ(Text(view, 0, "t3"), "2");
+  EXPECT_EQ(Text(view, 1, "t3"), "");  // 9 is no code of its book: refused
+  EXPECT_EQ(Cell(view, 0, "s1")->CellValue().AsNumber(), 4);
+  EXPECT_EQ(Cell(view, 1, "s1")->CellValue().AsNumber(), 1);
+  EXPECT_TRUE(Cell(view, 1, "t1")->IsModified());
+
+  view->Undo();  // the refused 9 was recorded too: nothing to restore
+  EXPECT_EQ(Text(view, 1, "t2"), "1");
+  view->Undo();  // pupil 2, task 2
+  EXPECT_EQ(Text(view, 1, "t2"), "");
+  EXPECT_EQ(Cell(view, 1, "s1")->CellValue().AsNumber(), 0);
+  view->Redo();
+  EXPECT_EQ(Text(view, 1, "t2"), "1");
+  EXPECT_EQ(Cell(view, 1, "s1")->CellValue().AsNumber(), 1);
+
+  // Clearing the selected cells clears the inputs, and with them the derived values.
+  g->ClearSelection();
+  g->Rows->SelectItem(view->PupilRows()[1], true);
+  view->ClearSelectedValues();
+  EXPECT_TRUE(Cell(view, 1, "t1")->CellValue().IsEmpty());
+  EXPECT_TRUE(Cell(view, 1, "s1")->CellValue().IsEmpty());
+  EXPECT_EQ(Text(view, 1, "s3"), "");
+  EXPECT_EQ(Text(view, 0, "s3"), "4");
+}
+
+TEST_F(QBaseTest, MenuAndLevelButtons) {
+  TDObject* cls = NewClass("1А", 1);
+  TTALVEX_QBASE* view = NewView(MathDefinition, cls);
+  QStringList shown;
+  for (QAction* action : view->GridFrame->TreePopupMenu->actions())
+    if (action->isVisible()) shown << action->text();
+  EXPECT_EQ(shown, QStringList({"Копировать", "Вставить", "Сбросить значение"}));
+  // A flat form has one level; the panel that would show the buttons stays hidden.
+  ASSERT_EQ(view->LevelButtons.size(), 1u);
+  EXPECT_EQ(view->LevelButtons[0]->toolTip(), "Раскрыть уровень 1");
+  EXPECT_TRUE(view->pTop->isHidden());
 }
