@@ -84,6 +84,11 @@ TEST_F(ValueHistoryTest, EarlierValuesNewestFirstAndTheOldestPutBack) {
   EXPECT_FALSE(Cell(reopened, 0, "t1")->HasHistory);
   TValueHistoryForm* again = OpenHistory(reopened, 0, "w");
   ASSERT_NE(again, nullptr);
+  // Pictures for looking at the mark and the list.
+  if (const QByteArray keep = qgetenv("TALVEX_KEEP_HISTORY"); !keep.isEmpty()) {
+    reopened->grab().save(QString::fromLocal8Bit(keep) + "_form.png");
+    again->grab().save(QString::fromLocal8Bit(keep) + "_list.png");
+  }
   EXPECT_EQ(Listed(again), (std::vector<QStringList>{{"35", "12.04.2018 14:30:15", "13.04.2018 08:00:00"},
                                                      {"30", "11.04.2018 09:00:00", "12.04.2018 14:30:15"},
                                                      {"25", "10.04.2018 10:05:00", "11.04.2018 09:00:00"}}));
