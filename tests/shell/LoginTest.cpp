@@ -1,0 +1,257 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ExchangeTestSupport.h"
+#include "ShellTestSupport.h"
+#include "catalogue/uStringRoutines.h"
+#include "platform/uDialogs.h"
+#include "shell/uLogin.h"
+#include "shell/wLoginForm.h"
+
+namespace {
+const QString kSchoolCaption = QStringLiteral("МБОУ «Школа № 17»");
+const QString kQuestion = QStringLiteral("Выбрана школа\n\rМБОУ «Школа № 17»\n\rПродолжить работу с выбранной школой?");
+}  // namespace
+
+TEST(LoginNames, ReplacementsIgnoreCaseAndTakeEveryOccurrence) {
+  const struct {
+    const char* login;
+    const char* name;
+  } toName[] = {{"sch5081", "scid_5081"}, {"SCH123", "scid_123"}, {"ScH1sch2", "scid_1scid_2"}, {"5081", "5081"},
+                {"", ""}};
+  for (const auto& c : toName) EXPECT_EQ(LoginToName(c.login), c.name) << c.login;
+  const struct {
+    const char* name;
+    const char* login;
+  } toLogin[] = {{"scid_5081", "sch5081"}, {"SCID_7", "sch7"}, {"scid_1scid_2", "sch1sch2"}, {"cls_1a", "cls_1a"}};
+  for (const auto& c : toLogin) EXPECT_EQ(NameToLogin(c.name), c.login) << c.name;
+  EXPECT_EQ(PasswordSign(""), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(PasswordSign("kolokol17"), Md5Hex("kolokol17"));
+  EXPECT_EQ(PasswordSign("kolokol17").size(), 32);
+}
+
+class LoginTest : public ShippedStoreFixture {
+ protected:
+  void SetUp() override {
+    ShippedStoreFixture::SetUp();
+    Demo = std::make_unique<TRunningDemo>(ServiceData.Path());
+    PointRequestsAt(Demo->Port);
+  }
+  void TearDown() override {
+    Demo.reset();
+    ShippedStoreFixture::TearDown();
+  }
+  TDObject* AddSchool(const QString& name, const QString& caption) {
+    return AddObject("objects.EduObject", name, {{"caption", caption}});
+  }
+  const std::vector<TRecordingDialogs::TRecord>& Messages() const { return Dialogs.Recorder.Messages; }
+  // The school objects of the database as a fresh start would read them.
+  int StoredSchools() {
+    OpenStore();
+    return static_cast<int>(Class("objects.EduObject")->Objects().size());
+  }
+
+  TTempFolder ServiceData;
+  TServiceSettingsScope Settings;
+  TDialogsRecorderScope Dialogs;
+  std::unique_ptr<TRunningDemo> Demo;
+};
+
+TEST_F(LoginTest, KnownSchoolLogsInWithoutAnyRequest) {
+  TDObject* first = AddSchool("scid_5081", kSchoolCaption);
+  TDObject* second = AddSchool("scid_77", "Гимназия № 77");
+  Store->SetEnv("school", "scid_5081");
+  Store->SetEnv("schoolsgn", Md5Hex("kolokol17"));
+
+  TLoginForm form;
+  form.Prepare();
+  ASSERT_EQ(form.cbLogin->count(), 2);
+  EXPECT_EQ(form.cbLogin->itemText(0), kSchoolCaption);
+  EXPECT_EQ(form.cbLogin->itemText(1), "Гимназия № 77");
+  EXPECT_EQ(form.eLogin->text(), "sch5081");
+  EXPECT_EQ(form.ePass->text(), Md5Hex("kolokol17"));
+  EXPECT_EQ(form.cbLogin->currentIndex(), 0);
+
+  // Pressing "Войти" at once writes both values again and ends the dialog.
+  Store->SetEnv("school", "");
+  Store->SetEnv("schoolsgn", "");
+  form.btOk->click();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(App().CurrentSchool, first);
+  EXPECT_EQ(Store->GetEnv("school"), "scid_5081");
+  EXPECT_EQ(Store->GetEnv("schoolsgn"), Md5Hex("kolokol17"));
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(Requests->LastUrl().isEmpty()) << Requests->LastUrl();
+
+  // The operator picks the other school: the login follows, the password empties.
+  TLoginForm again;
+  again.Prepare();
+  again.cbLogin->setCurrentIndex(1);
+  again.cbLoginChange();
+  EXPECT_EQ(again.eLogin->text(), "sch77");
+  EXPECT_TRUE(again.ePass->text().isEmpty());
+  again.btOk->click();
+  EXPECT_EQ(again.result(), QDialog::Accepted);
+  EXPECT_EQ(App().CurrentSchool, second);
+  EXPECT_EQ(Store->GetEnv("school"), "scid_77");
+  EXPECT_TRUE(Requests->LastUrl().isEmpty()) << Requests->LastUrl();
+}
+
+TEST_F(LoginTest, TypedLoginSelectsTheListedSchoolWhateverTheCase) {
+  AddSchool("scid_123", "Школа 123");
+  AddSchool("scid_5081", kSchoolCaption);
+  AddObject("objects.EduClass", "sch_cls", {{"caption", "1А"}});  // an object, but not a listed school
+  TLoginForm form;
+  form.Prepare();
+  EXPECT_EQ(form.cbLogin->currentIndex(), -1);  // nothing stored in the environment
+  const struct {
+    const char* typed;
+    int entry;
+  } cases[] = {{"SCH123", 0}, {"sch5081", 1}, {"sch999", -1}, {"Sch123", 0}, {"_cls", -1}, {"", -1}};
+  for (const auto& c : cases) {
+    form.eLogin->setText(c.typed);
+    EXPECT_EQ(form.cbLogin->currentIndex(), c.entry) << c.typed;
+  }
+  EXPECT_EQ(form.Logic.FindByLogin("SCH123"), Object("scid_123"));
+}
+
+TEST_F(LoginTest, EmptyListInvitesALogin) {
+  TLoginForm form;
+  form.Prepare();
+  EXPECT_EQ(form.cbLogin->count(), 0);
+  EXPECT_EQ(form.cbLogin->placeholderText(), "Введите логин школы");
+  EXPECT_TRUE(form.eLogin->text().isEmpty());
+  EXPECT_TRUE(form.ePass->isEnabled());
+  EXPECT_EQ(form.ePass->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(LoginTest, NewLoginIsFetchedStoredAndRemembered) {
+  TLoginForm form;
+  form.Prepare();
+  form.eLogin->setText("SCH5081");
+  form.ePass->setText("kolokol17");
+  Dialogs.Recorder.Answers = {TMsgResult::Yes};
+  form.btOk->click();
+
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Text, kQuestion);
+  EXPECT_EQ(Messages()[0].Text.indexOf(QChar(10)) + 1, Messages()[0].Text.indexOf(QChar(13)));
+  EXPECT_EQ(Messages()[0].Caption, "Внимание!");
+  EXPECT_EQ(Messages()[0].Buttons, TMsgButtons::YesNo);
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  ASSERT_NE(App().CurrentSchool, nullptr);
+  EXPECT_EQ(App().CurrentSchool->Name, "scid_5081");
+  EXPECT_EQ(App().CurrentSchool->Text("caption"), kSchoolCaption);
+  EXPECT_EQ(Store->GetEnv("school"), "scid_5081");
+  EXPECT_EQ(Store->GetEnv("schoolsgn"), Md5Hex("kolokol17"));
+
+  // A later start finds the school in the database and presets it.
+  App().CurrentSchool = nullptr;
+  OpenStore();
+  TDObject* stored = Object("scid_5081");
+  ASSERT_NE(stored, nullptr);
+  TLoginForm next;
+  next.Prepare();
+  ASSERT_EQ(next.cbLogin->count(), 1);
+  EXPECT_EQ(next.cbLogin->itemText(0), kSchoolCaption);
+  EXPECT_EQ(next.eLogin->text(), "sch5081");
+  EXPECT_EQ(next.ePass->text(), Md5Hex("kolokol17"));
+}
+
+TEST_F(LoginTest, DeclinedSchoolStaysStoredAndListedButNotChosen) {
+  TLoginForm form;
+  form.Prepare();
+  form.eLogin->setText("sch5081");
+  form.ePass->setText("kolokol17");
+  Dialogs.Recorder.Answers = {TMsgResult::No};
+  form.btOk->click();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Text, kQuestion);
+  EXPECT_NE(form.result(), QDialog::Accepted);
+  EXPECT_EQ(App().CurrentSchool, nullptr);
+  ASSERT_EQ(form.cbLogin->count(), 1);
+  EXPECT_EQ(form.cbLogin->itemText(0), kSchoolCaption);
+  EXPECT_TRUE(Store->GetEnv("school").isEmpty());
+  EXPECT_EQ(StoredSchools(), 1);
+}
+
+TEST_F(LoginTest, FailuresShowTheirMessageAndStoreNothing) {
+  // A service that is up and accepts every login but describes no school.
+  TTestServer noItem;
+  noItem.Server.Get("/checkservice", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<root>OK</root>", "text/xml");
+  });
+  noItem.Server.Get("/trylogin", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<root>OK</root>", "text/xml");
+  });
+  noItem.Server.Get("/getschoolinfo", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<root><school name=\"scid_5081\"/></root>", "text/xml");
+  });
+  noItem.Start();
+
+  const struct {
+    const char* what;
+    int port;
+    const char* password;
+    const char* message;
+  } cases[] = {
+      {"wrong password", Demo->Port, "kolokol18", "Не удается найти школу по логину sch5081"},
+      {"service unreachable", RefusedPort(), "kolokol17", "Не удается подключиться к сервису ВЕКТА"},
+      {"answer without item", noItem.Port, "kolokol17", "Не удается прочитать данные по школе sch5081"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dialogs.Recorder.Messages.clear();
+    PointRequestsAt(c.port);
+    TLoginForm form;
+    form.Prepare();
+    form.eLogin->setText("sch5081");
+    form.ePass->setText(c.password);
+    form.btOk->click();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].Text, c.message);
+    EXPECT_EQ(Messages()[0].Caption, "Внимание!");
+    EXPECT_EQ(Messages()[0].Buttons, TMsgButtons::Ok);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.Logic.Sign, Md5Hex(c.password));
+    EXPECT_TRUE(Store->GetEnv("school").isEmpty());
+    EXPECT_TRUE(Store->GetEnv("schoolsgn").isEmpty());
+    EXPECT_EQ(Object("scid_5081"), nullptr);
+  }
+  EXPECT_EQ(StoredSchools(), 0);
+}
+
+TEST_F(LoginTest, PickedSchoolThenNewLoginSendsTheSignOfTheEmptyPassword) {
+  AddSchool("scid_5081", kSchoolCaption);
+  Store->SetEnv("school", "scid_5081");
+  Store->SetEnv("schoolsgn", Md5Hex("kolokol17"));
+  TLoginForm form;
+  form.Prepare();
+  form.cbLogin->setCurrentIndex(0);
+  form.cbLoginChange();  // the password field empties
+  form.eLogin->setText("sch5082");  // the demo school without a password
+  Dialogs.Recorder.Answers = {TMsgResult::Yes};
+  form.btOk->click();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_TRUE(Messages()[0].Text.startsWith("Выбрана школа\n\r")) << Messages()[0].Text;
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(Store->GetEnv("school"), "scid_5082");
+  EXPECT_EQ(Store->GetEnv("schoolsgn"), Md5Hex(""));
+}
+
+TEST_F(LoginTest, UntouchedStoredSignIsSentForATypedLogin) {
+  // The stored sign stands in the password field; a new login reuses it as it is.
+  AddSchool("scid_77", "Гимназия № 77");
+  Store->SetEnv("school", "scid_77");
+  Store->SetEnv("schoolsgn", Md5Hex("kolokol17"));
+  TLoginForm form;
+  form.Prepare();
+  form.eLogin->setText("sch5081");
+  Dialogs.Recorder.Answers = {TMsgResult::Yes};
+  form.btOk->click();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(Store->GetEnv("school"), "scid_5081");
+  EXPECT_EQ(Store->GetEnv("schoolsgn"), Md5Hex("kolokol17"));
+  EXPECT_TRUE(Requests->LastUrl().contains("sign=" + Md5Hex("kolokol17"))) << Requests->LastUrl();
+}

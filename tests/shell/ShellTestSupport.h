@@ -1,0 +1,80 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "catalogue/uObjsManager.h"
+#include "catalogue/uProcessManager.h"
+#include "exchange/uServManager.h"
+#include "platform/uAppGlobals.h"
+#include "platform/uResources.h"
+#include "store/uTALVEXDB.h"
+#include "TestSupport.h"
+#include "uDemoService.h"
+
+// The demo central service running in-process on a loopback port.
+class TRunningDemo {
+ public:
+  explicit TRunningDemo(const QString& dataFolder) : Service(LoadDemoFixtures(TALVEX_DEMO_FIXTURES), dataFolder) {
+    Port = Service.Bind("127.0.0.1", 0);
+    Thread = std::thread([this] { Service.Serve(); });
+    while (!Service.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~TRunningDemo() {
+    Service.Stop();
+    Thread.join();
+  }
+  TDemoService Service;
+  int Port = 0;
+
+ private:
+  std::thread Thread;
+};
+
+// The first shipped process (school year 2017/2018) over a fresh database
+// in a temp folder, with a request manager published as the program does.
+class ShippedStoreFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App().AppDir = Folder.Path();
+    Processes = std::make_unique<TProcessManager>();
+    Processes->LoadFromXml(LoadTextResource("RC_PROCESS"));
+    Processes->CurrentProcess = Processes->Item(0);
+    Processes->CurrentProcess->SetSchoolYear(2017);
+    App().ProcessManager = Processes.get();
+    OpenStore();
+    Requests = std::make_unique<TRDataManager>();
+    App().RequestManager = Requests.get();
+  }
+  void TearDown() override {
+    Requests.reset();
+    Store.reset();
+    ResetAppGlobals();
+  }
+  void OpenStore() {
+    Store.reset();
+    Store = std::make_unique<TTALVEXDB>();
+    Store->SetSchoolYear(2017);
+  }
+  void PointRequestsAt(int port) {
+    Requests->SetHost("127.0.0.1");
+    Requests->SetPort(port);
+  }
+  TMClass* Class(const char* name) { return App().ObjsManager->FindClass(name); }
+  TDObject* Object(const QString& name) { return App().ObjsManager->FindObjectByName(name); }
+  // A stored object of the class with the given attribute texts.
+  TDObject* AddObject(const char* className, const QString& name,
+                      std::initializer_list<std::pair<const char*, QString>> attributes) {
+    TDObject* object = Class(className)->NewObject(name);
+    for (const auto& [field, value] : attributes) object->FieldByName(field)->SetValue(value);
+    object->Store();
+    return object;
+  }
+
+  TTempFolder Folder;
+  std::unique_ptr<TProcessManager> Processes;
+  std::unique_ptr<TTALVEXDB> Store;
+  std::unique_ptr<TRDataManager> Requests;
+};
