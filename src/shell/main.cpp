@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   App().AppDir = QDir(dir).absolutePath() + '/';
 
   TMainForm mainForm;
+  mainForm.Startup();  // a failure is shown; the window then stays without pages
   mainForm.showMaximized();
   return application.exec();
 }

@@ -10,7 +10,6 @@
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
 #include "platform/uResources.h"
-#include "shell/wSelectProcessForm.h"
 #include "store/uTALVEXDB.h"
 
 const QString TMainForm::kBaseCaption = QStringLiteral("ТАЛВЕКС — результаты диагностики учащихся");
@@ -38,8 +37,6 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   PageArea = new QVBoxLayout(pageHost);
   PageArea->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(pageHost, 1);
-
-  FormCreate();
 }
 
 TMainForm::~TMainForm() {
@@ -52,7 +49,12 @@ TMainForm::~TMainForm() {
   ProgressWindow.reset();
 }
 
-void TMainForm::FormCreate() {
+void TMainForm::SetProcessChooser(IProcessChooser* chooser) {
+  ProcessChooser = chooser ? chooser : &DialogChooser;
+}
+
+bool TMainForm::Startup() {
+  if (StartupDone) return true;
   try {
     RunStartupSteps();
     StartupDone = true;
@@ -61,6 +63,7 @@ void TMainForm::FormCreate() {
     if (ProgressWindow) ProgressWindow->hide();
     ShowError(ErrorText(error));
   }
+  return StartupDone;
 }
 
 void TMainForm::RunStartupSteps() {
@@ -72,13 +75,9 @@ void TMainForm::RunStartupSteps() {
   app.ProcessManager = ProcessManager.get();
   ProcessManager->LoadFromXml(LoadTextResource(QStringLiteral("RC_PROCESS")));
 
-  {
-    TSelectProcessForm dialog(this);
-    dialog.Fill(*ProcessManager);
-    dialog.exec();
-    ProcessManager->CurrentProcess = dialog.SelectedProcess();
-    SchoolYear = dialog.SelectedSchoolYear();
-  }
+  const TProcessChoice choice = ProcessChooser->Choose(this, *ProcessManager);
+  ProcessManager->CurrentProcess = choice.Process;
+  SchoolYear = choice.SchoolYear;
   if (!ProcessManager->CurrentProcess) throw EAppError(QStringLiteral("Процедура диагностики не выбрана"));
   ProcessManager->CurrentProcess->SetSchoolYear(SchoolYear);
 
@@ -99,7 +98,7 @@ void TMainForm::RunStartupSteps() {
 }
 
 void TMainForm::WMStartLogin() {
-  // Service settings, the request manager and the login dialog join here.
+  if (LoginStep) LoginStep(*this);
 }
 
 void TMainForm::ShowTabPage(int tabIndex, bool hide) {

@@ -2,14 +2,17 @@
 #include <QWidget>
 #include <memory>
 
+#include "shell/uStartupSteps.h"
+
 class QTabBar;
 class QVBoxLayout;
 class TProcessManager;
 class TProgressForm;
 class TTALVEXDB;
 
-// The main window: runs the start-up sequence when it is created, then hosts
-// the three pages under a tab bar.
+// The main window: hosts the three pages under a tab bar.  The constructor only
+// builds widgets; Startup() runs the start-up sequence (process choice, store,
+// then the login once the message loop runs).
 class TMainForm : public QWidget {
   Q_OBJECT
  public:
@@ -21,18 +24,28 @@ class TMainForm : public QWidget {
   int SchoolYear = 0;
   QTabBar* tabsMain;
 
+  // Not owned; nullptr restores the dialog.  Set before Startup().
+  void SetProcessChooser(IProcessChooser* chooser);
+  // Called once after a successful start-up, from the message loop.
+  void SetLoginStep(TLoginStep step) { LoginStep = std::move(step); }
+
+  // Runs the start-up; on failure shows the error and leaves the window
+  // without pages.  Returns StartupCompleted().
+  bool Startup();
   // True once every step of the start-up sequence has run.
   bool StartupCompleted() const { return StartupDone; }
   // Shows or hides the page carried by a tab; nothing when there is none.
   void ShowTabPage(int tabIndex, bool hide);
 
  private:
-  void FormCreate();
   void RunStartupSteps();
   void WMStartLogin();
   void tabsMainTabSelecting(int index);
 
   QVBoxLayout* PageArea;
+  TDialogProcessChooser DialogChooser;
+  IProcessChooser* ProcessChooser = &DialogChooser;
+  TLoginStep LoginStep;
   std::unique_ptr<TProcessManager> ProcessManager;
   std::unique_ptr<TProgressForm> ProgressWindow;
   std::unique_ptr<TTALVEXDB> Store;
