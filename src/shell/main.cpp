@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "platform/uAppGlobals.h"
+#include "shell/wLoginForm.h"
 #include "shell/wMainForm.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   App().AppDir = QDir(dir).absolutePath() + '/';
 
   TMainForm mainForm;
+  mainForm.SetLoginStep(LoginWithDialog);
   mainForm.Startup();  // a failure is shown; the window then stays without pages
   mainForm.showMaximized();
   return application.exec();

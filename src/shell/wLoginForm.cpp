@@ -7,10 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include "catalogue/uObjsManager.h"
 #include "exchange/wServSettings.h"
+#include "platform/uAppGlobals.h"
+#include "shell/wMainForm.h"
 
 Q_DECLARE_METATYPE(TDObject*)
 
@@ -129,3 +132,18 @@ void TLoginForm::btOkClick() {
 }
 
 void TLoginForm::btConnectionSettingsClick() { EditServiceSettings(); }
+
+void LoginWithDialog(TMainForm& mainForm) {
+  LoadServiceSettings(App().AppDir + QStringLiteral("TALVSrv.ini"));
+  mainForm.RequestManager = std::make_unique<TRDataManager>();
+  App().RequestManager = mainForm.RequestManager.get();
+  App().RequestManager->SetHost(ServiceSettings().ServiceAddr);
+  App().RequestManager->SetPort(ServiceSettings().ServicePort);
+
+  TLoginForm dialog(&mainForm);
+  dialog.Prepare();
+  if (dialog.exec() == QDialog::Accepted)
+    mainForm.tabsMain->setCurrentIndex(1);  // "Образовательные результаты"
+  else
+    mainForm.close();
+}

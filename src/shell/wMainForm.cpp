@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "catalogue/uProcessManager.h"
+#include "exchange/uServManager.h"
 #include "pages/wProgressBox.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
@@ -40,8 +41,12 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 }
 
 TMainForm::~TMainForm() {
-  // The store (with the definitions it published), then the catalogue, then
-  // the progress window; each clears its global.
+  // The request manager, the store (with the definitions it published and the
+  // school object), then the catalogue, then the progress window; each clears
+  // its global.
+  App().RequestManager = nullptr;
+  RequestManager.reset();
+  App().CurrentSchool = nullptr;
   Store.reset();
   App().ProcessManager = nullptr;
   ProcessManager.reset();

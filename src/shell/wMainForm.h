@@ -8,6 +8,7 @@ class QTabBar;
 class QVBoxLayout;
 class TProcessManager;
 class TProgressForm;
+class TRDataManager;
 class TTALVEXDB;
 
 // The main window: hosts the three pages under a tab bar.  The constructor only
@@ -23,6 +24,8 @@ class TMainForm : public QWidget {
 
   int SchoolYear = 0;
   QTabBar* tabsMain;
+  // The client of the central service, created by the login step.
+  std::unique_ptr<TRDataManager> RequestManager;
 
   // Not owned; nullptr restores the dialog.  Set before Startup().
   void SetProcessChooser(IProcessChooser* chooser);

@@ -1,4 +1,8 @@
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QTabBar>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -8,6 +12,7 @@
 #include "platform/uDialogs.h"
 #include "shell/uLogin.h"
 #include "shell/wLoginForm.h"
+#include "shell/wMainForm.h"
 
 namespace {
 const QString kSchoolCaption = QStringLiteral("МБОУ «Школа № 17»");
@@ -254,4 +259,112 @@ TEST_F(LoginTest, UntouchedStoredSignIsSentForATypedLogin) {
   EXPECT_EQ(Store->GetEnv("school"), "scid_5081");
   EXPECT_EQ(Store->GetEnv("schoolsgn"), Md5Hex("kolokol17"));
   EXPECT_TRUE(Requests->LastUrl().contains("sign=" + Md5Hex("kolokol17"))) << Requests->LastUrl();
+}
+
+namespace {
+// Picks a process of the catalogue without a dialog.
+class TFirstProcessChooser : public IProcessChooser {
+ public:
+  TProcessChoice Choose(QWidget*, const TProcessManager& processes) override { return {processes.Item(0), 2017}; }
+};
+
+// Acts on the login dialog once it is shown modally.
+void WhenLoginShown(std::function<void(TLoginForm&)> act) {
+  auto* poll = new QTimer();
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+    auto* dialog = qobject_cast<TLoginForm*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    poll->stop();
+    poll->deleteLater();
+    act(*dialog);
+  });
+  poll->start(5);
+}
+
+// Runs the event loop until the login step has run.
+void RunUntil(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+}  // namespace
+
+class LoginStartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App().AppDir = Folder.Path();
+    Demo = std::make_unique<TRunningDemo>(ServiceData.Path());
+    ServiceSettings().ServiceAddr = "127.0.0.1";
+    ServiceSettings().ServicePort = Demo->Port;
+    SaveServiceSettings(Folder.File("TALVSrv.ini"));
+    ServiceSettings() = TServiceSettings();  // the program reads them from the file
+  }
+  void TearDown() override { ResetAppGlobals(); }
+  // One run of the program up to the end of the login step.
+  void Start(TMainForm& form, std::function<void(TLoginForm&)> answer) {
+    form.SetProcessChooser(&Chooser);
+    form.SetLoginStep([this](TMainForm& mainForm) {
+      LoginWithDialog(mainForm);
+      LoginDone = true;
+    });
+    LoginDone = false;
+    form.show();
+    ASSERT_TRUE(form.Startup());
+    WhenLoginShown(std::move(answer));
+    RunUntil([this] { return LoginDone; });
+    ASSERT_TRUE(LoginDone);
+  }
+
+  TTempFolder Folder;
+  TTempFolder ServiceData;
+  TServiceSettingsScope Settings;
+  TDialogsRecorderScope Dialogs;
+  std::unique_ptr<TRunningDemo> Demo;
+  TFirstProcessChooser Chooser;
+  bool LoginDone = false;
+};
+
+TEST_F(LoginStartupTest, CancelledLoginClosesTheMainWindow) {
+  TMainForm form;
+  Start(form, [](TLoginForm& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Вход в систему");
+    dialog.btCancel->click();
+  });
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(App().CurrentSchool, nullptr);
+  ASSERT_NE(App().RequestManager, nullptr);
+  EXPECT_EQ(App().RequestManager->Port(), Demo->Port);  // from the settings file
+  EXPECT_TRUE(Dialogs.Recorder.Messages.empty());
+}
+
+TEST_F(LoginStartupTest, NewSchoolThenASecondStartPresetsItAndAsksNothing) {
+  {
+    TMainForm form;
+    Dialogs.Recorder.Answers = {TMsgResult::Yes};
+    Start(form, [](TLoginForm& dialog) {
+      dialog.eLogin->setText("sch5081");
+      dialog.ePass->setText("kolokol17");
+      dialog.btOk->click();
+    });
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.tabsMain->currentIndex(), 1);
+    ASSERT_NE(App().CurrentSchool, nullptr);
+    EXPECT_EQ(App().CurrentSchool->Name, "scid_5081");
+    EXPECT_EQ(Dialogs.Recorder.Messages.size(), 1u);
+  }
+  EXPECT_EQ(App().RequestManager, nullptr);  // released with the window
+  EXPECT_EQ(App().CurrentSchool, nullptr);
+  Dialogs.Recorder.Messages.clear();
+  TMainForm second;
+  QString presetLogin;
+  Start(second, [&presetLogin](TLoginForm& dialog) {
+    presetLogin = dialog.eLogin->text();
+    dialog.btOk->click();
+  });
+  EXPECT_EQ(presetLogin, "sch5081");
+  EXPECT_EQ(second.tabsMain->currentIndex(), 1);
+  ASSERT_NE(App().CurrentSchool, nullptr);
+  EXPECT_EQ(App().CurrentSchool->Text("caption"), kSchoolCaption);
+  EXPECT_TRUE(App().RequestManager->LastUrl().isEmpty()) << App().RequestManager->LastUrl();
+  EXPECT_TRUE(Dialogs.Recorder.Messages.empty());
 }

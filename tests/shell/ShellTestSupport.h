@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -44,6 +45,7 @@ class ShippedStoreFixture : public ::testing::Test {
     Processes->CurrentProcess = Processes->Item(0);
     Processes->CurrentProcess->SetSchoolYear(2017);
     App().ProcessManager = Processes.get();
+    CopyTemplateDatabase();
     OpenStore();
     Requests = std::make_unique<TRDataManager>();
     App().RequestManager = Requests.get();
@@ -52,6 +54,18 @@ class ShippedStoreFixture : public ::testing::Test {
     Requests.reset();
     Store.reset();
     ResetAppGlobals();
+  }
+  // A new database of the shipped process takes seconds to create, so it
+  // is created once per test program and copied into each test's folder.
+  void CopyTemplateDatabase() {
+    static TTempFolder templateFolder;
+    const QString templateFile = templateFolder.File("TALVEXDB.FDB");
+    if (!QFile::exists(templateFile)) {
+      App().AppDir = templateFolder.Path();
+      TTALVEXDB{};
+      App().AppDir = Folder.Path();
+    }
+    ASSERT_TRUE(QFile::copy(templateFile, Folder.File("TALVEXDB.FDB")));
   }
   void OpenStore() {
     Store.reset();
