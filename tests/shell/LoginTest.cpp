@@ -77,6 +77,8 @@ TEST_F(LoginTest, KnownSchoolLogsInWithoutAnyRequest) {
   EXPECT_EQ(form.eLogin->text(), "sch5081");
   EXPECT_EQ(form.ePass->text(), Md5Hex("kolokol17"));
   EXPECT_EQ(form.cbLogin->currentIndex(), 0);
+  form.show();
+  SaveScreenshot(&form, "login_dialog");
 
   // Pressing "Войти" at once writes both values again and ends the dialog.
   Store->SetEnv("school", "");
