@@ -36,16 +36,16 @@ TEST(LoginNames, ReplacementsIgnoreCaseAndTakeEveryOccurrence) {
   EXPECT_EQ(PasswordSign("kolokol17").size(), 32);
 }
 
-class LoginTest : public ShippedStoreFixture {
+class LoginTest : public ShippedStoreWithRequests {
  protected:
   void SetUp() override {
-    ShippedStoreFixture::SetUp();
+    ShippedStoreWithRequests::SetUp();
     Demo = std::make_unique<TRunningDemo>(ServiceData.Path());
     PointRequestsAt(Demo->Port);
   }
   void TearDown() override {
     Demo.reset();
-    ShippedStoreFixture::TearDown();
+    ShippedStoreWithRequests::TearDown();
   }
   TDObject* AddSchool(const QString& name, const QString& caption) {
     return AddObject("objects.EduObject", name, {{"caption", caption}});
