@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QElapsedTimer>
 #include <QTabBar>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include "ShellTestSupport.h"
 #include "catalogue/uStringRoutines.h"
 #include "platform/uDialogs.h"
+#include "exchange/wServSettings.h"
 #include "shell/uLogin.h"
 #include "shell/wLoginForm.h"
 #include "shell/wMainForm.h"
@@ -192,8 +194,11 @@ TEST_F(LoginTest, FailuresShowTheirMessageAndStoreNothing) {
   noItem.Server.Get("/trylogin", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("<root>OK</root>", "text/xml");
   });
-  noItem.Server.Get("/getschoolinfo", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("<root><school name=\"scid_5081\"/></root>", "text/xml");
+  noItem.Server.Get("/getschoolinfo", [](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_param_value("object") == "scid_5082")
+      res.set_content("this is not XML", "text/xml");
+    else
+      res.set_content("<root><school name=\"scid_5081\"/></root>", "text/xml");
   });
   noItem.Start();
 
@@ -226,7 +231,52 @@ TEST_F(LoginTest, FailuresShowTheirMessageAndStoreNothing) {
     EXPECT_TRUE(Store->GetEnv("schoolsgn").isEmpty());
     EXPECT_EQ(Object("scid_5081"), nullptr);
   }
+
+  // School data that is not XML at all: the reading error is shown, the dialog stays.
+  Dialogs.Recorder.Messages.clear();
+  PointRequestsAt(noItem.Port);
+  TLoginForm form;
+  form.Prepare();
+  form.eLogin->setText("sch5082");
+  form.btOk->click();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_FALSE(Messages()[0].Text.isEmpty());
+  EXPECT_EQ(Messages()[0].Caption, "Внимание!");
+  EXPECT_NE(form.result(), QDialog::Accepted);
+  EXPECT_TRUE(Store->GetEnv("school").isEmpty());
   EXPECT_EQ(StoredSchools(), 0);
+}
+
+TEST_F(LoginTest, ConnectionSettingsButtonEditsSavesAndRepointsTheService) {
+  const struct {
+    bool ok;
+    const char* host;
+    int port;
+  } cases[] = {{false, "127.0.0.1", Demo->Port}, {true, "10.0.0.5", 8081}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ok);
+    ServiceSettings().ServiceAddr = "127.0.0.1";
+    ServiceSettings().ServicePort = Demo->Port;
+    TLoginForm form;
+    form.Prepare();
+    QTimer::singleShot(0, [ok = c.ok] {
+      auto* dialog = qobject_cast<TServSettingsForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->eAddr->text(), "127.0.0.1");  // filled from the current settings
+      dialog->eAddr->setText("10.0.0.5");
+      dialog->udPort->setValue(8081);
+      (ok ? dialog->btOk : dialog->btCancel)->click();
+    });
+    form.btConnectionSettings->click();
+    EXPECT_EQ(Requests->Host(), c.host);
+    EXPECT_EQ(Requests->Port(), c.port);
+    EXPECT_EQ(ServiceSettings().ServiceAddr, c.host);
+    EXPECT_EQ(QFile::exists(Folder.File("TALVSrv.ini")), c.ok);
+  }
+  ServiceSettings() = TServiceSettings();
+  LoadServiceSettings(Folder.File("TALVSrv.ini"));
+  EXPECT_EQ(ServiceSettings().ServiceAddr, "10.0.0.5");
+  EXPECT_EQ(ServiceSettings().ServicePort, 8081);
 }
 
 TEST_F(LoginTest, PickedSchoolThenNewLoginSendsTheSignOfTheEmptyPassword) {
