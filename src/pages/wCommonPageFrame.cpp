@@ -47,6 +47,7 @@ TGridFrame* NewGrid(const char* name, QGroupBox* box) {
   auto* grid = new TGridFrame(box);
   grid->setObjectName(QLatin1String(name));
   box->layout()->addWidget(grid);
+  grid->show();  // the page may already be on screen
   grid->Init();
   return grid;
 }

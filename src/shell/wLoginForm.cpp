@@ -142,8 +142,10 @@ void LoginWithDialog(TMainForm& mainForm) {
 
   TLoginForm dialog(&mainForm);
   dialog.Prepare();
-  if (dialog.exec() == QDialog::Accepted)
+  if (dialog.exec() == QDialog::Accepted) {
+    mainForm.CreatePages();
     mainForm.tabsMain->setCurrentIndex(1);  // "Образовательные результаты"
-  else
+  } else {
     mainForm.close();
+  }
 }

@@ -44,6 +44,6 @@ class TLoginForm : public QDialog {
 class TMainForm;
 // The start-up's login step: reads the service settings, creates the request
 // manager and shows the login dialog over the main window.  Logged in: the
-// results tab is selected; cancelled: the main window closes, which ends
-// the program.
+// pages are built and the results tab is selected; cancelled: the main
+// window closes, which ends the program.
 void LoginWithDialog(TMainForm& mainForm);

@@ -6,6 +6,7 @@
 
 #include "catalogue/uProcessManager.h"
 #include "exchange/uServManager.h"
+#include "pages/wCommonPageFrame.h"
 #include "pages/wProgressBox.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
@@ -41,9 +42,10 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 }
 
 TMainForm::~TMainForm() {
-  // The request manager, the store (with the definitions it published and the
+  // The pages, the request manager, the store (with the definitions it published and the
   // school object), then the catalogue, then the progress window; each clears
   // its global.
+  CommonPage.reset();
   App().RequestManager = nullptr;
   RequestManager.reset();
   App().CurrentSchool = nullptr;
@@ -104,6 +106,18 @@ void TMainForm::RunStartupSteps() {
 
 void TMainForm::WMStartLogin() {
   if (LoginStep) LoginStep(*this);
+}
+
+void TMainForm::CreatePages() {
+  try {
+    CommonPage = std::make_unique<TCommonPageFrame>(this);
+    PageArea->addWidget(CommonPage.get());
+    tabsMain->setTabData(0, QVariant::fromValue(static_cast<void*>(CommonPage.get())));
+    CommonPage->setVisible(CurrentTab == 0);
+    CommonPage->Init();
+  } catch (const std::exception& error) {
+    ShowError(ErrorText(error));
+  }
 }
 
 void TMainForm::ShowTabPage(int tabIndex, bool hide) {

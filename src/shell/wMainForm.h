@@ -6,6 +6,7 @@
 
 class QTabBar;
 class QVBoxLayout;
+class TCommonPageFrame;
 class TProcessManager;
 class TProgressForm;
 class TRDataManager;
@@ -26,6 +27,11 @@ class TMainForm : public QWidget {
   QTabBar* tabsMain;
   // The client of the central service, created by the login step.
   std::unique_ptr<TRDataManager> RequestManager;
+  // The pages, built after the login.
+  std::unique_ptr<TCommonPageFrame> CommonPage;
+
+  // Builds the pages once the operator has logged in as a school.
+  void CreatePages();
 
   // Not owned; nullptr restores the dialog.  Set before Startup().
   void SetProcessChooser(IProcessChooser* chooser);

@@ -15,6 +15,8 @@
 #include "shell/uLogin.h"
 #include "shell/wLoginForm.h"
 #include "shell/wMainForm.h"
+#include "grid/wGridFrame.h"
+#include "pages/wCommonPageFrame.h"
 
 namespace {
 const QString kSchoolCaption = QStringLiteral("МБОУ «Школа № 17»");
@@ -240,7 +242,7 @@ TEST_F(LoginTest, FailuresShowTheirMessageAndStoreNothing) {
   form.eLogin->setText("sch5082");
   form.btOk->click();
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_FALSE(Messages()[0].Text.isEmpty());
+  EXPECT_TRUE(Messages()[0].Text.startsWith("Ошибка разбора XML")) << Messages()[0].Text;
   EXPECT_EQ(Messages()[0].Caption, "Внимание!");
   EXPECT_NE(form.result(), QDialog::Accepted);
   EXPECT_TRUE(Store->GetEnv("school").isEmpty());
@@ -383,6 +385,7 @@ TEST_F(LoginStartupTest, CancelledLoginClosesTheMainWindow) {
     dialog.btCancel->click();
   });
   EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.CommonPage, nullptr);  // no page is built
   EXPECT_EQ(App().CurrentSchool, nullptr);
   ASSERT_NE(App().RequestManager, nullptr);
   EXPECT_EQ(App().RequestManager->Port(), Demo->Port);  // from the settings file
@@ -403,6 +406,17 @@ TEST_F(LoginStartupTest, NewSchoolThenASecondStartPresetsItAndAsksNothing) {
     ASSERT_NE(App().CurrentSchool, nullptr);
     EXPECT_EQ(App().CurrentSchool->Name, "scid_5081");
     EXPECT_EQ(Dialogs.Recorder.Messages.size(), 1u);
+    // The school page is built and waits under its tab.
+    ASSERT_NE(form.CommonPage, nullptr);
+    EXPECT_FALSE(form.CommonPage->isVisible());
+    form.tabsMain->setCurrentIndex(0);
+    EXPECT_TRUE(form.CommonPage->isVisible());
+    EXPECT_EQ(form.CommonPage->SchoolGrid->GetValue(form.CommonPage->SchoolGrid->VirtualDGrid->Rows->GetItem(2),
+                                                    form.CommonPage->SchoolGrid->VirtualDGrid->Cols->GetItem(1))
+                  ->GetDisplayText(),
+              kSchoolCaption);
+    form.resize(1280, 800);
+    SaveScreenshot(&form, "main_form_school_page");
   }
   EXPECT_EQ(App().RequestManager, nullptr);  // released with the window
   EXPECT_EQ(App().CurrentSchool, nullptr);
