@@ -226,7 +226,12 @@ void TCommonPageFrame::btRefreshClick() {
     school->ReloadFromStore();
   }
   Settle(SchoolGrid);
-  if (TMClass* classes = MetaClass(kClassClass)) classes->LoadAllAttributes();
+  if (TMClass* classes = MetaClass(kClassClass)) {
+    // The reload only sets attributes that have a stored row; an edit of one
+    // that was never stored would survive it without this reset.
+    for (TDObject* classObject : classes->Objects()) classObject->ResetValues(false);
+    classes->LoadAllAttributes();
+  }
   Settle(ClassesGrid);
 }
 

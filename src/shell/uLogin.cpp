@@ -53,19 +53,19 @@ void TSchoolLogin::Remember(TDObject* school) {
 }
 
 TSchoolLogin::TOutcome TSchoolLogin::Login(TDObject* listed, const QString& loginText, const QString& passwordText) {
-  const QString name = LoginToName(loginText);
-  if (listed) {
-    // A school of the local database: no request at all.
-    Remember(listed);
-    return {TResult::Accepted, listed};
-  }
-  if (passwordText != PasswordText) {
-    PasswordText = passwordText;
-    Sign = PasswordSign(passwordText);
-  }
   try {
-    return LoginFromService(name, loginText);
+    if (listed) {
+      // A school of the local database: no request at all.
+      Remember(listed);
+      return {TResult::Accepted, listed};
+    }
+    if (passwordText != PasswordText) {
+      PasswordText = passwordText;
+      Sign = PasswordSign(passwordText);
+    }
+    return LoginFromService(LoginToName(loginText), loginText);
   } catch (const std::exception& error) {
+    // A request, the school data or the database failed: the dialog stays open.
     ShowError(ErrorText(error));
     return {TResult::Failed, nullptr};
   }

@@ -85,6 +85,7 @@ void TLoginForm::Prepare() {
   cbLogin->setCurrentIndex(-1);
   if (TDObject* last = Logic.Restore()) {
     eLogin->setText(NameToLogin(last->Name));
+    eLoginChange();  // also when the text was already there
     ePass->setText(Logic.PasswordText);
   }
   if (cbLogin->count() == 0) cbLogin->setPlaceholderText(QStringLiteral("Введите логин школы"));

@@ -270,6 +270,12 @@ TEST_F(CommonPageTest, ClassEditColoursItsBoxAndExportsReadBack) {
   EXPECT_EQ(sheet["B3"], "Школа № 17");
   EXPECT_TRUE(Dialogs.Recorder.Messages.empty());
 
+  // The refresh drops the class edit that was not stored.
+  Page->btRefresh->click();
+  EXPECT_TRUE(Classes["cls_10"]->Text("teacher").isEmpty());
+  EXPECT_TRUE(list->GetValue(g->Rows->GetItem(3), g->Cols->GetItem(3))->GetDisplayText().isEmpty());
+  EXPECT_EQ(BoxColour(Page->gbClassesInfo), BoxSavedColor);
+
   // A failing export is reported, not thrown at the operator.
   SetFileLauncher([](const QString&) { return false; });
   Page->miSCInfoToExcel->trigger();
