@@ -193,8 +193,7 @@ void TCommonPageFrame::LoadClasses() {
   g->SetFixedCells(nullptr, top);
 
   if (App().Store && App().CurrentSchool) {
-    const QString answer =
-        App().Store->RelationsXml(QStringLiteral("is_class_of"), App().CurrentSchool, PeriodStart());
+    const QString answer = App().Store->RelationsXml(QStringLiteral("is_class_of"), App().CurrentSchool, PeriodStart());
     const auto document = TXmlDocument::Parse(Win1251Encode(answer));
     for (const TXmlElement& relation : document->Root().FirstChild("relations").Children("i"))
       if (TDObject* classObject = App().ObjsManager->FindObjectById(relation.Attribute("a").toInt()))

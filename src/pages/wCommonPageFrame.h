@@ -14,8 +14,8 @@ class TDObject;
 class TGridFrame;
 
 // Colours of the group boxes ($00BBGGRR): edits not stored yet, or none.
-constexpr TColor BoxUnsavedColor = 0x00AFD0F9;  // red F9, green D0, blue AF
-constexpr TColor BoxSavedColor = 0x00C5FFD1;    // red D1, green FF, blue C5
+constexpr TColor BoxUnsavedColor = 0x00AFD0F9;     // red F9, green D0, blue AF
+constexpr TColor BoxSavedColor = 0x00C5FFD1;       // red D1, green FF, blue C5
 constexpr TColor SchoolCaptionColor = 0x00FFC6C5;  // red C5, green C6, blue FF
 
 // "Общие сведения": the current school's card and the list of its classes,

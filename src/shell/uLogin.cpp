@@ -87,7 +87,8 @@ TSchoolLogin::TOutcome TSchoolLogin::LoginFromService(const QString& name, const
   if (answer) {
     const auto document = TXmlDocument::Parse(*answer);
     const TXmlElement root = document->Root();
-    if (root && root.Name() == QLatin1String("root")) school = App().ObjsManager->ObjectFromXml(root.FirstChild("item"));
+    if (root && root.Name() == QLatin1String("root"))
+      school = App().ObjsManager->ObjectFromXml(root.FirstChild("item"));
   }
   if (!school) {
     // No school item, or one of a class this process does not know.

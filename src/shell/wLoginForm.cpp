@@ -45,8 +45,7 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent) {
   btOk = Named(new QPushButton(QStringLiteral("Войти"), this), "btOk");
   btOk->setDefault(true);
   btCancel = Named(new QPushButton(QStringLiteral("Отмена"), this), "btCancel");
-  btConnectionSettings =
-      Named(new QPushButton(QStringLiteral("Настройки подключения"), this), "btConnectionSettings");
+  btConnectionSettings = Named(new QPushButton(QStringLiteral("Настройки подключения"), this), "btConnectionSettings");
 
   auto* fields = new QVBoxLayout();
   fields->addWidget(NewCaption("Школа", this));
@@ -120,15 +119,12 @@ void TLoginForm::cbLoginChange() {
 void TLoginForm::btOkClick() {
   const TSchoolLogin::TOutcome outcome = Logic.Login(SelectedSchool(), eLogin->text(), ePass->text());
   switch (outcome.Result) {
-    case TSchoolLogin::TResult::Accepted:
-      accept();
-      break;
+    case TSchoolLogin::TResult::Accepted: accept(); break;
     case TSchoolLogin::TResult::Declined:
       // The fetched school stays stored; offer it in the list from now on.
       if (EntryOf(outcome.School) < 0) AddEntry(outcome.School);
       break;
-    case TSchoolLogin::TResult::Failed:
-      break;
+    case TSchoolLogin::TResult::Failed: break;
   }
 }
 

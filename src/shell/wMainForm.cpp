@@ -24,8 +24,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   tabsMain = new QTabBar(this);
   tabsMain->setTabsClosable(false);
   tabsMain->setExpanding(false);
-  for (const char* caption :
-       {"Общие сведения", "Образовательные результаты", "Обмен данными / Выгрузка результатов"})
+  for (const char* caption : {"Общие сведения", "Образовательные результаты", "Обмен данными / Выгрузка результатов"})
     tabsMain->addTab(QString::fromUtf8(caption));
   tabsMain->setCurrentIndex(0);
   connect(tabsMain, &QTabBar::currentChanged, this, &TMainForm::tabsMainTabSelecting);
@@ -56,9 +55,7 @@ TMainForm::~TMainForm() {
   ProgressWindow.reset();
 }
 
-void TMainForm::SetProcessChooser(IProcessChooser* chooser) {
-  ProcessChooser = chooser ? chooser : &DialogChooser;
-}
+void TMainForm::SetProcessChooser(IProcessChooser* chooser) { ProcessChooser = chooser ? chooser : &DialogChooser; }
 
 bool TMainForm::Startup() {
   if (StartupDone) return true;

@@ -86,8 +86,8 @@ class CommonPageTest : public ShippedStoreFixture {
       const char* teacher;
     } classes[] = {{"cls_10", "10А", "10 А", "t10"}, {"cls_2", "2А", "2А", ""}, {"cls_1", "1Б", "5", "t1"}};
     for (const auto& c : classes) {
-      Classes[c.name] = AddObject("objects.EduClass", c.name,
-                                  {{"code", c.code}, {"caption", c.caption}, {"teachercode", c.teacher}});
+      Classes[c.name] =
+          AddObject("objects.EduClass", c.name, {{"code", c.code}, {"caption", c.caption}, {"teachercode", c.teacher}});
       Store->AddRelation("is_class_of", Classes[c.name], School, QDate(2017, 9, 1));
     }
     OpenPage();
@@ -173,7 +173,8 @@ TEST_F(CommonPageTest, SchoolCardAndClassListAsBuilt) {
   EXPECT_EQ(text(1, 0), "Код учебного заведения");
   EXPECT_EQ(text(1, 1), "5081");
   EXPECT_EQ(text(2, 1), "Школа № 17");
-  auto* captionCell = dynamic_cast<TCellValue*>(Page->SchoolGrid->GetValue(card->Rows->GetItem(1), card->Cols->GetItem(0)));
+  auto* captionCell =
+      dynamic_cast<TCellValue*>(Page->SchoolGrid->GetValue(card->Rows->GetItem(1), card->Cols->GetItem(0)));
   ASSERT_NE(captionCell, nullptr);
   EXPECT_EQ(captionCell->Interior->BGColor, 0x00FFC6C5u);
 
@@ -295,8 +296,8 @@ TEST(ClassCorrections, TeacherCodeAndShortCaption) {
     const char* captionAfter;
     const char* teacherAfter;
   } cases[] = {
-      {"01А", "1А", "t1", true, "1А класс", "t1"},    {"05", "5", "", true, "5 класс", "05"},
-      {"10А", "10 А", "t9", false, "10 А", "t9"},     {"11Б", "11 Б кл", "", true, "11 Б кл", "11Б"},
+      {"01А", "1А", "t1", true, "1А класс", "t1"}, {"05", "5", "", true, "5 класс", "05"},
+      {"10А", "10 А", "t9", false, "10 А", "t9"},  {"11Б", "11 Б кл", "", true, "11 Б кл", "11Б"},
       {"02", "", "t2", true, " класс", "t2"},
   };
   int id = 0;

@@ -118,7 +118,7 @@ TEST_F(PeriodsTreeTest, YearsWithSpringAndAutumn) {
 
   const struct {
     const char* id;
-    int year;   // heading index, -1: none
+    int year;  // heading index, -1: none
     int child;
   } cases[] = {{"month_2018_4", 18, 0}, {"month_2000_9", 0, 1}, {"month_2030_4", 30, 0},
                {"month_2018_5", -1, 0}, {"year_2018", -1, 0},   {"", -1, 0}};
@@ -244,9 +244,12 @@ class ClassesTreeTest : public ShippedStoreFixture {
     App().CurrentSchool = School;
     const QDate september(2017, 9, 1);
     // Added out of order; "01в" sorts between "01Б" and "01Г" whatever its case.
-    for (const auto& [name, code, caption] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-             {"cls_g", "01Г", "1Г"}, {"cls_a", "01А", "1А"}, {"cls_v", "01в", "1в"}, {"cls_b", "01Б", "1Б"},
-             {"cls_2b", "02Б", "2Б"}}) {
+    for (const auto& [name, code, caption] :
+         std::initializer_list<std::tuple<const char*, const char*, const char*>>{{"cls_g", "01Г", "1Г"},
+                                                                                  {"cls_a", "01А", "1А"},
+                                                                                  {"cls_v", "01в", "1в"},
+                                                                                  {"cls_b", "01Б", "1Б"},
+                                                                                  {"cls_2b", "02Б", "2Б"}}) {
       Classes[name] = AddObject("objects.EduClass", name, {{"code", code}, {"caption", caption}});
       Store->AddRelation("is_class_of", Classes[name], School, september);
     }
@@ -331,8 +334,8 @@ TEST_F(ClassesTreeTest, SelectClassAndTheButtons) {
   EXPECT_EQ(Frame->ObjectsTree->selectedItems().size(), 1);
   EXPECT_TRUE(Frame->FindClassNode(Classes["cls_v"])->isSelected());
 
-  Frame->SelectClass(Classes["cls_v"]);    // already selected
-  Frame->SelectClass(Classes["cls_2b"]);   // not listed
+  Frame->SelectClass(Classes["cls_v"]);   // already selected
+  Frame->SelectClass(Classes["cls_2b"]);  // not listed
   EXPECT_EQ(Events.Selects, 1);
   EXPECT_EQ(Frame->SelectedClass(), Classes["cls_v"]);
 

@@ -1,22 +1,22 @@
 #include <QApplication>
 #include <QComboBox>
-#include <QSpinBox>
 #include <QElapsedTimer>
-#include <QTabBar>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTimer>
 
 #include "ExchangeTestSupport.h"
 #include "ShellTestSupport.h"
 #include "catalogue/uStringRoutines.h"
-#include "platform/uDialogs.h"
 #include "exchange/wServSettings.h"
+#include "grid/wGridFrame.h"
+#include "pages/wCommonPageFrame.h"
+#include "platform/uDialogs.h"
 #include "shell/uLogin.h"
 #include "shell/wLoginForm.h"
 #include "shell/wMainForm.h"
-#include "grid/wGridFrame.h"
-#include "pages/wCommonPageFrame.h"
 
 namespace {
 const QString kSchoolCaption = QStringLiteral("МБОУ «Школа № 17»");
@@ -27,8 +27,8 @@ TEST(LoginNames, ReplacementsIgnoreCaseAndTakeEveryOccurrence) {
   const struct {
     const char* login;
     const char* name;
-  } toName[] = {{"sch5081", "scid_5081"}, {"SCH123", "scid_123"}, {"ScH1sch2", "scid_1scid_2"}, {"5081", "5081"},
-                {"", ""}};
+  } toName[] = {
+      {"sch5081", "scid_5081"}, {"SCH123", "scid_123"}, {"ScH1sch2", "scid_1scid_2"}, {"5081", "5081"}, {"", ""}};
   for (const auto& c : toName) EXPECT_EQ(LoginToName(c.login), c.name) << c.login;
   const struct {
     const char* name;
@@ -288,7 +288,7 @@ TEST_F(LoginTest, PickedSchoolThenNewLoginSendsTheSignOfTheEmptyPassword) {
   TLoginForm form;
   form.Prepare();
   form.cbLogin->setCurrentIndex(0);
-  form.cbLoginChange();  // the password field empties
+  form.cbLoginChange();             // the password field empties
   form.eLogin->setText("sch5082");  // the demo school without a password
   Dialogs.Recorder.Answers = {TMsgResult::Yes};
   form.btOk->click();
@@ -411,8 +411,9 @@ TEST_F(LoginStartupTest, NewSchoolThenASecondStartPresetsItAndAsksNothing) {
     EXPECT_FALSE(form.CommonPage->isVisible());
     form.tabsMain->setCurrentIndex(0);
     EXPECT_TRUE(form.CommonPage->isVisible());
-    EXPECT_EQ(form.CommonPage->SchoolGrid->GetValue(form.CommonPage->SchoolGrid->VirtualDGrid->Rows->GetItem(2),
-                                                    form.CommonPage->SchoolGrid->VirtualDGrid->Cols->GetItem(1))
+    EXPECT_EQ(form.CommonPage->SchoolGrid
+                  ->GetValue(form.CommonPage->SchoolGrid->VirtualDGrid->Rows->GetItem(2),
+                             form.CommonPage->SchoolGrid->VirtualDGrid->Cols->GetItem(1))
                   ->GetDisplayText(),
               kSchoolCaption);
     form.resize(1280, 800);

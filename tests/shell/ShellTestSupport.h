@@ -3,8 +3,8 @@
 #include <memory>
 #include <thread>
 
-#include "exchange/uServManager.h"
 #include "ShippedStoreFixture.h"
+#include "exchange/uServManager.h"
 #include "uDemoService.h"
 
 // The demo central service running in-process on a loopback port.

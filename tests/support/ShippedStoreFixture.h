@@ -4,12 +4,12 @@
 #include <QFile>
 #include <memory>
 
+#include "TestSupport.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uResources.h"
 #include "store/uTALVEXDB.h"
-#include "TestSupport.h"
 
 // The first shipped process (school year 2017/2018) over a fresh database
 // in a temp folder.
