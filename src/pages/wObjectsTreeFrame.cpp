@@ -111,6 +111,8 @@ bool TObjectsTreeFrame::eventFilter(QObject* watched, QEvent* event) {
   const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
   if (watched == ObjectsTree->viewport() && press)
     ObjectsTreeMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
+  if (watched == ObjectsTree && event->type() == QEvent::Resize)
+    ObjectsTree->setColumnWidth(0, std::max(0, ObjectsTree->width() - 18));
   if (watched == ObjectsTree && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
@@ -120,11 +122,6 @@ bool TObjectsTreeFrame::eventFilter(QObject* watched, QEvent* event) {
     PressedOnButton = false;  // moving by keys picks the focused node whatever the last press was
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void TObjectsTreeFrame::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  ObjectsTree->setColumnWidth(0, std::max(0, ObjectsTree->width() - 18));
 }
 
 // ---- resizing by the free edges -----------------------------------------------

@@ -46,7 +46,6 @@ class TObjectsTreeFrame : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ObjectsTreeMouseDown(const QPoint& position);

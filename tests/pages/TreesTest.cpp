@@ -114,6 +114,11 @@ TEST_F(PeriodsTreeTest, YearsWithSpringAndAutumn) {
   EXPECT_EQ(year2018->child(0)->text(0), "Весна (Апрель 2018)");
   EXPECT_EQ(year2018->child(1)->text(0), "Осень (Сентябрь 2018)");
   EXPECT_EQ(tree->headerItem()->text(0), "Период");
+  QApplication::processEvents();
+  EXPECT_EQ(tree->columnWidth(0), tree->width() - 18);
+  Frame.resize(420, 400);
+  QApplication::processEvents();
+  EXPECT_EQ(tree->columnWidth(0), tree->width() - 18);
   EXPECT_EQ(Frame.btSelectPeriod->text(), "   Выбрать период");
 
   const struct {
