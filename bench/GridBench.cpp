@@ -1,9 +1,12 @@
 // Paints a 40 x 120 grid with merged headers and a row tree to an offscreen
 // image, side by side with QTableView over a QStandardItemModel holding the
-// same texts, then times GetItem, HitTest and a full sort of 2,000 rows.
+// same texts; scrolls a 2,000-row grid by one row at a time and repaints,
+// side by side with QTableView doing the same; then times GetItem, HitTest
+// and a full sort of 2,000 rows.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QImage>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -97,6 +100,51 @@ void PaintBenchmark() {
   std::printf("  TVirtualDGrid  %8.2f ms\n  QTableView     %8.2f ms\n  ratio grid/QTableView %.2f\n", g, v, g / v);
 }
 
+void ScrollBenchmark() {
+  const int rows = 2000, cols = 30, steps = 60;
+  const int width = 1000, height = 700;
+  TVirtualDGrid grid;
+  std::vector<QString> texts(static_cast<size_t>(rows) * cols);
+  for (int r = 0; r < rows; ++r)
+    for (int j = 0; j < cols; ++j) texts[static_cast<size_t>(r) * cols + j] = CellText(r + 2, j);
+  for (int j = 0; j < cols; ++j) grid.Cols->AddChild(grid.Cols->Root);
+  for (int r = 0; r < rows; ++r) grid.Rows->AddChild(grid.Rows->Root);
+  grid.OnGetCellText = [&texts](PVirtualAxisItem r, PVirtualAxisItem col, QString& t) {
+    t = texts[static_cast<size_t>(r->AbsoluteIndex - 1) * cols + (col->AbsoluteIndex - 1)];
+  };
+  grid.VertGridLines.Enabled = grid.HorizGridLines.Enabled = true;
+  grid.resize(width, height);
+
+  QStandardItemModel model(rows, cols);
+  for (int r = 0; r < rows; ++r)
+    for (int j = 0; j < cols; ++j) model.setItem(r, j, new QStandardItem(texts[static_cast<size_t>(r) * cols + j]));
+  QTableView view;
+  view.setModel(&model);
+  view.horizontalHeader()->setDefaultSectionSize(81);
+  view.verticalHeader()->setDefaultSectionSize(21);
+  view.resize(width, height);
+
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  grid.render(&image);
+  view.render(&image);
+  std::vector<qint64> gridNs, viewNs;
+  QElapsedTimer timer;
+  for (int i = 0; i < steps; ++i) {
+    timer.start();
+    grid.ScrollStep(false, ssLineForward);
+    grid.render(&image);
+    gridNs.push_back(timer.nsecsElapsed());
+    timer.start();
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 1);
+    view.render(&image);
+    viewNs.push_back(timer.nsecsElapsed());
+  }
+  const double g = MedianMs(gridNs), v = MedianMs(viewNs);
+  std::printf("scroll one row and repaint, %d rows x %d columns in %dx%d, median of %d:\n", rows, cols, width, height,
+              steps);
+  std::printf("  TVirtualDGrid  %8.2f ms\n  QTableView     %8.2f ms\n  ratio grid/QTableView %.2f\n", g, v, g / v);
+}
+
 void ModelBenchmark() {
   TVirtualDGrid grid;
   const int n = 2000;
@@ -162,6 +210,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   PaintBenchmark();
+  ScrollBenchmark();
   ModelBenchmark();
   return 0;
 }

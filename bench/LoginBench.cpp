@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "TestDoubles.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "platform/uAppGlobals.h"

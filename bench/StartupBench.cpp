@@ -20,6 +20,7 @@
 #include "shell/wMainForm.h"
 #include "shell/wSelectProcessForm.h"
 #include "store/uTALVEXDB.h"
+#include "TestDoubles.h"
 
 namespace {
 double Median(std::vector<double> values) {

@@ -23,5 +23,7 @@ QString XmlEscape(const QString& text);
 QStringList SplitByChars(const QString& text, const QString& delimiters);
 
 // Estimated number of lines the text needs when wrapped at break characters
-// into width pixels, measured in font made bold and italic.
+// into width pixels, measured in font made bold and italic.  Differs from
+// TGridFrame::CountLines: sizes caption cells, so it honours line feeds and
+// measures in the widest face.
 int WrappedLineCount(const QString& text, int width, const QFont& font);

@@ -2,15 +2,16 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
-#include <stdexcept>
 #include <vector>
+
+#include "platform/uErrors.h"
 
 // The exchange archive: a 7z archive with one form data package per entry,
 // built and read in memory.
 
-class EArchiveError : public std::runtime_error {
+class EArchiveError : public EAppError {
  public:
-  using std::runtime_error::runtime_error;
+  using EAppError::EAppError;
 };
 
 // "..\Stream" + n + ".xml"

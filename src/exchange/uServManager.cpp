@@ -14,6 +14,7 @@
 
 #include "store/uExchangePackages.h"
 #include "platform/uCodec.h"
+#include "platform/uErrors.h"
 
 // ---------------------------------------------------------------- settings
 
@@ -67,7 +68,7 @@ void SaveServiceSettings(const QString& fileName) {
   for (const auto& [key, value] : values) ini.Delete(kSection, key, false);
   for (const auto& [key, value] : values) ini.SetValue(kSection, key, Win1251Encode(value).constData());
   if (ini.SaveFile(path.constData()) < 0)
-    throw std::runtime_error(("cannot write " + fileName).toStdString());
+    throw EAppError("cannot write " + fileName);
 }
 
 // ---------------------------------------------------------------- client
@@ -89,8 +90,20 @@ class TWaitCursor {
   bool Shown;
 };
 
+// The answer body, cut off at the size limit.
+struct TAnswerBody {
+  QByteArray Bytes;
+  bool TooLarge = false;
+};
+
 size_t AppendBody(char* data, size_t size, size_t count, void* target) {
-  static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
+  auto* body = static_cast<TAnswerBody*>(target);
+  const qsizetype n = static_cast<qsizetype>(size * count);
+  if (body->Bytes.size() + n > TRDataManager::kMaxAnswerBytes) {
+    body->TooLarge = true;
+    return 0;  // stops the transfer
+  }
+  body->Bytes.append(data, n);
   return size * count;
 }
 
@@ -111,13 +124,15 @@ struct TRDataManager::TClient {
     static TCurlInit init;
     Easy = curl_easy_init();
     Multi = curl_multi_init();
-    if (!Easy || !Multi) throw std::runtime_error("HTTP client unavailable");
+    if (!Easy || !Multi) throw EAppError("HTTP client unavailable");
     Headers = curl_slist_append(nullptr, "Expect:");  // no 100-continue round trip before uploads
     curl_easy_setopt(Easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(Easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(Easy, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(Easy, CURLOPT_HTTPHEADER, Headers);
     curl_easy_setopt(Easy, CURLOPT_WRITEFUNCTION, AppendBody);
+    // An answer that announces its size is refused before its body is read.
+    curl_easy_setopt(Easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
   }
   ~TClient() {
     curl_multi_cleanup(Multi);
@@ -222,7 +237,7 @@ std::optional<QByteArray> TRDataManager::Perform(const QString& url, const QByte
   FLastError.clear();
   ApplySettings();
   CURL* h = Client->Easy;
-  QByteArray body;
+  TAnswerBody body;
   const QByteArray urlBytes = url.toUtf8();
   curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
@@ -248,8 +263,12 @@ std::optional<QByteArray> TRDataManager::Perform(const QString& url, const QByte
     curl_easy_setopt(h, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
     curl_mime_free(mime);
   }
-  if (code == CURLE_OK && status >= 200 && status < 300) return body;
-  FLastError = code != CURLE_OK ? QString::fromUtf8(curl_easy_strerror(code)) : QStringLiteral("HTTP %1").arg(status);
+  if (code == CURLE_OK && status >= 200 && status < 300) return body.Bytes;
+  if (body.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
+    FLastError = QStringLiteral("answer larger than %1 bytes").arg(kMaxAnswerBytes);
+  else
+    FLastError =
+        code != CURLE_OK ? QString::fromUtf8(curl_easy_strerror(code)) : QStringLiteral("HTTP %1").arg(status);
   Client = std::make_unique<TClient>();  // close the connection: the next request opens a new one
   return std::nullopt;
 }

@@ -2,14 +2,15 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
+
+#include "platform/uErrors.h"
 
 // Evaluation failure of a formula (a word used as a number, a missing
 // operand, an array in arithmetic).  Hosts catch it and take the value 0.
-class EExEvalError : public std::runtime_error {
+class EExEvalError : public EAppError {
  public:
-  using std::runtime_error::runtime_error;
+  using EAppError::EAppError;
 };
 
 // The value of a formula node: empty, null, integer, real, string or an

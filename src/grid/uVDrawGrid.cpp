@@ -201,7 +201,7 @@ void TVirtualDGrid::SyncScrollBars() {
     const int h = height() - (FHorzBar->isVisibleTo(this) ? FHorzBar->sizeHint().height() : 0);
     if (w != ClientWidth() || h != ClientHeight()) SetClientSize(w, h);
     EnsureLayout(true);
-    const bool vert = VertScroll.BarNeeded, horz = HorzScroll.BarNeeded;
+    const bool vert = VertScroll().BarNeeded, horz = HorzScroll().BarNeeded;
     if (vert == FVertBar->isVisibleTo(this) && horz == FHorzBar->isVisibleTo(this)) break;
     FVertBar->setVisible(vert);
     FHorzBar->setVisible(horz);
@@ -211,12 +211,12 @@ void TVirtualDGrid::SyncScrollBars() {
   FHorzBar->setGeometry(0, height() - hh, ClientWidth(), hh);
   {
     const QSignalBlocker b1(FVertBar), b2(FHorzBar);
-    FVertBar->setRange(0, VertScroll.Positions + 2);
+    FVertBar->setRange(0, VertScroll().Positions + 2);
     FVertBar->setValue(ScrollBarPosition(false));
-    FVertBar->setPageStep(std::max(1, (LastScrollRow && FirstScrollRow) ? LastScrollRow->AbsoluteIndex - FirstScrollRow->AbsoluteIndex : 1));
-    FHorzBar->setRange(0, HorzScroll.Positions + 2);
+    FVertBar->setPageStep(std::max(1, (LastScrollRow() && FirstScrollRow()) ? LastScrollRow()->AbsoluteIndex - FirstScrollRow()->AbsoluteIndex : 1));
+    FHorzBar->setRange(0, HorzScroll().Positions + 2);
     FHorzBar->setValue(ScrollBarPosition(true));
-    FHorzBar->setPageStep(std::max(1, (LastScrollCol && FirstScrollCol) ? LastScrollCol->AbsoluteIndex - FirstScrollCol->AbsoluteIndex : 1));
+    FHorzBar->setPageStep(std::max(1, (LastScrollCol() && FirstScrollCol()) ? LastScrollCol()->AbsoluteIndex - FirstScrollCol()->AbsoluteIndex : 1));
   }
   FSyncingBars = false;
 }

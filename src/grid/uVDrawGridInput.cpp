@@ -8,28 +8,6 @@
 
 namespace {
 
-PVirtualAxisItem NextVisibleItem(PVirtualAxisItem Item) {
-  for (PVirtualAxisItem n = TVirtualGridAxis::NextShown(Item); n; n = TVirtualGridAxis::NextShown(n))
-    if (n->Has(asVisible)) return n;
-  return nullptr;
-}
-
-PVirtualAxisItem PrevVisibleItem(TVirtualGridAxis* Axis, PVirtualAxisItem Item) {
-  if (Item == Axis->Root) return nullptr;
-  for (;;) {
-    PVirtualAxisItem p = Axis->GetPrevVisible(Item);
-    if (!p || p == Item) return nullptr;
-    if (p->Has(asVisible)) return p;
-    Item = p;
-  }
-}
-
-PVirtualAxisItem FirstVisibleItem(TVirtualGridAxis* Axis) {
-  PVirtualAxisItem first = Axis->GetFirst();
-  if (first && !first->Has(asVisible)) first = NextVisibleItem(first);
-  return first;
-}
-
 // Keys that leave a cell alone instead of opening its editor.
 bool OpensEditor(int Key, Qt::KeyboardModifiers Mods, const QString& Text) {
   if (Mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
@@ -85,7 +63,7 @@ void TVirtualDGrid::ScrollIntoView(PVirtualAxisItem Item, bool IsColumn) {
     const TGridRect area = ScrollArea();
     int pos = (IsColumn ? area.Left : area.Top) + 1;
     const int edge = IsColumn ? ClientWidth() : ClientHeight();
-    for (PVirtualAxisItem i = IsColumn ? FirstScrollCol : FirstScrollRow; i; i = TVirtualGridAxis::NextShown(i)) {
+    for (PVirtualAxisItem i = IsColumn ? FirstScrollCol() : FirstScrollRow(); i; i = TVirtualGridAxis::NextShown(i)) {
       if (!i->Has(asVisible)) continue;
       if (i == Item) return pos + i->Size <= edge ? 1 : 0;
       pos += i->Size + 1;
@@ -94,7 +72,7 @@ void TVirtualDGrid::ScrollIntoView(PVirtualAxisItem Item, bool IsColumn) {
   };
   int state = fullyShown();
   if (state == 1) return;
-  PVirtualAxisItem first = IsColumn ? FirstScrollCol : FirstScrollRow;
+  PVirtualAxisItem first = IsColumn ? FirstScrollCol() : FirstScrollRow();
   if (state == -1 && (!first || Item->AbsoluteIndex < first->AbsoluteIndex)) {
     int offset = 0;
     for (PVirtualAxisItem i = axis->GetFirst(); i && i != Item; i = TVirtualGridAxis::NextShown(i))
@@ -118,20 +96,14 @@ void TVirtualDGrid::ScrollIntoView(PVirtualAxisItem Item, bool IsColumn) {
 }
 
 void TVirtualDGrid::MoveTab() {
-  PVirtualAxisItem col = FocusedCol;
-  if (TMergedCell* m = GetMergedCell(FocusedRow, FocusedCol)) col = m->LastCol;
-  if (PVirtualAxisItem next = NextVisibleItem(col)) {
-    FocusedCol = next;
+  const TCellTarget target = MoveCursor(cmNextCell, FocusedRow, FocusedCol);
+  if (!target.Found) {
+    focusNextChild();  // the last cell of the grid
     return;
   }
-  PVirtualAxisItem row = FocusedRow;
-  if (PVirtualAxisItem nextRow = row ? NextVisibleItem(row) : nullptr) {
-    FocusedRow = nextRow;
-    FocusedCol = FirstVisibleItem(Cols);
-    SetScrollX(0);
-    return;
-  }
-  focusNextChild();  // the last cell of the grid
+  FocusedRow = target.Row;
+  FocusedCol = target.Col;
+  if (target.Wrapped) SetScrollX(0);
 }
 
 bool TVirtualDGrid::MoveFocus(int Key, bool Shift) {
@@ -147,41 +119,25 @@ bool TVirtualDGrid::MoveFocus(int Key, bool Shift) {
   } else {
     ClearSelection();
   }
-  TVirtualGridAxis* axis = horizontal ? Cols : Rows;
-  PVirtualAxisItem& focus = horizontal ? FocusedCol : FocusedRow;
-  PVirtualAxisItem from = focus;
-  if (TMergedCell* m = GetMergedCell(FocusedRow, FocusedCol))
-    from = forward ? (horizontal ? m->LastCol : m->LastRow) : (horizontal ? m->FirstCol : m->FirstRow);
-  PVirtualAxisItem to = forward ? (from == axis->Root ? FirstVisibleItem(axis) : NextVisibleItem(from))
-                                : PrevVisibleItem(axis, from);
-  if (to) focus = to;
+  const TCursorMove move = horizontal ? (forward ? cmRight : cmLeft) : (forward ? cmDown : cmUp);
+  const TCellTarget target = MoveCursor(move, FocusedRow, FocusedCol);
+  if (target.Found) {
+    FocusedRow = target.Row;
+    FocusedCol = target.Col;
+  }
   return true;
 }
 
 void TVirtualDGrid::PageFocus(int Key, bool Ctrl) {
-  const bool isCol = Ctrl;
-  TVirtualGridAxis* axis = isCol ? Cols : Rows;
+  const bool back = Key == Qt::Key_PageUp;
   EnsureLayout();
-  PVirtualAxisItem first = isCol ? FirstScrollCol : FirstScrollRow;
-  PVirtualAxisItem last = isCol ? LastScrollCol : LastScrollRow;
-  PVirtualAxisItem& focus = isCol ? FocusedCol : FocusedRow;
-  if (!first || !last) return;
-  if (Key == Qt::Key_PageUp) {
-    int page = 0;
-    for (PVirtualAxisItem i = first; i && i != last; i = NextVisibleItem(i)) ++page;
-    PVirtualAxisItem target = first;
-    for (int k = 0; k < page; ++k) {
-      PVirtualAxisItem p = PrevVisibleItem(axis, target);
-      if (!p) break;
-      target = p;
-    }
-    focus = target;
-    ScrollStep(isCol, ssPageBack);
-  } else {
-    PVirtualAxisItem target = NextVisibleItem(last);
-    ScrollStep(isCol, ssPageForward);
-    focus = target ? target : last;
-  }
+  const TCellTarget target = MoveCursor(Ctrl ? (back ? cmPageBackCols : cmPageForwardCols)
+                                             : (back ? cmPageBack : cmPageForward),
+                                        FocusedRow, FocusedCol);
+  if (!target.Found) return;
+  ScrollStep(Ctrl, back ? ssPageBack : ssPageForward);
+  FocusedRow = target.Row;
+  FocusedCol = target.Col;
 }
 
 void TVirtualDGrid::keyPressEvent(QKeyEvent* E) {
@@ -415,17 +371,17 @@ void TVirtualDGrid::mouseMoveEvent(QMouseEvent* E) {
   if (InGesture() && leftHeld) {
     // Near the edges of the scrollable area the grid scrolls one line.
     const TGridRect area = ScrollArea();
-    if (hit.Col && hit.Col == LastScrollCol && pos.x() > ClientWidth() - 8) {
+    if (hit.Col && hit.Col == LastScrollCol() && pos.x() > ClientWidth() - 8) {
       ScrollStep(true, ssLineForward);
       if (PVirtualAxisItem n = NextVisibleItem(hit.Col)) hit.Col = n;
-    } else if (hit.Col && hit.Col == FirstScrollCol && pos.x() < area.Left + 8 && ScrollX() > 0) {
+    } else if (hit.Col && hit.Col == FirstScrollCol() && pos.x() < area.Left + 8 && ScrollX() > 0) {
       ScrollStep(true, ssLineBack);
       if (PVirtualAxisItem p = PrevVisibleItem(Cols, hit.Col)) hit.Col = p;
     }
-    if (hit.Row && hit.Row == LastScrollRow && pos.y() > ClientHeight() - 8) {
+    if (hit.Row && hit.Row == LastScrollRow() && pos.y() > ClientHeight() - 8) {
       ScrollStep(false, ssLineForward);
       if (PVirtualAxisItem n = NextVisibleItem(hit.Row)) hit.Row = n;
-    } else if (hit.Row && hit.Row == FirstScrollRow && pos.y() < area.Top + 8 && ScrollY() > 0) {
+    } else if (hit.Row && hit.Row == FirstScrollRow() && pos.y() < area.Top + 8 && ScrollY() > 0) {
       ScrollStep(false, ssLineBack);
       if (PVirtualAxisItem p = PrevVisibleItem(Rows, hit.Row)) hit.Row = p;
     }

@@ -49,14 +49,14 @@ void TVDGridLayout::SetIndent(int Value) {
 
 void TVDGridLayout::SetMainColumn(int Position) {
   FMainColumn = Cols->GetItem(Position);
-  if (FMainColumn) FMainColumn->Size += TreeAreaWidth + FIndent;
+  if (FMainColumn) FMainColumn->Size += FTreeAreaWidth + FIndent;
   IncludeState(gsLayoutChanged);
   UpdateLayout();
 }
 
 void TVDGridLayout::SetMainRow(int Position) {
   FMainRow = Rows->GetItem(Position);
-  if (FMainRow) FMainRow->Size += TreeAreaHeight + FIndent;
+  if (FMainRow) FMainRow->Size += FTreeAreaHeight + FIndent;
   IncludeState(gsLayoutChanged);
   UpdateLayout();
 }
@@ -89,8 +89,8 @@ int TVDGridLayout::RowNumberWidth() const {
 }
 
 void TVDGridLayout::UpdateLayout() {
-  TreeAreaWidth = FMainColumn ? 0 : Rows->GetTreeDepth() * FIndent + 5;
-  TreeAreaHeight = FMainRow ? 0 : Cols->GetTreeDepth() * FIndent + 5;
+  FTreeAreaWidth = FMainColumn ? 0 : Rows->GetTreeDepth() * FIndent + 5;
+  FTreeAreaHeight = FMainRow ? 0 : Cols->GetTreeDepth() * FIndent + 5;
   const int numberWidth = RowNumberWidth();
   if (Cols->Root->Size != numberWidth) {
     Cols->Root->Size = numberWidth;
@@ -98,14 +98,14 @@ void TVDGridLayout::UpdateLayout() {
     IncludeState(gsDirty);
     Invalidate();
   }
-  DataLeft = TreeAreaWidth + (FDisplayLeftHeader ? Cols->Root->Size : 0);
-  DataTop = TreeAreaHeight + (FDisplayTopHeader ? Rows->Root->Size : 0);
+  FDataLeft = FTreeAreaWidth + (FDisplayLeftHeader ? Cols->Root->Size : 0);
+  FDataTop = FTreeAreaHeight + (FDisplayTopHeader ? Rows->Root->Size : 0);
 }
 
 void TVDGridLayout::ComputeScrollItems() {
   int offset = 0;
-  FirstScrollCol = Cols->GetItemAtPos(FScrollX + FixedColsExtent, offset);
-  FirstScrollRow = Rows->GetItemAtPos(FScrollY + FixedRowsExtent, offset);
+  FFirstScrollCol = Cols->GetItemAtPos(FScrollX + FFixedColsExtent, offset);
+  FFirstScrollRow = Rows->GetItemAtPos(FScrollY + FFixedRowsExtent, offset);
   auto last = [](PVirtualAxisItem first, int start, int edge) -> PVirtualAxisItem {
     PVirtualAxisItem found = nullptr;
     for (PVirtualAxisItem item = first; item; item = TVirtualGridAxis::NextShown(item)) {
@@ -117,15 +117,15 @@ void TVDGridLayout::ComputeScrollItems() {
     return found;
   };
   const TGridRect area = ScrollArea();
-  LastScrollCol = last(FirstScrollCol, area.Left + 1, FClientWidth);
-  LastScrollRow = last(FirstScrollRow, area.Top + 1, FClientHeight);
+  FLastScrollCol = last(FFirstScrollCol, area.Left + 1, FClientWidth);
+  FLastScrollRow = last(FFirstScrollRow, area.Top + 1, FClientHeight);
 }
 
 void TVDGridLayout::UpdateVisibleItems() {
-  FixedLineOverlap = FixedGridLines.Enabled ? FixedGridLines.Width - 1 : 0;
+  FFixedLineOverlap = FixedGridLines.Enabled ? FixedGridLines.Width - 1 : 0;
   if (HasState(gsLayoutChanged)) {
-    FixedColsExtent = Cols->GetFixedExtent() + 1;
-    FixedRowsExtent = Rows->GetFixedExtent() + 1;
+    FFixedColsExtent = Cols->GetFixedExtent() + 1;
+    FFixedRowsExtent = Rows->GetFixedExtent() + 1;
     ComputeScrollItems();
     ExcludeState(gsLayoutChanged);
     ExcludeState(gsScrollChanged);
@@ -172,12 +172,12 @@ void TVDGridLayout::UpdateScrollRanges() {
     s.BarNeeded = s.ScrollLength < s.TotalExtent - 2 * (last ? last->Size : 0);
     s.Positions = ComputePositions(axis, s.ScrollLength);
   };
-  const bool vertShown = VertScroll.BarNeeded;
-  const bool horzShown = HorzScroll.BarNeeded;
-  update(Cols, HorzScroll, FClientWidth - DataLeft - Cols->GetFixedExtent() - 50 - (vertShown ? 32 : 0));
-  update(Rows, VertScroll, FClientHeight - DataTop - Rows->GetFixedExtent() - 50 - (horzShown ? 128 : 0));
-  MaxScrollX = HorzScroll.TotalExtent - HorzScroll.ScrollLength;
-  MaxScrollY = VertScroll.TotalExtent - VertScroll.ScrollLength;
+  const bool vertShown = FVertScroll.BarNeeded;
+  const bool horzShown = FHorzScroll.BarNeeded;
+  update(Cols, FHorzScroll, FClientWidth - FDataLeft - Cols->GetFixedExtent() - 50 - (vertShown ? 32 : 0));
+  update(Rows, FVertScroll, FClientHeight - FDataTop - Rows->GetFixedExtent() - 50 - (horzShown ? 128 : 0));
+  FMaxScrollX = FHorzScroll.TotalExtent - FHorzScroll.ScrollLength;
+  FMaxScrollY = FVertScroll.TotalExtent - FVertScroll.ScrollLength;
 }
 
 void TVDGridLayout::EnsureLayout(bool Force) {
@@ -204,20 +204,20 @@ PVirtualAxisItem TVDGridLayout::FirstNonFixed(TVirtualGridAxis* Axis) const {
 }
 
 TGridRect TVDGridLayout::ScrollArea() const {
-  return {DataLeft + FixedColsExtent - FixedLineOverlap, DataTop + FixedRowsExtent - FixedLineOverlap, FClientWidth,
+  return {FDataLeft + FFixedColsExtent - FFixedLineOverlap, FDataTop + FFixedRowsExtent - FFixedLineOverlap, FClientWidth,
           FClientHeight};
 }
 
 TGridRect TVDGridLayout::FixedColsArea() const {
-  return {DataLeft, ScrollArea().Top, DataLeft + FixedColsExtent, FClientHeight};
+  return {FDataLeft, ScrollArea().Top, FDataLeft + FFixedColsExtent, FClientHeight};
 }
 
 TGridRect TVDGridLayout::FixedRowsArea() const {
-  return {ScrollArea().Left, DataTop, FClientWidth, DataTop + FixedRowsExtent};
+  return {ScrollArea().Left, FDataTop, FClientWidth, FDataTop + FFixedRowsExtent};
 }
 
 TGridRect TVDGridLayout::CornerArea() const {
-  return {DataLeft, DataTop, DataLeft + FixedColsExtent, DataTop + FixedRowsExtent};
+  return {FDataLeft, FDataTop, FDataLeft + FFixedColsExtent, FDataTop + FFixedRowsExtent};
 }
 
 TGridRect TVDGridLayout::GetCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col) {
@@ -230,16 +230,16 @@ TGridRect TVDGridLayout::GetCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col)
   PVirtualAxisItem firstCol = nullptr;
   if (!rowFixed && !colFixed) {
     area = ScrollArea();
-    firstRow = FirstScrollRow;
-    firstCol = FirstScrollCol;
+    firstRow = FFirstScrollRow;
+    firstCol = FFirstScrollCol;
   } else if (colFixed && !rowFixed) {
     area = FixedColsArea();
-    firstRow = FirstScrollRow;
+    firstRow = FFirstScrollRow;
     firstCol = Cols->GetFirst();
   } else if (rowFixed && !colFixed) {
     area = FixedRowsArea();
     firstRow = Rows->GetFirst();
-    firstCol = FirstScrollCol;
+    firstCol = FFirstScrollCol;
   } else {
     area = CornerArea();
     firstRow = Rows->GetFirst();
@@ -265,23 +265,23 @@ TGridRect TVDGridLayout::GetCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col)
 THitInfo TVDGridLayout::HitTest(int X, int Y) {
   EnsureLayout();
   THitInfo hit;
-  const int xr = X - DataLeft;
+  const int xr = X - FDataLeft;
   if (xr < 1) {
     hit.Col = Cols->Root;
     hit.ColOffset = Cols->Root->Size + xr;
-  } else if (xr <= FixedColsExtent) {
+  } else if (xr <= FFixedColsExtent) {
     hit.Col = WalkToPosition(Cols->GetFirst(), xr, hit.ColOffset);
   } else {
-    hit.Col = WalkToPosition(FirstScrollCol, xr - FixedColsExtent + FixedLineOverlap, hit.ColOffset);
+    hit.Col = WalkToPosition(FFirstScrollCol, xr - FFixedColsExtent + FFixedLineOverlap, hit.ColOffset);
   }
-  const int yr = Y - DataTop;
+  const int yr = Y - FDataTop;
   if (yr < 1) {
     hit.Row = Rows->Root;
     hit.RowOffset = Rows->Root->Size + yr;
-  } else if (yr <= FixedRowsExtent) {
+  } else if (yr <= FFixedRowsExtent) {
     hit.Row = WalkToPosition(Rows->GetFirst(), yr, hit.RowOffset);
   } else {
-    hit.Row = WalkToPosition(FirstScrollRow, yr - FixedRowsExtent + FixedLineOverlap, hit.RowOffset);
+    hit.Row = WalkToPosition(FFirstScrollRow, yr - FFixedRowsExtent + FFixedLineOverlap, hit.RowOffset);
   }
   const bool rowIsHeader = !hit.Row || hit.Row == Rows->Root;
   const bool colIsHeader = !hit.Col || hit.Col == Cols->Root;
@@ -336,7 +336,7 @@ bool TVDGridLayout::GoToItem(PVirtualAxisItem Item, bool IsColumn) {
   IncludeState(gsLayoutChanged);
   EnsureLayout();
   int offset = SumBefore(axis, Item) - (axis->FixedItem ? axis->GetFixedExtent() : 0);
-  const int limit = IsColumn ? HorzScroll.TotalExtent - HorzScroll.ScrollLength : MaxScrollY;
+  const int limit = IsColumn ? FHorzScroll.TotalExtent - FHorzScroll.ScrollLength : FMaxScrollY;
   if (offset < 0 || limit < 0)
     offset = 0;
   else
@@ -350,7 +350,7 @@ bool TVDGridLayout::GoToItem(PVirtualAxisItem Item, bool IsColumn) {
 }
 
 int TVDGridLayout::ClampOffset(bool IsColumn, int Offset) const {
-  const TAxisScroll& s = IsColumn ? HorzScroll : VertScroll;
+  const TAxisScroll& s = IsColumn ? FHorzScroll : FVertScroll;
   Offset = std::min(Offset, s.TotalExtent - s.ScrollLength);
   return std::max(Offset, 0);
 }
@@ -358,7 +358,7 @@ int TVDGridLayout::ClampOffset(bool IsColumn, int Offset) const {
 int TVDGridLayout::StepOffset(bool IsColumn, TScrollStep Step, int Thumb) {
   EnsureLayout();
   TVirtualGridAxis* axis = IsColumn ? Cols : Rows;
-  const TAxisScroll& s = IsColumn ? HorzScroll : VertScroll;
+  const TAxisScroll& s = IsColumn ? FHorzScroll : FVertScroll;
   const int fixed = axis->GetFixedExtent();
   int offset = IsColumn ? FScrollX : FScrollY;
   int r = 0;
@@ -457,7 +457,7 @@ int TVDGridLayout::FixedCount(TVirtualGridAxis* Axis) const {
 int TVDGridLayout::ScrollBarPosition(bool IsColumn) const {
   // Scrollable items before the first one shown.
   TVirtualGridAxis* axis = IsColumn ? Cols : Rows;
-  PVirtualAxisItem first = IsColumn ? FirstScrollCol : FirstScrollRow;
+  PVirtualAxisItem first = IsColumn ? FFirstScrollCol : FFirstScrollRow;
   PVirtualAxisItem start = axis->FixedItem ? TVirtualGridAxis::NextShown(axis->FixedItem) : axis->GetFirst();
   int n = 0;
   for (PVirtualAxisItem item = start; item && item != first; item = TVirtualGridAxis::NextShown(item))
@@ -529,11 +529,95 @@ void TVDGridLayout::ItemsRemoving(TVirtualGridAxis* Axis, PVirtualAxisItem Item)
     if (p && TVirtualGridAxis::IsInSubtree(p, Item)) p = nullptr;
   };
   if (Axis == Rows) {
-    for (PVirtualAxisItem* p : {&FocusedRow, &HotRow, &AnchorRow, &EditRow, &FirstScrollRow, &LastScrollRow, &FMainRow})
+    for (PVirtualAxisItem* p : {&FocusedRow, &HotRow, &AnchorRow, &EditRow, &FFirstScrollRow, &FLastScrollRow, &FMainRow})
       drop(*p);
   } else {
-    for (PVirtualAxisItem* p : {&FocusedCol, &HotCol, &AnchorCol, &EditCol, &FirstScrollCol, &LastScrollCol, &FMainColumn})
+    for (PVirtualAxisItem* p : {&FocusedCol, &HotCol, &AnchorCol, &EditCol, &FFirstScrollCol, &FLastScrollCol, &FMainColumn})
       drop(*p);
   }
   IncludeState(gsLayoutChanged);
+}
+
+PVirtualAxisItem NextVisibleItem(PVirtualAxisItem Item) {
+  for (PVirtualAxisItem n = TVirtualGridAxis::NextShown(Item); n; n = TVirtualGridAxis::NextShown(n))
+    if (n->Has(asVisible)) return n;
+  return nullptr;
+}
+
+PVirtualAxisItem PrevVisibleItem(TVirtualGridAxis* Axis, PVirtualAxisItem Item) {
+  if (Item == Axis->Root) return nullptr;
+  for (;;) {
+    PVirtualAxisItem p = Axis->GetPrevVisible(Item);
+    if (!p || p == Item) return nullptr;
+    if (p->Has(asVisible)) return p;
+    Item = p;
+  }
+}
+
+PVirtualAxisItem FirstVisibleItem(TVirtualGridAxis* Axis) {
+  PVirtualAxisItem first = Axis->GetFirst();
+  if (first && !first->Has(asVisible)) first = NextVisibleItem(first);
+  return first;
+}
+
+TCellTarget TVDGridLayout::MoveCursor(TCursorMove Move, PVirtualAxisItem Row, PVirtualAxisItem Col) const {
+  TCellTarget target{Row, Col, false, false};
+  const TMergedCell* merged = GetMergedCell(Row, Col);
+  const auto found = [&target](PVirtualAxisItem row, PVirtualAxisItem col) {
+    target.Row = row;
+    target.Col = col;
+    target.Found = true;
+    return target;
+  };
+  switch (Move) {
+    case cmLeft:
+    case cmRight:
+    case cmUp:
+    case cmDown: {
+      const bool horizontal = Move == cmLeft || Move == cmRight;
+      const bool forward = Move == cmRight || Move == cmDown;
+      TVirtualGridAxis* axis = horizontal ? Cols : Rows;
+      PVirtualAxisItem from = horizontal ? Col : Row;
+      if (merged)
+        from = forward ? (horizontal ? merged->LastCol : merged->LastRow)
+                       : (horizontal ? merged->FirstCol : merged->FirstRow);
+      PVirtualAxisItem to = forward ? (from == axis->Root ? FirstVisibleItem(axis) : NextVisibleItem(from))
+                                    : PrevVisibleItem(axis, from);
+      if (!to) return target;
+      return horizontal ? found(Row, to) : found(to, Col);
+    }
+    case cmNextCell: {
+      if (PVirtualAxisItem next = NextVisibleItem(merged ? merged->LastCol : Col)) return found(Row, next);
+      PVirtualAxisItem nextRow = Row ? NextVisibleItem(Row) : nullptr;
+      if (!nextRow) return target;
+      target.Wrapped = true;
+      return found(nextRow, FirstVisibleItem(Cols));
+    }
+    case cmPageBack:
+    case cmPageForward:
+    case cmPageBackCols:
+    case cmPageForwardCols: {
+      const bool isCol = Move == cmPageBackCols || Move == cmPageForwardCols;
+      TVirtualGridAxis* axis = isCol ? Cols : Rows;
+      PVirtualAxisItem first = isCol ? FFirstScrollCol : FFirstScrollRow;
+      PVirtualAxisItem last = isCol ? FLastScrollCol : FLastScrollRow;
+      if (!first || !last) return target;
+      PVirtualAxisItem to = nullptr;
+      if (Move == cmPageBack || Move == cmPageBackCols) {
+        int page = 0;  // the items on screen before the last one
+        for (PVirtualAxisItem i = first; i && i != last; i = NextVisibleItem(i)) ++page;
+        to = first;
+        for (int k = 0; k < page; ++k) {
+          PVirtualAxisItem p = PrevVisibleItem(axis, to);
+          if (!p) break;
+          to = p;
+        }
+      } else {
+        PVirtualAxisItem next = NextVisibleItem(last);
+        to = next ? next : last;
+      }
+      return isCol ? found(Row, to) : found(to, Col);
+    }
+  }
+  return target;
 }

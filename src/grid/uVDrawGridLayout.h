@@ -42,6 +42,24 @@ struct THitInfo {
 
 enum TScrollStep { ssLineBack, ssLineForward, ssPageBack, ssPageForward, ssHome, ssEnd, ssThumb };
 
+// Cursor moves of the keyboard: arrows, Tab, and a page back or forward
+// along the rows (or, with Ctrl, the columns).
+enum TCursorMove { cmLeft, cmRight, cmUp, cmDown, cmNextCell, cmPageBack, cmPageForward, cmPageBackCols, cmPageForwardCols };
+
+// Where a cursor move puts the focus.  Found is false when nothing lies that
+// way (the focus stays); Wrapped tells that Tab went on to the next row.
+struct TCellTarget {
+  PVirtualAxisItem Row = nullptr;
+  PVirtualAxisItem Col = nullptr;
+  bool Found = false;
+  bool Wrapped = false;
+};
+
+// Shown, visible neighbours on an axis (none at either end).
+PVirtualAxisItem NextVisibleItem(PVirtualAxisItem Item);
+PVirtualAxisItem PrevVisibleItem(TVirtualGridAxis* Axis, PVirtualAxisItem Item);
+PVirtualAxisItem FirstVisibleItem(TVirtualGridAxis* Axis);
+
 // Geometry of the drawing grid without any window: tree areas, headers,
 // fixed and scrollable areas, visible items, scroll limits, cell rectangles
 // and hit testing.  The widget TVirtualDGrid feeds it the client size;
@@ -80,28 +98,28 @@ class TVDGridLayout : public TCustomVirtualGrid {
   PVirtualAxisItem EditCol = nullptr;
   PVirtualAxisItem EditRow = nullptr;
 
-  // --- computed layout (read only) ---
-  int TreeAreaWidth = 0;
-  int TreeAreaHeight = 0;
-  int DataLeft = 0;
-  int DataTop = 0;
-  int FixedColsExtent = 1;
-  int FixedRowsExtent = 1;
-  int FixedLineOverlap = 0;
-  PVirtualAxisItem FirstScrollCol = nullptr;
-  PVirtualAxisItem FirstScrollRow = nullptr;
-  PVirtualAxisItem LastScrollCol = nullptr;
-  PVirtualAxisItem LastScrollRow = nullptr;
+  // --- computed layout (refreshed by EnsureLayout) ---
   struct TAxisScroll {
     int TotalExtent = 0;
     int ScrollLength = 0;
     bool BarNeeded = false;
     int Positions = 0;  // scroll positions (items that can start the page)
   };
-  TAxisScroll HorzScroll;  // columns
-  TAxisScroll VertScroll;  // rows
-  int MaxScrollX = 0;
-  int MaxScrollY = 0;
+  int TreeAreaWidth() const { return FTreeAreaWidth; }
+  int TreeAreaHeight() const { return FTreeAreaHeight; }
+  int DataLeft() const { return FDataLeft; }
+  int DataTop() const { return FDataTop; }
+  int FixedColsExtent() const { return FFixedColsExtent; }
+  int FixedRowsExtent() const { return FFixedRowsExtent; }
+  int FixedLineOverlap() const { return FFixedLineOverlap; }
+  PVirtualAxisItem FirstScrollCol() const { return FFirstScrollCol; }
+  PVirtualAxisItem FirstScrollRow() const { return FFirstScrollRow; }
+  PVirtualAxisItem LastScrollCol() const { return FLastScrollCol; }
+  PVirtualAxisItem LastScrollRow() const { return FLastScrollRow; }
+  const TAxisScroll& HorzScroll() const { return FHorzScroll; }  // columns
+  const TAxisScroll& VertScroll() const { return FVertScroll; }  // rows
+  int MaxScrollX() const { return FMaxScrollX; }
+  int MaxScrollY() const { return FMaxScrollY; }
 
   int ClientWidth() const { return FClientWidth; }
   int ClientHeight() const { return FClientHeight; }
@@ -134,6 +152,13 @@ class TVDGridLayout : public TCustomVirtualGrid {
   // (-2, -2, -1, -1) when either item is none or the cell is not on screen.
   TGridRect GetCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col);
   THitInfo HitTest(int X, int Y);
+  // The cell a cursor move leads to from (Row, Col), from the layout alone:
+  // arrows step over a merged cell and from a header onto the first item;
+  // Tab goes to the next column after a merged cell, else to the first
+  // column of the next row; a page move goes by the items on screen (the
+  // layout must be current for it).
+  TCellTarget MoveCursor(TCursorMove Move, PVirtualAxisItem Row, PVirtualAxisItem Col) const;
+
   // Focuses the item, expands its ancestors and scrolls it to the start of
   // the scrollable area (within the limits).
   bool GoToItem(PVirtualAxisItem Item, bool IsColumn);
@@ -174,6 +199,21 @@ class TVDGridLayout : public TCustomVirtualGrid {
   int FClientHeight = 0;
   int FScrollX = 0;
   int FScrollY = 0;
+  int FTreeAreaWidth = 0;
+  int FTreeAreaHeight = 0;
+  int FDataLeft = 0;
+  int FDataTop = 0;
+  int FFixedColsExtent = 1;
+  int FFixedRowsExtent = 1;
+  int FFixedLineOverlap = 0;
+  PVirtualAxisItem FFirstScrollCol = nullptr;
+  PVirtualAxisItem FFirstScrollRow = nullptr;
+  PVirtualAxisItem FLastScrollCol = nullptr;
+  PVirtualAxisItem FLastScrollRow = nullptr;
+  TAxisScroll FHorzScroll;
+  TAxisScroll FVertScroll;
+  int FMaxScrollX = 0;
+  int FMaxScrollY = 0;
 
   void ComputeScrollItems();
   int ComputeTotalExtent(TVirtualGridAxis* Axis) const;

@@ -34,22 +34,22 @@ void TVirtualDGrid::PaintGrid(QPainter& P) {
   UpdateVisibleItems();
 
   const TGridRect scroll = ScrollArea();
-  const std::vector<TLine> scrollRows = LinesOf(FirstScrollRow, scroll.Top + 1, h);
-  const std::vector<TLine> scrollCols = LinesOf(FirstScrollCol, scroll.Left + 1, w);
+  const std::vector<TLine> scrollRows = LinesOf(FirstScrollRow(), scroll.Top + 1, h);
+  const std::vector<TLine> scrollCols = LinesOf(FirstScrollCol(), scroll.Left + 1, w);
   std::vector<TLine> fixedRows, fixedCols;
-  if (Rows->FixedItem) fixedRows = LinesOf(Rows->GetFirst(), DataTop + 1, DataTop + FixedRowsExtent);
-  if (Cols->FixedItem) fixedCols = LinesOf(Cols->GetFirst(), DataLeft + 1, DataLeft + FixedColsExtent);
+  if (Rows->FixedItem) fixedRows = LinesOf(Rows->GetFirst(), DataTop() + 1, DataTop() + FixedRowsExtent());
+  if (Cols->FixedItem) fixedCols = LinesOf(Cols->GetFirst(), DataLeft() + 1, DataLeft() + FixedColsExtent());
 
   PaintArea(P, scroll, scrollRows, scrollCols);
-  PaintRowHeaders(P, scrollRows, {0, scroll.Top, DataLeft, h});
-  PaintColHeaders(P, scrollCols, {scroll.Left, 0, w, DataTop});
+  PaintRowHeaders(P, scrollRows, {0, scroll.Top, DataLeft(), h});
+  PaintColHeaders(P, scrollCols, {scroll.Left, 0, w, DataTop()});
   if (Rows->FixedItem) {
     PaintArea(P, FixedRowsArea(), fixedRows, scrollCols);
-    PaintRowHeaders(P, fixedRows, {0, DataTop, DataLeft, DataTop + FixedRowsExtent});
+    PaintRowHeaders(P, fixedRows, {0, DataTop(), DataLeft(), DataTop() + FixedRowsExtent()});
   }
   if (Cols->FixedItem) {
     PaintArea(P, FixedColsArea(), scrollRows, fixedCols);
-    PaintColHeaders(P, fixedCols, {DataLeft, 0, DataLeft + FixedColsExtent, DataTop});
+    PaintColHeaders(P, fixedCols, {DataLeft(), 0, DataLeft() + FixedColsExtent(), DataTop()});
   }
   if (Rows->FixedItem && Cols->FixedItem) PaintArea(P, CornerArea(), fixedRows, fixedCols);
   if (DisplayTopHeader() || DisplayLeftHeader()) PaintCorner(P);
@@ -125,8 +125,8 @@ void TVirtualDGrid::PaintCell(QPainter& P, PVirtualAxisItem Row, PVirtualAxisIte
     FEditTextRect = textRect;
     const TGridRect scroll = ScrollArea();
     const bool inScrollArea = Area.Left == scroll.Left && Area.Top == scroll.Top;
-    FEditCellVisible = Rect.Left >= DataLeft && Rect.Top >= DataTop &&
-                       (!inScrollArea || (Rect.Left >= scroll.Left + FixedLineOverlap && Rect.Top >= scroll.Top + FixedLineOverlap));
+    FEditCellVisible = Rect.Left >= DataLeft() && Rect.Top >= DataTop() &&
+                       (!inScrollArea || (Rect.Left >= scroll.Left + FixedLineOverlap() && Rect.Top >= scroll.Top + FixedLineOverlap()));
     return;
   }
   const QRect inner(QPoint(textRect.left() + 3, textRect.top() + 2), QPoint(textRect.right() - 1, textRect.bottom() - 1));
@@ -195,33 +195,33 @@ void TVirtualDGrid::PaintHeaderCell(QPainter& P, const QRect& R, PVirtualAxisIte
 }
 
 void TVirtualDGrid::PaintRowHeaders(QPainter& P, const std::vector<TLine>& RowLines, const TGridRect& Clip) {
-  if (!DisplayLeftHeader() && TreeAreaWidth == 0) return;
+  if (!DisplayLeftHeader() && TreeAreaWidth() == 0) return;
   P.save();
   P.setClipRect(ToQRect(Clip));
   QFont headerFont = font();
   headerFont.setPointSize(8);
   P.setFont(headerFont);
   if (DisplayLeftHeader())
-    P.fillRect(QRect(TreeAreaWidth, Clip.Top, Cols->Root->Size, Clip.Bottom - Clip.Top), ToQColor(HeadersStyle.Color));
+    P.fillRect(QRect(TreeAreaWidth(), Clip.Top, Cols->Root->Size, Clip.Bottom - Clip.Top), ToQColor(HeadersStyle.Color));
   for (const TLine& r : RowLines) {
-    if (DisplayLeftHeader()) PaintHeaderCell(P, QRect(TreeAreaWidth, r.Start, Cols->Root->Size, r.Item->Size), r.Item);
-    if (!MainColumnItem() && TreeAreaWidth > 0) PaintTreeLines(P, r.Item, QRect(0, r.Start, TreeAreaWidth, r.Item->Size + 1), false);
+    if (DisplayLeftHeader()) PaintHeaderCell(P, QRect(TreeAreaWidth(), r.Start, Cols->Root->Size, r.Item->Size), r.Item);
+    if (!MainColumnItem() && TreeAreaWidth() > 0) PaintTreeLines(P, r.Item, QRect(0, r.Start, TreeAreaWidth(), r.Item->Size + 1), false);
   }
   P.restore();
 }
 
 void TVirtualDGrid::PaintColHeaders(QPainter& P, const std::vector<TLine>& ColLines, const TGridRect& Clip) {
-  if (!DisplayTopHeader() && TreeAreaHeight == 0) return;
+  if (!DisplayTopHeader() && TreeAreaHeight() == 0) return;
   P.save();
   P.setClipRect(ToQRect(Clip));
   QFont headerFont = font();
   headerFont.setPointSize(8);
   P.setFont(headerFont);
   if (DisplayTopHeader())
-    P.fillRect(QRect(Clip.Left, TreeAreaHeight, Clip.Right - Clip.Left, Rows->Root->Size), ToQColor(HeadersStyle.Color));
+    P.fillRect(QRect(Clip.Left, TreeAreaHeight(), Clip.Right - Clip.Left, Rows->Root->Size), ToQColor(HeadersStyle.Color));
   for (const TLine& c : ColLines) {
-    if (DisplayTopHeader()) PaintHeaderCell(P, QRect(c.Start, TreeAreaHeight, c.Item->Size, Rows->Root->Size), c.Item);
-    if (!MainRowItem() && TreeAreaHeight > 0) PaintTreeLines(P, c.Item, QRect(c.Start, 0, c.Item->Size + 1, TreeAreaHeight), true);
+    if (DisplayTopHeader()) PaintHeaderCell(P, QRect(c.Start, TreeAreaHeight(), c.Item->Size, Rows->Root->Size), c.Item);
+    if (!MainRowItem() && TreeAreaHeight() > 0) PaintTreeLines(P, c.Item, QRect(c.Start, 0, c.Item->Size + 1, TreeAreaHeight()), true);
   }
   P.restore();
 }
@@ -271,7 +271,7 @@ void TVirtualDGrid::PaintTreeLines(QPainter& P, PVirtualAxisItem Item, const QRe
 }
 
 void TVirtualDGrid::PaintCorner(QPainter& P) {
-  const QRect corner(0, 0, DataLeft, DataTop);
+  const QRect corner(0, 0, DataLeft(), DataTop());
   if (corner.isEmpty()) return;
   if (FlatHeaders) {
     P.fillRect(corner, ToQColor(HeadersStyle.Color));
@@ -279,11 +279,11 @@ void TVirtualDGrid::PaintCorner(QPainter& P) {
   }
   P.fillRect(corner, ToQColor(clBtnFace));
   P.setPen(ToQColor(clBtnShadow));
-  P.drawLine(DataLeft - 1, 0, DataLeft - 1, DataTop - 1);
-  P.drawLine(0, DataTop - 1, DataLeft - 1, DataTop - 1);
+  P.drawLine(DataLeft() - 1, 0, DataLeft() - 1, DataTop() - 1);
+  P.drawLine(0, DataTop() - 1, DataLeft() - 1, DataTop() - 1);
   P.setPen(ToQColor(clBtnHighlight));
-  P.drawLine(0, 0, DataLeft - 2, 0);
-  P.drawLine(0, 0, 0, DataTop - 2);
+  P.drawLine(0, 0, DataLeft() - 2, 0);
+  P.drawLine(0, 0, 0, DataTop() - 2);
 }
 
 void TVirtualDGrid::PaintFixedLines(QPainter& P) {
@@ -291,11 +291,11 @@ void TVirtualDGrid::PaintFixedLines(QPainter& P) {
   P.setPen(ToQPen(FixedGridLines.Color, FixedGridLines.Style, FixedGridLines.Width));
   const int half = FixedGridLines.Width / 2;
   if (Rows->FixedItem) {
-    const int y = DataTop + FixedRowsExtent - half;
+    const int y = DataTop() + FixedRowsExtent() - half;
     P.drawLine(0, y, ClientWidth(), y);
   }
   if (Cols->FixedItem) {
-    const int x = DataLeft + FixedColsExtent - half;
+    const int x = DataLeft() + FixedColsExtent() - half;
     P.drawLine(x, 0, x, ClientHeight());
   }
 }

@@ -116,14 +116,14 @@ void TCustomVirtualGrid::DoValueChanged(PVirtualAxisItem ARow, PVirtualAxisItem 
   if (OnValueChanged) OnValueChanged(ARow, ACol, AValue);
 }
 
-void TCustomVirtualGrid::DoGetCellText(PVirtualAxisItem ARow, PVirtualAxisItem ACol, QString& CellText) {
+void TCustomVirtualGrid::DoGetCellText(PVirtualAxisItem ARow, PVirtualAxisItem ACol, QString& CellText) const {
   if (OnGetCellText)
     OnGetCellText(ARow, ACol, CellText);
   else
     CellText = QStringLiteral("none ");
 }
 
-QString TCustomVirtualGrid::GetCellText(PVirtualAxisItem ARow, PVirtualAxisItem ACol) {
+QString TCustomVirtualGrid::GetCellText(PVirtualAxisItem ARow, PVirtualAxisItem ACol) const {
   QString text;
   DoGetCellText(ARow, ACol, text);
   return text;

@@ -101,8 +101,8 @@ class TCustomVirtualGrid {
   int MergedIndexSize() const { return static_cast<int>(FMergedIndex.size()); }
 
   virtual void DoValueChanged(PVirtualAxisItem ARow, PVirtualAxisItem ACol, const QString& AValue);
-  virtual void DoGetCellText(PVirtualAxisItem ARow, PVirtualAxisItem ACol, QString& CellText);
-  QString GetCellText(PVirtualAxisItem ARow, PVirtualAxisItem ACol);
+  virtual void DoGetCellText(PVirtualAxisItem ARow, PVirtualAxisItem ACol, QString& CellText) const;
+  QString GetCellText(PVirtualAxisItem ARow, PVirtualAxisItem ACol) const;
   virtual void DoCopyToClipBoard();
   virtual void DoPasteFromClipBoard();
   virtual void ClearMergedCells();

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "catalogue/uStringRoutines.h"
-#include "platform/uSystem.h"
+#include "platform/uDesktop.h"
 
 namespace {
 // A cell text for the clipboard: control characters 9..13 become spaces.
@@ -271,18 +271,18 @@ bool TGridFrame::FormMouseWheel(int WheelDelta, Qt::KeyboardModifiers Shift) {
   if (Shift & Qt::ControlModifier) {
     const int d = WheelDelta / 12;
     int s = g->ScrollX() - d;
-    if (s - d < 0 || g->MaxScrollX < 0)
+    if (s - d < 0 || g->MaxScrollX() < 0)
       s = 0;
-    else if (s - d > g->MaxScrollX + d)
-      s = g->MaxScrollX;
+    else if (s - d > g->MaxScrollX() + d)
+      s = g->MaxScrollX();
     g->SetScrollX(s);
   } else {
     const int d = WheelDelta / std::max(1, g->Rows->DefaultItemSize);
     int s = g->ScrollY() - d;
-    if (s - d < 0 || g->MaxScrollY < 0)
+    if (s - d < 0 || g->MaxScrollY() < 0)
       s = 0;
-    else if (s - d > g->MaxScrollY + d)
-      s = g->MaxScrollY;
+    else if (s - d > g->MaxScrollY() + d)
+      s = g->MaxScrollY();
     g->SetScrollY(s);
   }
   g->update();

@@ -83,7 +83,7 @@ class TGridFrame : public QWidget {
   virtual void AfterExport(TExportSheet& Sheet) {}
   virtual void AfterExport2(TExportSheet& Sheet) {}
   // Writes the table to an .xlsx file and opens it with the desktop's
-  // spreadsheet; throws std::runtime_error when that fails.
+  // spreadsheet; throws EAppError when that fails.
   virtual void ExportToExcel(bool VisibleOnly);
   virtual bool HasChanges() const { return !ChangedCells.empty(); }
   void ClearTable();
@@ -108,6 +108,8 @@ class TGridFrame : public QWidget {
   bool FormMouseWheel(int WheelDelta, Qt::KeyboardModifiers Shift);
 
   // Lines a text needs when wrapped at break characters into Width pixels.
+  // Differs from WrappedLineCount: fits row heights to the cell font as typed
+  // data is shown, so a line feed is just another break and the tail is not measured.
   static int CountLines(const QString& Text, int Width, const QFontMetrics& Metrics);
 
  private:

@@ -1,10 +1,11 @@
 // Spreadsheet export of the grid frame: the table is laid out as a sheet and
 // written as an .xlsx file, which the desktop's spreadsheet then opens.
 #include <QDateTime>
-#include <stdexcept>
 
 #include "grid/wGridFrame.h"
+#include "platform/uDesktop.h"
 #include "platform/uDialogs.h"
+#include "platform/uErrors.h"
 #include "platform/uSystem.h"
 #include "platform/uXlsxWriter.h"
 
@@ -107,7 +108,7 @@ void TGridFrame::ExportToExcel(bool VisibleOnly) {
                    QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_")) +
                    NewGuidText().mid(1, 8) + QStringLiteral(".xlsx");
   TXlsxWriter writer(LastExportPath);
-  if (!writer.IsOpen()) throw std::runtime_error("Не удалось создать файл " + LastExportPath.toStdString());
+  if (!writer.IsOpen()) throw EAppError("Не удалось создать файл " + LastExportPath);
   // Every written cell: Times New Roman 8, wrapped, centred vertically,
   // thin borders; the column's alignment; bold in the header row; the tree
   // level as indent in the main column.
@@ -146,7 +147,7 @@ void TGridFrame::ExportToExcel(bool VisibleOnly) {
   }
   QString error;
   if (!writer.Close(&error))
-    throw std::runtime_error("Не удалось записать файл " + LastExportPath.toStdString() + ": " + error.toStdString());
+    throw EAppError("Не удалось записать файл " + LastExportPath + ": " + error);
   if (!OpenWithDefaultApplication(LastExportPath))
-    throw std::runtime_error("Не удалось открыть файл " + LastExportPath.toStdString());
+    throw EAppError("Не удалось открыть файл " + LastExportPath);
 }

@@ -27,9 +27,6 @@ QMessageBox::Icon IconOf(TMsgKind kind) {
   return QMessageBox::NoIcon;
 }
 
-TMsgResult FirstButton(TMsgButtons buttons) {
-  return (buttons == TMsgButtons::Ok || buttons == TMsgButtons::OkCancel) ? TMsgResult::Ok : TMsgResult::Yes;
-}
 }  // namespace
 
 IDialogs& Dialogs() {
@@ -71,29 +68,4 @@ QString TQtDialogs::OpenFileName(const QString& caption, const QString& dir, con
 
 QString TQtDialogs::SaveFileName(const QString& caption, const QString& dir, const QString& filter) {
   return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter);
-}
-
-TMsgResult TRecordingDialogs::Message(const QString& text, const QString& caption, TMsgButtons buttons,
-                                      TMsgKind kind) {
-  Messages.push_back({text, caption, buttons, kind});
-  if (Answers.empty()) return FirstButton(buttons);
-  const TMsgResult answer = Answers.front();
-  Answers.pop_front();
-  return answer;
-}
-
-QString TRecordingDialogs::NextFileAnswer(const QString& caption) {
-  FileDialogCaptions.push_back(caption);
-  if (FileAnswers.empty()) return {};
-  QString answer = FileAnswers.front();
-  FileAnswers.pop_front();
-  return answer;
-}
-
-QString TRecordingDialogs::OpenFileName(const QString& caption, const QString&, const QString&) {
-  return NextFileAnswer(caption);
-}
-
-QString TRecordingDialogs::SaveFileName(const QString& caption, const QString&, const QString&) {
-  return NextFileAnswer(caption);
 }

@@ -1,7 +1,5 @@
 #pragma once
 #include <QString>
-#include <deque>
-#include <vector>
 
 class QWidget;
 
@@ -38,39 +36,4 @@ class TQtDialogs : public IDialogs {
   TMsgResult Message(const QString& text, const QString& caption, TMsgButtons buttons, TMsgKind kind) override;
   QString OpenFileName(const QString& caption, const QString& dir, const QString& filter) override;
   QString SaveFileName(const QString& caption, const QString& dir, const QString& filter) override;
-};
-
-// Test double: records every call and answers from scripted queues.
-// Without a scripted answer a message returns its first button (Ok or Yes)
-// and a file dialog returns the empty text (cancelled).
-class TRecordingDialogs : public IDialogs {
- public:
-  struct TRecord {
-    QString Text;
-    QString Caption;
-    TMsgButtons Buttons;
-    TMsgKind Kind;
-  };
-  std::vector<TRecord> Messages;
-  std::vector<QString> FileDialogCaptions;
-  std::deque<TMsgResult> Answers;
-  std::deque<QString> FileAnswers;
-
-  TMsgResult Message(const QString& text, const QString& caption, TMsgButtons buttons, TMsgKind kind) override;
-  QString OpenFileName(const QString& caption, const QString& dir, const QString& filter) override;
-  QString SaveFileName(const QString& caption, const QString& dir, const QString& filter) override;
-
- private:
-  QString NextFileAnswer(const QString& caption);
-};
-
-// Installs a recorder for the lifetime of the guard.
-class TDialogsRecorderScope {
- public:
-  TDialogsRecorderScope() : Previous(SetDialogs(&Recorder)) {}
-  ~TDialogsRecorderScope() { SetDialogs(Previous); }
-  TRecordingDialogs Recorder;
-
- private:
-  IDialogs* Previous;
 };

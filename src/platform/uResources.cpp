@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <stdexcept>
 
 #include "platform/uCodec.h"
+#include "platform/uErrors.h"
 
 static void InitTextResources() { Q_INIT_RESOURCE(talvex_text); }
 
@@ -39,10 +39,10 @@ QStringList TextResourceNames() {
 QByteArray LoadTextResource(const QString& name) {
   const auto it = ResourceIndex().constFind(name.toUpper());
   if (it == ResourceIndex().constEnd())
-    throw std::runtime_error(("Ресурс не найден: " + name).toStdString());
+    throw EAppError("Ресурс не найден: " + name);
   QFile file(*it);
   if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error(("Не удалось прочитать ресурс: " + name).toStdString());
+    throw EAppError("Не удалось прочитать ресурс: " + name);
   QByteArray bytes = file.readAll();
   const qsizetype zero = bytes.indexOf('\0');
   if (zero >= 0) bytes.truncate(zero);

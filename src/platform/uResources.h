@@ -7,7 +7,7 @@
 // entries).  Names compare without regard to letter case.
 
 // The resource's bytes (windows-1251), cut at the first zero byte.
-// Throws std::runtime_error when no resource of that name exists.
+// Throws EAppError when no resource of that name exists.
 QByteArray LoadTextResource(const QString& name);
 
 // The same, decoded from windows-1251.

@@ -2,8 +2,9 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
-#include <stdexcept>
 #include <vector>
+
+#include "platform/uErrors.h"
 
 // A small read-only view over a libxml2 document tree.  Documents are parsed
 // from their bytes, so the encoding declaration (windows-1251) is honoured;
@@ -13,9 +14,9 @@ struct _xmlDoc;
 struct _xmlNode;
 
 // A text that is not well-formed XML.
-class EXmlError : public std::runtime_error {
+class EXmlError : public EAppError {
  public:
-  using std::runtime_error::runtime_error;
+  using EAppError::EAppError;
 };
 
 class TXmlElement {

@@ -16,7 +16,7 @@
 
 const QString TMainForm::kBaseCaption = QStringLiteral("ТАЛВЕКС — результаты диагностики учащихся");
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
+TMainForm::TMainForm(const TStartChoice& choice, QWidget* parent) : QWidget(parent), Choice(choice) {
   setWindowTitle(kBaseCaption);
   setFont(QFont(QStringLiteral("Tahoma"), 8));
   resize(1024, 700);
@@ -79,7 +79,7 @@ void TMainForm::RunStartupSteps() {
   app.ProcessManager = ProcessManager.get();
   ProcessManager->LoadFromXml(LoadTextResource(QStringLiteral("RC_PROCESS")));
 
-  const TProcessChoice choice = ProcessChooser->Choose(this, *ProcessManager);
+  const TProcessChoice choice = ChooseProcess();
   ProcessManager->CurrentProcess = choice.Process;
   SchoolYear = choice.SchoolYear;
   if (!ProcessManager->CurrentProcess) throw EAppError(QStringLiteral("Процедура диагностики не выбрана"));
@@ -99,6 +99,11 @@ void TMainForm::RunStartupSteps() {
   setWindowTitle(windowTitle() + " (версия ПО: " + app.VersionTag + "; БД:" + Store->DBVersion + ")");
 
   ProgressWindow->hide();
+}
+
+TProcessChoice TMainForm::ChooseProcess() {
+  if (!Choice.ProcessId.isEmpty()) return {ProcessManager->FindById(Choice.ProcessId), Choice.SchoolYear};
+  return ProcessChooser->Choose(this, *ProcessManager);
 }
 
 void TMainForm::WMStartLogin() {

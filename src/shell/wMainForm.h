@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <QWidget>
 #include <memory>
 
@@ -12,6 +13,13 @@ class TProgressForm;
 class TRDataManager;
 class TTALVEXDB;
 
+// A process and school year chosen before start-up (on the command line):
+// start-up then shows no process dialog.
+struct TStartChoice {
+  QString ProcessId;  // "p_id1"; empty: the operator chooses in the dialog
+  int SchoolYear = 0;
+};
+
 // The main window: hosts the three pages under a tab bar.  The constructor only
 // builds widgets; Startup() runs the start-up sequence (process choice, store,
 // then the login once the message loop runs).
@@ -20,7 +28,7 @@ class TMainForm : public QWidget {
  public:
   static const QString kBaseCaption;
 
-  explicit TMainForm(QWidget* parent = nullptr);
+  explicit TMainForm(const TStartChoice& choice = {}, QWidget* parent = nullptr);
   ~TMainForm() override;
 
   int SchoolYear = 0;
@@ -47,6 +55,7 @@ class TMainForm : public QWidget {
   void ShowTabPage(int tabIndex, bool hide);
 
  private:
+  TProcessChoice ChooseProcess();
   void RunStartupSteps();
   void WMStartLogin();
   void tabsMainTabSelecting(int index);
@@ -60,4 +69,5 @@ class TMainForm : public QWidget {
   std::unique_ptr<TTALVEXDB> Store;
   int CurrentTab = 0;
   bool StartupDone = false;
+  TStartChoice Choice;
 };

@@ -172,41 +172,41 @@ void T_IBDataBase::First() { Query->First(); }
 
 void T_IBDataBase::Next() { Query->Next(); }
 
-bool T_IBDataBase::Eof() { return Query->Eof(); }
+bool T_IBDataBase::Eof() const { return Query->Eof(); }
 
-TIBDataSet& T_IBDataBase::DataSetOf(TUDataSet* dataSet) {
+TIBDataSet& T_IBDataBase::DataSetOf(TUDataSet* dataSet) const {
   if (!dataSet) return *Query;
   auto* ds = dynamic_cast<TIBDataSet*>(dataSet);
   if (!ds) throw EDBError(QStringLiteral("Набор данных другого сеанса"));
   return *ds;
 }
 
-QVariant T_IBDataBase::FieldAsVariant(const QString& name, TUDataSet* dataSet) {
+QVariant T_IBDataBase::FieldAsVariant(const QString& name, TUDataSet* dataSet) const {
   TIBDataSet& ds = DataSetOf(dataSet);
   return ds.FieldValue(ds.FieldIndex(name));
 }
 
-double T_IBDataBase::FieldAsFloat(const QString& name, TUDataSet* dataSet) {
+double T_IBDataBase::FieldAsFloat(const QString& name, TUDataSet* dataSet) const {
   return ToFloat(FieldAsVariant(name, dataSet));
 }
 
-int T_IBDataBase::FieldAsInteger(const QString& name, TUDataSet* dataSet) {
+int T_IBDataBase::FieldAsInteger(const QString& name, TUDataSet* dataSet) const {
   return ToInteger(FieldAsVariant(name, dataSet));
 }
 
-QString T_IBDataBase::FieldAsString(const QString& name, TUDataSet* dataSet) {
+QString T_IBDataBase::FieldAsString(const QString& name, TUDataSet* dataSet) const {
   return TrimTrailingBlanks(ToText(FieldAsVariant(name, dataSet)));
 }
 
-bool T_IBDataBase::FieldAsBoolean(const QString& name, TUDataSet* dataSet) {
+bool T_IBDataBase::FieldAsBoolean(const QString& name, TUDataSet* dataSet) const {
   return ToBoolean(FieldAsVariant(name, dataSet));
 }
 
-QString T_IBDataBase::FieldAsText(const QString& name, TUDataSet* dataSet) {
+QString T_IBDataBase::FieldAsText(const QString& name, TUDataSet* dataSet) const {
   return ToText(FieldAsVariant(name, dataSet));
 }
 
-std::unique_ptr<QIODevice> T_IBDataBase::FieldAsBlobStream(const QString& name, TUDataSet* dataSet) {
+std::unique_ptr<QIODevice> T_IBDataBase::FieldAsBlobStream(const QString& name, TUDataSet* dataSet) const {
   TIBDataSet& ds = DataSetOf(dataSet);
   const int index = ds.FieldIndex(name);
   if (!ds.FieldIsBlob(index)) return nullptr;
@@ -216,7 +216,7 @@ std::unique_ptr<QIODevice> T_IBDataBase::FieldAsBlobStream(const QString& name, 
   return stream;
 }
 
-TDateTime T_IBDataBase::FieldAsDateTime(const QString& name, TUDataSet* dataSet) {
+TDateTime T_IBDataBase::FieldAsDateTime(const QString& name, TUDataSet* dataSet) const {
   return ToDateTimeValue(FieldAsVariant(name, dataSet));
 }
 

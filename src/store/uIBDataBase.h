@@ -29,15 +29,15 @@ class T_IBDataBase : public TUDataBase {
   bool Connected() override;
   void First() override;
   void Next() override;
-  bool Eof() override;
-  QVariant FieldAsVariant(const QString& name, TUDataSet* dataSet = nullptr) override;
-  double FieldAsFloat(const QString& name, TUDataSet* dataSet = nullptr) override;
-  int FieldAsInteger(const QString& name, TUDataSet* dataSet = nullptr) override;
-  QString FieldAsString(const QString& name, TUDataSet* dataSet = nullptr) override;
-  bool FieldAsBoolean(const QString& name, TUDataSet* dataSet = nullptr) override;
-  QString FieldAsText(const QString& name, TUDataSet* dataSet = nullptr) override;
-  std::unique_ptr<QIODevice> FieldAsBlobStream(const QString& name, TUDataSet* dataSet = nullptr) override;
-  TDateTime FieldAsDateTime(const QString& name, TUDataSet* dataSet = nullptr) override;
+  bool Eof() const override;
+  QVariant FieldAsVariant(const QString& name, TUDataSet* dataSet = nullptr) const override;
+  double FieldAsFloat(const QString& name, TUDataSet* dataSet = nullptr) const override;
+  int FieldAsInteger(const QString& name, TUDataSet* dataSet = nullptr) const override;
+  QString FieldAsString(const QString& name, TUDataSet* dataSet = nullptr) const override;
+  bool FieldAsBoolean(const QString& name, TUDataSet* dataSet = nullptr) const override;
+  QString FieldAsText(const QString& name, TUDataSet* dataSet = nullptr) const override;
+  std::unique_ptr<QIODevice> FieldAsBlobStream(const QString& name, TUDataSet* dataSet = nullptr) const override;
+  TDateTime FieldAsDateTime(const QString& name, TUDataSet* dataSet = nullptr) const override;
   // Never raises: a failure is logged and gives none.
   std::unique_ptr<TUDataSet> GetData(const QString& sql) override;
   void DoQuery(const QString& sql) override;
@@ -64,7 +64,7 @@ class T_IBDataBase : public TUDataBase {
   QString SchemaResource = QStringLiteral("RC_SCHEMA");
 
  private:
-  TIBDataSet& DataSetOf(TUDataSet* dataSet);
+  TIBDataSet& DataSetOf(TUDataSet* dataSet) const;
   void ResetQuery(const QString& sql);
   void CreateLocalDataBase();
 };

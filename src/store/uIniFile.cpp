@@ -6,9 +6,9 @@
 #define SI_NO_CONVERSION  // bytes as stored; the encoding is handled here
 #define SI_IMPLEMENTATION  // header-only use of the Debian SimpleIni
 #include <SimpleIni.h>
-#include <stdexcept>
 
 #include "platform/uCodec.h"
+#include "platform/uErrors.h"
 
 struct TIniFile::TData {
   CSimpleIniA Ini{false, false, false};
@@ -71,7 +71,7 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool default
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
   if (D->Ini.SetValue(Encode(section).constData(), Encode(key).constData(), Encode(value).constData()) < 0)
-    throw std::runtime_error("cannot store an INI value");
+    throw EAppError("cannot store an INI value");
   Dirty = true;
 }
 
@@ -86,10 +86,10 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 void TIniFile::UpdateFile() {
   if (!Dirty) return;
   std::string text;
-  if (D->Ini.Save(text, false) < 0) throw std::runtime_error("cannot format the INI file");
+  if (D->Ini.Save(text, false) < 0) throw EAppError("cannot format the INI file");
   QSaveFile file(Name);
   if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
       !file.commit())
-    throw std::runtime_error(("cannot write " + Name).toStdString());
+    throw EAppError("cannot write " + Name);
   Dirty = false;
 }

@@ -29,7 +29,7 @@ class TIniFile {
   void WriteBool(const QString& section, const QString& key, bool value);  // "1" or "0"
 
   bool Modified() const { return Dirty; }
-  // Writes the file when something was written; throws std::runtime_error on failure.
+  // Writes the file when something was written; throws EAppError on failure.
   void UpdateFile();
 
  private:

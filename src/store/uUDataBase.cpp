@@ -9,15 +9,15 @@ void TUDataBase::Disconnect() { LogLine(QStringLiteral("Сеанс заверш�
 bool TUDataBase::Connected() { return false; }
 void TUDataBase::First() {}
 void TUDataBase::Next() {}
-bool TUDataBase::Eof() { return true; }
-QVariant TUDataBase::FieldAsVariant(const QString&, TUDataSet*) { return {}; }
-double TUDataBase::FieldAsFloat(const QString&, TUDataSet*) { return 0; }
-int TUDataBase::FieldAsInteger(const QString&, TUDataSet*) { return 0; }
-QString TUDataBase::FieldAsString(const QString&, TUDataSet*) { return {}; }
-bool TUDataBase::FieldAsBoolean(const QString&, TUDataSet*) { return false; }
-QString TUDataBase::FieldAsText(const QString&, TUDataSet*) { return {}; }
-std::unique_ptr<QIODevice> TUDataBase::FieldAsBlobStream(const QString&, TUDataSet*) { return nullptr; }
-TDateTime TUDataBase::FieldAsDateTime(const QString&, TUDataSet*) { return 0; }
+bool TUDataBase::Eof() const { return true; }
+QVariant TUDataBase::FieldAsVariant(const QString&, TUDataSet*) const { return {}; }
+double TUDataBase::FieldAsFloat(const QString&, TUDataSet*) const { return 0; }
+int TUDataBase::FieldAsInteger(const QString&, TUDataSet*) const { return 0; }
+QString TUDataBase::FieldAsString(const QString&, TUDataSet*) const { return {}; }
+bool TUDataBase::FieldAsBoolean(const QString&, TUDataSet*) const { return false; }
+QString TUDataBase::FieldAsText(const QString&, TUDataSet*) const { return {}; }
+std::unique_ptr<QIODevice> TUDataBase::FieldAsBlobStream(const QString&, TUDataSet*) const { return nullptr; }
+TDateTime TUDataBase::FieldAsDateTime(const QString&, TUDataSet*) const { return 0; }
 
 std::unique_ptr<TUDataSet> TUDataBase::GetData(const QString& sql) {
   LogLine("GetData ( " + sql + " )");

@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 #include "platform/uDateTime.h"
+#include "platform/uErrors.h"
 
 // A database error; what() is the UTF-8 text (for Firebird, its own message).
-class EDBError : public std::runtime_error {
+class EDBError : public EAppError {
  public:
   explicit EDBError(const QString& text, std::vector<long> codes = {})
-      : std::runtime_error(text.toStdString()), Text(text), Codes(std::move(codes)) {}
+      : EAppError(text), Text(text), Codes(std::move(codes)) {}
   QString Text;
   std::vector<long> Codes;  // the engine's error codes in status-vector order; empty when not from it
   bool HasCode(long code) const { return std::find(Codes.begin(), Codes.end(), code) != Codes.end(); }
@@ -45,17 +45,17 @@ class TUDataBase {
   virtual bool Connected();
   virtual void First();
   virtual void Next();
-  virtual bool Eof();
+  virtual bool Eof() const;
   // Field readers: the column of that name in the current row of the dataset,
   // or of the shared query when none is given.
-  virtual QVariant FieldAsVariant(const QString& name, TUDataSet* dataSet = nullptr);
-  virtual double FieldAsFloat(const QString& name, TUDataSet* dataSet = nullptr);
-  virtual int FieldAsInteger(const QString& name, TUDataSet* dataSet = nullptr);
-  virtual QString FieldAsString(const QString& name, TUDataSet* dataSet = nullptr);
-  virtual bool FieldAsBoolean(const QString& name, TUDataSet* dataSet = nullptr);
-  virtual QString FieldAsText(const QString& name, TUDataSet* dataSet = nullptr);
-  virtual std::unique_ptr<QIODevice> FieldAsBlobStream(const QString& name, TUDataSet* dataSet = nullptr);
-  virtual TDateTime FieldAsDateTime(const QString& name, TUDataSet* dataSet = nullptr);
+  virtual QVariant FieldAsVariant(const QString& name, TUDataSet* dataSet = nullptr) const;
+  virtual double FieldAsFloat(const QString& name, TUDataSet* dataSet = nullptr) const;
+  virtual int FieldAsInteger(const QString& name, TUDataSet* dataSet = nullptr) const;
+  virtual QString FieldAsString(const QString& name, TUDataSet* dataSet = nullptr) const;
+  virtual bool FieldAsBoolean(const QString& name, TUDataSet* dataSet = nullptr) const;
+  virtual QString FieldAsText(const QString& name, TUDataSet* dataSet = nullptr) const;
+  virtual std::unique_ptr<QIODevice> FieldAsBlobStream(const QString& name, TUDataSet* dataSet = nullptr) const;
+  virtual TDateTime FieldAsDateTime(const QString& name, TUDataSet* dataSet = nullptr) const;
   virtual std::unique_ptr<TUDataSet> GetData(const QString& sql);
   virtual void DoQuery(const QString& sql);
   virtual void PrepareQuery(const QString& sql);

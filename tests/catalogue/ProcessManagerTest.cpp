@@ -4,6 +4,7 @@
 #include "platform/uClock.h"
 #include "platform/uCodec.h"
 #include "platform/uResources.h"
+#include "TestDoubles.h"
 
 namespace {
 QByteArray Catalogue(const QString& processes) {

@@ -112,8 +112,8 @@ TEST(GridDemo, RendersHeaderTreeAndFixedAreas) {
   ASSERT_TRUE(image.save(path));
   // The fixed lines are drawn in black under the header rows and right of the first column.
   TVirtualDGrid& g = demo.grid;
-  const int y = g.DataTop + g.FixedRowsExtent - 1;
-  const int x = g.DataLeft + g.FixedColsExtent - 1;
+  const int y = g.DataTop() + g.FixedRowsExtent() - 1;
+  const int x = g.DataLeft() + g.FixedColsExtent() - 1;
   EXPECT_EQ(QColor(image.pixel(x + 40, y)), QColor(Qt::black));
   EXPECT_EQ(QColor(image.pixel(x, y + 40)), QColor(Qt::black));
   // The merged class caption spans the score columns and was drawn once, in the caption colour.

@@ -9,8 +9,9 @@
 #include <map>
 
 #include "grid/wGridFrame.h"
+#include "platform/uDesktop.h"
 #include "platform/uDialogs.h"
-#include "platform/uSystem.h"
+#include "TestDoubles.h"
 
 namespace {
 

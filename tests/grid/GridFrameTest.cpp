@@ -5,7 +5,7 @@
 
 #include "GridTestUtil.h"
 #include "grid/wGridFrame.h"
-#include "platform/uSystem.h"
+#include "platform/uDesktop.h"
 
 namespace {
 
@@ -217,10 +217,10 @@ TEST_F(TFrameFixture, RightClickSelectsTheCell) {
   EXPECT_TRUE(frame.miComent->isVisible());
   frame.TreePopupMenu->hide();
   const TGridRect rect = g->GetCellRect(r[3], c[0]);
-  SendMouse(g, QEvent::MouseButtonPress, QPoint(g->DataLeft - 4, (rect.Top + rect.Bottom) / 2), Qt::RightButton);
+  SendMouse(g, QEvent::MouseButtonPress, QPoint(g->DataLeft() - 4, (rect.Top + rect.Bottom) / 2), Qt::RightButton);
   EXPECT_TRUE(r[3]->Has(asWholeLine));
   EXPECT_EQ(g->Cols->SelectedCount(), 0);
-  SendMouse(g, QEvent::MouseButtonRelease, QPoint(g->DataLeft - 4, (rect.Top + rect.Bottom) / 2), Qt::RightButton);
+  SendMouse(g, QEvent::MouseButtonRelease, QPoint(g->DataLeft() - 4, (rect.Top + rect.Bottom) / 2), Qt::RightButton);
   frame.TreePopupMenu->hide();
 }
 

@@ -40,42 +40,42 @@ TEST(GridLayout, RowNumberColumnWidth) {
 
 TEST_F(TLayoutFixture, HeaderAndTreeAreas) {
   Build(3, 3);
-  EXPECT_EQ(grid.TreeAreaWidth, 5);  // flat: depth 0
-  EXPECT_EQ(grid.TreeAreaHeight, 5);
-  EXPECT_EQ(grid.DataLeft, 5 + 22);
-  EXPECT_EQ(grid.DataTop, 5 + 20);
+  EXPECT_EQ(grid.TreeAreaWidth(), 5);  // flat: depth 0
+  EXPECT_EQ(grid.TreeAreaHeight(), 5);
+  EXPECT_EQ(grid.DataLeft(), 5 + 22);
+  EXPECT_EQ(grid.DataTop(), 5 + 20);
   grid.Rows->AddChild(r[0]);
   grid.EnsureLayout();
-  EXPECT_EQ(grid.TreeAreaWidth, 20);
+  EXPECT_EQ(grid.TreeAreaWidth(), 20);
   grid.SetDisplayLeftHeader(false);
   grid.SetDisplayTopHeader(false);
-  EXPECT_EQ(grid.DataLeft, 20);
-  EXPECT_EQ(grid.DataTop, 5);
+  EXPECT_EQ(grid.DataLeft(), 20);
+  EXPECT_EQ(grid.DataTop(), 5);
   const int before = c[1]->Size;
   grid.SetMainColumn(1);  // widened by the tree area and one indent
   EXPECT_EQ(c[1]->Size, before + 20 + 15);
   EXPECT_EQ(grid.MainColumn(), 2);
-  EXPECT_EQ(grid.TreeAreaWidth, 0);
+  EXPECT_EQ(grid.TreeAreaWidth(), 0);
   grid.SetMainColumn(-1);
   EXPECT_EQ(grid.MainColumn(), -1);
 }
 
 TEST_F(TLayoutFixture, FixedFirstRowMakesSecondRowScrollable) {
   Build(5, 3);
-  EXPECT_EQ(grid.FirstScrollRow, r[0]);
+  EXPECT_EQ(grid.FirstScrollRow(), r[0]);
   grid.SetFixedCells(nullptr, r[0]);
   grid.EnsureLayout();
-  EXPECT_EQ(grid.FixedRowsExtent, 22);
-  EXPECT_EQ(grid.FirstScrollRow, r[1]);
-  EXPECT_EQ(grid.FirstScrollCol, c[0]);
-  EXPECT_EQ(grid.LastScrollRow, r[4]);
+  EXPECT_EQ(grid.FixedRowsExtent(), 22);
+  EXPECT_EQ(grid.FirstScrollRow(), r[1]);
+  EXPECT_EQ(grid.FirstScrollCol(), c[0]);
+  EXPECT_EQ(grid.LastScrollRow(), r[4]);
 }
 
 TEST_F(TLayoutFixture, CellRectanglesInTheFourAreas) {
   Build(20, 8);
   grid.SetFixedCells(c[0], r[0]);
   grid.EnsureLayout();
-  const int L = grid.DataLeft, T = grid.DataTop;
+  const int L = grid.DataLeft(), T = grid.DataTop();
   EXPECT_EQ(grid.GetCellRect(r[0], c[0]), (TGridRect{L + 1, T + 1, L + 81, T + 21}));     // corner
   EXPECT_EQ(grid.GetCellRect(r[1], c[0]), (TGridRect{L + 1, T + 22, L + 81, T + 42}));    // fixed column
   EXPECT_EQ(grid.GetCellRect(r[0], c[1]), (TGridRect{L + 82, T + 1, L + 162, T + 21}));   // fixed row
@@ -88,7 +88,7 @@ TEST_F(TLayoutFixture, CellRectanglesInTheFourAreas) {
 
   grid.SetScrollY(21);  // one row scrolled away
   grid.EnsureLayout();
-  EXPECT_EQ(grid.FirstScrollRow, r[2]);
+  EXPECT_EQ(grid.FirstScrollRow(), r[2]);
   EXPECT_EQ(grid.GetCellRect(r[1], c[1]), none);
   EXPECT_EQ(grid.GetCellRect(r[2], c[1]), (TGridRect{L + 82, T + 22, L + 162, T + 42}));
   EXPECT_EQ(grid.GetCellRect(r[2], c[0]), (TGridRect{L + 1, T + 22, L + 81, T + 42}));
@@ -102,7 +102,7 @@ TEST_F(TLayoutFixture, CellRectanglesInTheFourAreas) {
 
 TEST_F(TLayoutFixture, HitCodesAtBordersAndHeaders) {
   Build(5, 4);
-  const int L = grid.DataLeft, T = grid.DataTop;
+  const int L = grid.DataLeft(), T = grid.DataTop();
   // First scrollable column spans x = L+1 .. L+80, its line at L+81.
   struct Case {
     int x, y, code;
@@ -138,13 +138,13 @@ TEST_F(TLayoutFixture, TreeToggles) {
   Build(3, 3);
   grid.Rows->AddChild(r[0]);  // a two-level row tree
   grid.EnsureLayout();
-  EXPECT_EQ(grid.TreeAreaWidth, 20);
-  const int T = grid.DataTop;
+  EXPECT_EQ(grid.TreeAreaWidth(), 20);
+  const int T = grid.DataTop();
   EXPECT_EQ(grid.HitTest(10, T + 5).Code, htRowToggle);  // left of the left header
   EXPECT_EQ(grid.HitTest(25, T + 5).Code, htRowHeader);
   grid.SetMainColumn(0);
   grid.EnsureLayout();
-  const int L = grid.DataLeft;
+  const int L = grid.DataLeft();
   EXPECT_EQ(grid.HitTest(L + 10, T + 5).Code, htRowToggle);  // level 1: first 15 pixels
   EXPECT_EQ(grid.HitTest(L + 17, T + 5).Code, htCell);
   EXPECT_EQ(grid.HitTest(L + 17, T + 26).Code, htRowToggle);  // level 2: first 30 pixels
@@ -163,16 +163,16 @@ TEST_F(TLayoutFixture, GoToItemExpandsAndClamps) {
   EXPECT_EQ(grid.HotRow, child);
   EXPECT_EQ(grid.ScrollY(), 11 * 21);
   grid.EnsureLayout();
-  EXPECT_EQ(grid.FirstScrollRow, child);
+  EXPECT_EQ(grid.FirstScrollRow(), child);
   // The last row cannot reach the top: the offset stops at the limit.
   ASSERT_TRUE(grid.GoToItem(r[29], false));
-  EXPECT_EQ(grid.MaxScrollY, (31 * 21 + 2 * 20) - (300 - grid.DataTop - 50));
-  EXPECT_EQ(grid.ScrollY(), grid.MaxScrollY);
+  EXPECT_EQ(grid.MaxScrollY(), (31 * 21 + 2 * 20) - (300 - grid.DataTop() - 50));
+  EXPECT_EQ(grid.ScrollY(), grid.MaxScrollY());
   // Columns stop at their limit: total extent (with twice the last width) less the page.
   ASSERT_TRUE(grid.GoToItem(c[2], true));
-  EXPECT_EQ(grid.HorzScroll.TotalExtent, 3 * 81 + 2 * 80);
-  EXPECT_EQ(grid.HorzScroll.ScrollLength, 400 - grid.DataLeft - 50 - 32);  // the vertical bar is shown
-  EXPECT_EQ(grid.ScrollX(), grid.HorzScroll.TotalExtent - grid.HorzScroll.ScrollLength);
+  EXPECT_EQ(grid.HorzScroll().TotalExtent, 3 * 81 + 2 * 80);
+  EXPECT_EQ(grid.HorzScroll().ScrollLength, 400 - grid.DataLeft() - 50 - 32);  // the vertical bar is shown
+  EXPECT_EQ(grid.ScrollX(), grid.HorzScroll().TotalExtent - grid.HorzScroll().ScrollLength);
   ASSERT_TRUE(grid.GoToItem(c[0], true));
   EXPECT_EQ(grid.ScrollX(), 0);
   EXPECT_EQ(grid.FocusedCol, c[0]);
@@ -180,17 +180,17 @@ TEST_F(TLayoutFixture, GoToItemExpandsAndClamps) {
 
 TEST_F(TLayoutFixture, ScrollStepsAndLimits) {
   Build(40, 3);
-  EXPECT_TRUE(grid.VertScroll.BarNeeded);
-  EXPECT_FALSE(grid.HorzScroll.BarNeeded);
+  EXPECT_TRUE(grid.VertScroll().BarNeeded);
+  EXPECT_FALSE(grid.HorzScroll().BarNeeded);
   EXPECT_EQ(grid.StepOffset(false, ssLineBack), 0);  // from 0 it stays at 0
   EXPECT_EQ(grid.StepOffset(false, ssLineForward), 20);
   grid.ScrollStep(false, ssLineForward);
   grid.EnsureLayout();
-  EXPECT_EQ(grid.FirstScrollRow, r[1]);
+  EXPECT_EQ(grid.FirstScrollRow(), r[1]);
   grid.ScrollStep(false, ssLineForward);  // now on the grid line: a whole row on
   EXPECT_EQ(grid.ScrollY(), 41);
   grid.ScrollStep(false, ssEnd);
-  const int limit = grid.VertScroll.TotalExtent - grid.VertScroll.ScrollLength;
+  const int limit = grid.VertScroll().TotalExtent - grid.VertScroll().ScrollLength;
   EXPECT_EQ(grid.ScrollY(), limit);
   grid.ScrollStep(false, ssPageForward);
   EXPECT_EQ(grid.ScrollY(), limit);
@@ -205,7 +205,7 @@ TEST_F(TLayoutFixture, ScrollStepsAndLimits) {
   grid.SetScrollY(0);
   grid.WheelScroll(false);
   EXPECT_EQ(grid.ScrollY(), 0);
-  EXPECT_EQ(grid.StepOffset(true, ssPageForward), grid.MaxScrollX);
+  EXPECT_EQ(grid.StepOffset(true, ssPageForward), grid.MaxScrollX());
 }
 
 TEST_F(TLayoutFixture, SortRowsKeepsFixedRowsAndMarks) {
@@ -248,4 +248,47 @@ TEST_F(TLayoutFixture, ClearDropsEverything) {
   EXPECT_EQ(grid.Cols->Root->Size, 80);
   grid.EnsureLayout();
   EXPECT_EQ(grid.Cols->Root->Size, 22);
+}
+
+TEST_F(TLayoutFixture, CursorMovesWithoutAWidget) {
+  Build(30, 5);
+  grid.MergeCells(c[1], c[2], r[1], r[2]);
+  grid.EnsureLayout();
+  PVirtualAxisItem header = grid.Cols->Root;
+  const PVirtualAxisItem pageEnd = NextVisibleItem(grid.LastScrollRow());
+  ASSERT_NE(pageEnd, nullptr);
+  const struct {
+    const char* what;
+    TCursorMove move;
+    PVirtualAxisItem row, col;
+    bool found;
+    PVirtualAxisItem toRow, toCol;
+    bool wrapped;
+  } cases[] = {
+      {"right", cmRight, r[0], c[0], true, r[0], c[1], false},
+      {"right over a merged cell", cmRight, r[1], c[1], true, r[1], c[3], false},
+      {"left next to a merged cell", cmLeft, r[1], c[3], true, r[1], c[2], false},
+      {"left at the first column", cmLeft, r[0], c[0], false, r[0], c[0], false},
+      {"down over a merged cell", cmDown, r[1], c[1], true, r[3], c[1], false},
+      {"up from inside a merged cell", cmUp, r[2], c[2], true, r[0], c[2], false},
+      {"down at the last row", cmDown, r[29], c[0], false, r[29], c[0], false},
+      {"right from the row header", cmRight, r[4], header, true, r[4], c[0], false},
+      {"tab", cmNextCell, r[0], c[3], true, r[0], c[4], false},
+      {"tab after a merged cell", cmNextCell, r[1], c[1], true, r[1], c[3], false},
+      {"tab at the row end wraps", cmNextCell, r[0], c[4], true, r[1], c[0], true},
+      {"tab at the last cell", cmNextCell, r[29], c[4], false, r[29], c[4], false},
+      {"page forward", cmPageForward, r[0], c[2], true, pageEnd, c[2], false},
+      {"page back at the top", cmPageBack, r[5], c[2], true, r[0], c[2], false},
+      {"page forward along columns, the last on screen", cmPageForwardCols, r[3], c[0], true, r[3],
+       NextVisibleItem(grid.LastScrollCol()) ? NextVisibleItem(grid.LastScrollCol()) : grid.LastScrollCol(), false},
+  };
+  for (const auto& k : cases) {
+    const TCellTarget target = grid.MoveCursor(k.move, k.row, k.col);
+    EXPECT_EQ(target.Found, k.found) << k.what;
+    EXPECT_EQ(target.Row, k.toRow) << k.what;
+    EXPECT_EQ(target.Col, k.toCol) << k.what;
+    EXPECT_EQ(target.Wrapped, k.wrapped) << k.what;
+  }
+  EXPECT_GT(pageEnd->AbsoluteIndex, 5);  // a page is more than a few rows
+  EXPECT_LT(pageEnd->AbsoluteIndex, 30);
 }

@@ -175,7 +175,7 @@ TEST(GridWidget, HeaderClicksSelectThenCycleTheSort) {
   };
   b.grid.EnsureLayout();
   const TGridRect cell = b.grid.GetCellRect(b.r[0], b.c[1]);
-  const QPoint header((cell.Left + cell.Right) / 2, b.grid.DataTop - 5);
+  const QPoint header((cell.Left + cell.Right) / 2, b.grid.DataTop() - 5);
   ASSERT_EQ(b.grid.HitTest(header.x(), header.y()).Code, htColHeader);
 
   Click(&b.grid, header);
@@ -200,7 +200,7 @@ TEST(GridWidget, BorderDragResizesEverySelectedColumnOnRelease) {
   b.grid.Cols->SelectItem(b.c[2], true);
   b.grid.EnsureLayout();
   const TGridRect cell = b.grid.GetCellRect(b.r[0], b.c[1]);
-  const QPoint border(cell.Right, b.grid.DataTop - 5);  // the grid line after the column, in the header
+  const QPoint border(cell.Right, b.grid.DataTop() - 5);  // the grid line after the column, in the header
   ASSERT_EQ(b.grid.HitTest(border.x(), border.y()).Code, htColBorder);
   SendMouse(&b.grid, QEvent::MouseButtonPress, border);
   SendMouse(&b.grid, QEvent::MouseMove, border + QPoint(30, 0));
@@ -212,7 +212,7 @@ TEST(GridWidget, BorderDragResizesEverySelectedColumnOnRelease) {
   EXPECT_EQ(b.c[3]->Size, 80);
   b.c[3]->States |= asFixedSize;  // a fixed-size column ignores the gesture
   const TGridRect c3 = b.grid.GetCellRect(b.r[0], b.c[3]);
-  const QPoint border3(c3.Right, b.grid.DataTop - 5);
+  const QPoint border3(c3.Right, b.grid.DataTop() - 5);
   SendMouse(&b.grid, QEvent::MouseButtonPress, border3);
   SendMouse(&b.grid, QEvent::MouseMove, border3 + QPoint(20, 0));
   SendMouse(&b.grid, QEvent::MouseButtonRelease, border3 + QPoint(20, 0));
@@ -230,7 +230,7 @@ TEST(GridWidget, DragSelectsCellsAndRowHeaderSelectsRows) {
   EXPECT_EQ(b.grid.FocusedRow, b.r[3]);
   EXPECT_TRUE(b.grid.IsCellSelected(b.r[2], b.c[1]));
   const TGridRect cell = b.grid.GetCellRect(b.r[2], b.c[0]);
-  Click(&b.grid, QPoint(b.grid.DataLeft - 5, (cell.Top + cell.Bottom) / 2));
+  Click(&b.grid, QPoint(b.grid.DataLeft() - 5, (cell.Top + cell.Bottom) / 2));
   EXPECT_TRUE(b.r[2]->Has(asWholeLine));
   EXPECT_EQ(b.grid.Cols->SelectedCount(), 0);
   EXPECT_EQ(b.grid.FocusedCol, b.c[0]);
@@ -242,10 +242,10 @@ TEST(GridWidget, DoubleClicks) {
   b.grid.EnsureLayout();
   int dbl = 0;
   b.grid.OnDblClick = [&] { ++dbl; };
-  SendMouse(&b.grid, QEvent::MouseButtonDblClick, QPoint(b.grid.DataLeft - 3, b.grid.DataTop - 3));
+  SendMouse(&b.grid, QEvent::MouseButtonDblClick, QPoint(b.grid.DataLeft() - 3, b.grid.DataTop() - 3));
   EXPECT_EQ(dbl, 1);
   EXPECT_EQ(b.grid.Rows->SelectedCount(), 3);  // the corner selects all
-  SendMouse(&b.grid, QEvent::MouseButtonRelease, QPoint(b.grid.DataLeft - 3, b.grid.DataTop - 3));
+  SendMouse(&b.grid, QEvent::MouseButtonRelease, QPoint(b.grid.DataLeft() - 3, b.grid.DataTop() - 3));
   const QPoint cell = CellCentre(b.grid, b.r[1], b.c[1]);
   SendMouse(&b.grid, QEvent::MouseButtonDblClick, cell);
   SendMouse(&b.grid, QEvent::MouseButtonRelease, cell);
@@ -309,13 +309,13 @@ TEST(GridWidget, PageKeysMoveByAPage) {
   b.grid.FocusedRow = b.r[0];
   b.grid.FocusedCol = b.c[0];
   b.grid.EnsureLayout();
-  PVirtualAxisItem last = b.grid.LastScrollRow;
+  PVirtualAxisItem last = b.grid.LastScrollRow();
   SendKey(&b.grid, Qt::Key_PageDown);
   EXPECT_EQ(b.grid.FocusedRow, TVirtualGridAxis::NextShown(last));
   EXPECT_GT(b.grid.ScrollY(), 0);
   b.grid.EnsureLayout();
   const TGridRect rect = b.grid.GetCellRect(b.grid.FocusedRow, b.c[0]);
-  EXPECT_GE(rect.Top, b.grid.DataTop);  // the focused row is on screen
+  EXPECT_GE(rect.Top, b.grid.DataTop());  // the focused row is on screen
   SendKey(&b.grid, Qt::Key_PageUp);
   SendKey(&b.grid, Qt::Key_PageUp);
   EXPECT_EQ(b.grid.ScrollY(), 0);
@@ -333,7 +333,7 @@ TEST(GridWidget, ScrollBarsFollowTheContent) {
   vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   EXPECT_EQ(b.grid.ScrollY(), 20);
   vertical->triggerAction(QAbstractSlider::SliderToMaximum);
-  EXPECT_EQ(b.grid.ScrollY(), b.grid.VertScroll.TotalExtent - b.grid.VertScroll.ScrollLength);
+  EXPECT_EQ(b.grid.ScrollY(), b.grid.VertScroll().TotalExtent - b.grid.VertScroll().ScrollLength);
   Pump(&b.grid);
   EXPECT_EQ(vertical->value(), b.grid.ScrollBarPosition(false));
   TGridBench small(2, 2, 400, 300);

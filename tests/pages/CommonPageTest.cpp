@@ -9,12 +9,13 @@
 
 #include "../grid/GridTestUtil.h"
 #include "ShippedStoreFixture.h"
+#include "TestDoubles.h"
 #include "forms/uFieldCell.h"
 #include "grid/uVGColors.h"
 #include "grid/wGridFrame.h"
 #include "pages/wCommonPageFrame.h"
+#include "platform/uDesktop.h"
 #include "platform/uDialogs.h"
-#include "platform/uSystem.h"
 
 namespace {
 // The texts of the first sheet of a workbook by cell reference ("A1").

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "ShippedStoreFixture.h"
+#include "TestDoubles.h"
 #include "catalogue/uPeriodsManager.h"
 #include "pages/uTreeItem.h"
 #include "pages/wClassesTreeFrame.h"

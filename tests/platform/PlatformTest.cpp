@@ -8,6 +8,7 @@
 #include "platform/uClock.h"
 #include "platform/uCodec.h"
 #include "platform/uDateTime.h"
+#include "platform/uDesktop.h"
 #include "platform/uDialogs.h"
 #include "platform/uResources.h"
 #include "platform/uSystem.h"

@@ -9,6 +9,7 @@
 
 #include "ExchangeTestSupport.h"
 #include "ShellTestSupport.h"
+#include "TestDoubles.h"
 #include "catalogue/uStringRoutines.h"
 #include "exchange/wServSettings.h"
 #include "grid/wGridFrame.h"

@@ -1,5 +1,6 @@
 #include "platform/uClock.h"
 #include "StoreFixture.h"
+#include "TestDoubles.h"
 
 // Dated updates: a database is set back to an older version, given a few
 // relations, and opened again.

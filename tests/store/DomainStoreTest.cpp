@@ -8,6 +8,7 @@
 #include "platform/uDialogs.h"
 #include "platform/uXml.h"
 #include "StoreFixture.h"
+#include "TestDoubles.h"
 
 TEST(StoreTexts, NumberAndDateForms) {
   const QLocale saved;

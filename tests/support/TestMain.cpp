@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "platform/uDialogs.h"
+#include "TestDoubles.h"
 
 // Every test executable gets one QApplication (offscreen under CTest), so
 // widget, clipboard and font code can run.

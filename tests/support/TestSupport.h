@@ -2,6 +2,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "TestDoubles.h"
+
 // A fresh folder for one test, removed afterwards; Path() ends with "/".
 class TTempFolder {
  public:

@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <stdexcept>
 
+#include "platform/uErrors.h"
 #include "platform/uXml.h"
 
 namespace {
@@ -40,11 +40,11 @@ const TDemoClass* TDemoFixtures::FindClass(const QString& name) const {
 
 TDemoFixtures LoadDemoFixtures(const QString& folder) {
   QFile file(QDir(folder).filePath(QStringLiteral("service.xml")));
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(("cannot read " + file.fileName()).toStdString());
+  if (!file.open(QIODevice::ReadOnly)) throw EAppError("cannot read " + file.fileName());
   const auto doc = TXmlDocument::Parse(file.readAll());
   const TXmlElement root = doc->Root();
   if (!root || root.Name() != QLatin1String("service"))
-    throw std::runtime_error("service.xml: the document element must be \"service\"");
+    throw EAppError("service.xml: the document element must be \"service\"");
   TDemoFixtures fixtures;
   for (const TXmlElement& v : root.Children("version")) fixtures.AcceptedVersions << v.Attribute("accepted");
   for (const TXmlElement& s : root.Children("school")) {

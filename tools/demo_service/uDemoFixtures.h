@@ -29,5 +29,5 @@ struct TDemoFixtures {
   const TDemoClass* FindClass(const QString& name) const;
 };
 
-// Throws std::runtime_error when the folder has no readable "service.xml".
+// Throws EAppError when the folder has no readable "service.xml".
 TDemoFixtures LoadDemoFixtures(const QString& folder);
