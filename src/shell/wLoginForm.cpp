@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
@@ -137,9 +138,13 @@ void LoginWithDialog(TMainForm& mainForm) {
   App().RequestManager->SetHost(ServiceSettings().ServiceAddr);
   App().RequestManager->SetPort(ServiceSettings().ServicePort);
 
-  TLoginForm dialog(&mainForm);
-  dialog.Prepare();
-  if (dialog.exec() == QDialog::Accepted) {
+  // On the heap: the main window owns its children and may be released while
+  // the dialog is up (the program ending on a signal).
+  QPointer<TLoginForm> dialog = new TLoginForm(&mainForm);
+  dialog->Prepare();
+  const bool loggedIn = dialog->exec() == QDialog::Accepted;
+  delete dialog.data();
+  if (loggedIn) {
     mainForm.CreatePages();
     mainForm.tabsMain->setCurrentIndex(1);  // "Образовательные результаты"
   } else {
