@@ -2,11 +2,14 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <ibase.h>
 
 #include "platform/uCodec.h"
@@ -453,12 +456,38 @@ void T_IBDataBase::ExecDirect(const QString& sql) {
 }
 
 void T_IBDataBase::ConnectOrCreate(bool local) {
+  if (local) RemoveStrayBuildFiles(Database->DatabaseName);
   if (local && !QFileInfo::exists(Database->DatabaseName)) CreateLocalDataBase();
   try {
     Connect();
+    if (!local) return;
+    // A damaged file often attaches and fails only at its first read: read a little of everything now.
+    DoQuery(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS"));
+    for (const char* table : {"TB_OBJECTS", "TB_RELATIONS", "TB_INDICATORS"})
+      DoQuery(QStringLiteral("SELECT FIRST 1 1 FROM ") + table);
+    CloseQuery();
   } catch (const EDBError& e) {
-    if (local) throw LocalOpenError(Database->DatabaseName, e);
-    throw;
+    if (!local) throw;
+    try {
+      if (Connected()) Disconnect();
+    } catch (...) {
+    }
+    throw LocalOpenError(Database->DatabaseName, e);
+  }
+}
+
+// A program killed while it built a new database leaves its "<name>.<pid>.tmp"
+// behind; one whose process is gone is removed.
+void T_IBDataBase::RemoveStrayBuildFiles(const QString& name) {
+  const QFileInfo info(name);
+  const QDir folder = info.absoluteDir();
+  const QString prefix = info.fileName() + '.';
+  for (const QString& entry : folder.entryList({prefix + "*.tmp"}, QDir::Files)) {
+    bool ok = false;
+    const qint64 pid = entry.mid(prefix.size()).chopped(4).toLongLong(&ok);
+    if (!ok || pid == QCoreApplication::applicationPid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;  // still building
+    QFile::remove(folder.filePath(entry));
   }
 }
 

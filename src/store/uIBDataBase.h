@@ -102,4 +102,5 @@ class T_IBDataBase : public TUDataBase {
   std::map<QString, std::unique_ptr<TIBStatement>> Statements;
   void ResetQuery(const QString& sql);
   void CreateLocalDataBase();
+  static void RemoveStrayBuildFiles(const QString& name);
 };

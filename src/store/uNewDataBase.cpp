@@ -93,9 +93,13 @@ EDBError LocalOpenError(const QString& fileName, const EDBError& error) {
                "\" занят другой программой (возможно, уже запущена другая копия). "
                "Закройте её и запустите программу снова.";
   else if (error.HasCode(isc_bad_db_format) || error.HasCode(isc_wrong_ods) || error.HasCode(isc_io_read_err) ||
-           (error.HasCode(isc_io_error) && !error.HasCode(isc_io_open_err) &&
-            QFileInfo(fileName).size() < kSmallestPage))
-    sentence = "Файл \"" + fileName + "\" не является базой данных программы или повреждён. Файл не изменён.";
+           error.HasCode(isc_db_corrupt) ||
+           (error.HasCode(isc_io_error) && !error.HasCode(isc_io_open_err) && !error.HasCode(isc_io_access_err)) ||
+           QFileInfo(fileName).size() < kSmallestPage)
+    sentence = "Файл \"" + fileName +
+               "\" не является базой данных программы или повреждён. Файл не изменён. "
+               "Восстановите базу данных из резервной копии или переместите этот файл в другую папку: "
+               "тогда программа создаст новую пустую базу данных.";
   else
     return error;
   return EDBError(sentence + "\n\r" + error.Text, error.Codes);
