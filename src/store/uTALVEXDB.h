@@ -98,6 +98,8 @@ class TTALVEXDB : public T_IBDataBase {
   void InstallHooks();
   void ApplyRelationItems(const TXmlElement& root, const QString* schoolCode);
   void ReleaseDefinitions();
+  bool HasIndex(const QString& name);
+  void GuardCurrentValues();
   void WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment);
 
   std::unique_ptr<TRBManager> RBManager;
