@@ -89,7 +89,11 @@ class T_IBDataBase : public TUDataBase {
   // (dialect 1, default character set WIN1251, the schema script "RC_SCHEMA").
   // A local file that is not a database or is held by another program gives
   // an EDBError naming the file; nothing is overwritten.
+  // On a server (ServerName set) a missing database is created there the same
+  // way, with the login given; failures to reach the server or to log in give
+  // an EDBError naming the server.
   void ConnectOrCreate(bool local);
+  QString ServerName;
   QString SchemaResource = QStringLiteral("RC_SCHEMA");
 
  private:
@@ -103,4 +107,6 @@ class T_IBDataBase : public TUDataBase {
   void ResetQuery(const QString& sql);
   void CreateLocalDataBase();
   static void RemoveStrayBuildFiles(const QString& name);
+  void CreateServerDataBase();
+  void RunSchema();
 };

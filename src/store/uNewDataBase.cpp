@@ -104,3 +104,20 @@ EDBError LocalOpenError(const QString& fileName, const EDBError& error) {
     return error;
   return EDBError(sentence + "\n\r" + error.Text, error.Codes);
 }
+
+EDBError ServerError(const QString& server, const EDBError& error) {
+  QString sentence;
+  if (error.HasCode(isc_login))
+    sentence = "Сервер баз данных \"" + server +
+               "\" не принял имя пользователя или пароль. Проверьте значения Login и Password в файле DBSettings.ini.";
+  else if (error.HasCode(isc_network_error) || error.HasCode(isc_net_connect_err))
+    sentence = "Сервер баз данных \"" + server +
+               "\" недоступен. Проверьте адрес сервера (DBServer в файле DBSettings.ini), сеть и что сервер запущен.";
+  else if (error.HasCode(isc_conn_lost) || error.HasCode(isc_net_read_err) || error.HasCode(isc_net_write_err) ||
+           error.HasCode(isc_lost_db_connection) || error.HasCode(isc_shutdown) || error.HasCode(isc_att_shutdown))
+    sentence = "Связь с сервером баз данных \"" + server +
+               "\" потеряна; последние изменения не сохранены. Перезапустите программу, когда сервер будет доступен.";
+  else
+    return error;
+  return EDBError(sentence + "\n\r" + error.Text, error.Codes);
+}
