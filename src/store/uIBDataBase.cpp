@@ -353,7 +353,7 @@ void T_IBDataBase::InTransaction(const std::function<void()>& work) {
       }
       if (attempt >= WorkAttempts || e.HasCode(isc_lock_timeout)) throw UnsavedError(e);
       LogLine("Повтор после одновременного изменения: " + e.Text);
-      QThread::msleep(10 + QRandomGenerator::global()->bounded(40 * attempt));
+      QThread::msleep(5 + QRandomGenerator::global()->bounded(10 * attempt));
     } catch (...) {
       EndWork(false);
       throw;

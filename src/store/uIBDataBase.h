@@ -73,7 +73,7 @@ class T_IBDataBase : public TUDataBase {
   // a unit AfterCommit runs at once.
   void AfterCommit(std::function<void()> action);
   void AfterRollback(std::function<void()> action);
-  int WorkAttempts = 5;
+  int WorkAttempts = 20;
   // Seconds a write waits for a row another seat holds.
   int LockWaitSeconds = 10;
 

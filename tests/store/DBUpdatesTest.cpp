@@ -1,4 +1,5 @@
 #include "platform/uClock.h"
+#include "store/uDefaultDataBase.h"
 #include "StoreFixture.h"
 
 // Dated updates: a database is set back to an older version, given a few
@@ -92,8 +93,10 @@ TEST_F(DBUpdatesTest, FailedStepKeepsVersionAndIsRetried) {
 
   {  // The administrator puts the column back with a bare session.
     T_IBDataBase session;
-    session.Database->DatabaseName = Folder.Path() + "TALVEXDB.FDB";
-    session.Database->Params = QStringList({"user_name=SYSDBA", "password=pinewoods", "lc_ctype=WIN1251"});
+    TDBParams settings(Folder.File("DBSettings.ini"));
+    const TDBConnection connection = DBConnectionOf(settings, Folder.Path());
+    session.Database->DatabaseName = connection.DatabaseName;
+    session.Database->Params = connection.Params;
     session.Connect();
     session.DoQuery("SELECT VARVALUE FROM ST_ENVIRONMENT WHERE VARNAME='dbversion'");
     EXPECT_EQ(session.FieldAsString("VARVALUE"), "02-MAY-2017 0:00:00.0000");

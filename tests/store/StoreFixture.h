@@ -7,10 +7,11 @@
 #include "catalogue/uProcessManager.h"
 #include "platform/uAppGlobals.h"
 #include "store/uTALVEXDB.h"
-#include "TestSupport.h"
-#ifdef TALVEX_STORE_ON_SERVER
 #include <QFile>
 
+#include "TestServer.h"
+#include "TestSupport.h"
+#ifdef TALVEX_STORE_ON_SERVER
 #include "SharedServer.h"
 #endif
 

@@ -1,5 +1,9 @@
 // Writes grouped into one unit: stored whole or not at all.
 #include <QDateTime>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "StoreFixture.h"
 
@@ -108,4 +112,46 @@ TEST_F(UnitOfWorkTest, WorkThatThrowsRollsBackValuesObjectsAndRelations) {
   EXPECT_FALSE(school->FieldByName("area")->Modified);
   Open();
   EXPECT_EQ(Object("scid_100")->FieldByName("area")->Value.toDouble(), 7.5);
+}
+
+// Two seats save the same keys at the same time, round after round: every
+// batch is accepted (a conflict is retried, not shown), one current row per
+// key remains, and the history holds every value either seat wrote.
+TEST_F(UnitOfWorkTest, TwoSeatsSavingTheSameKeysLoseNothing) {
+  constexpr int kRounds = 25;
+  constexpr int kKeys = 12;
+  auto other = std::make_unique<TTALVEXDB>();  // the second seat: a connection of its own
+  TTALVEXDB* seats[] = {Store.get(), other.get()};
+  const auto batch = [&](int seat, int round) {
+    std::vector<TIndicatorWrite> writes;
+    for (int k = 0; k < kKeys; ++k) writes.push_back({Ind, Pupil, kPeriod, 100 + k, seat * 1000.0 + round, false});
+    return writes;
+  };
+  std::string errors[2];
+  std::thread threads[2];
+  for (int seat = 0; seat < 2; ++seat)
+    threads[seat] = std::thread([&, seat] {
+      try {
+        for (int round = 1; round <= kRounds; ++round) {
+          seats[seat]->SetIndicatorValues(batch(seat, round), T1.addSecs(round));
+          std::this_thread::sleep_for(std::chrono::milliseconds(std::rand() % 4));  // the operator's pause
+        }
+      } catch (const std::exception& e) {
+        errors[seat] = e.what();
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(errors[0], "");
+  EXPECT_EQ(errors[1], "");
+  other.reset();
+  for (int k = 0; k < kKeys; ++k) {
+    const QString key = QString("DATAKIND=%1").arg(100 + k);
+    EXPECT_EQ(Rows(key + " and UPDATED='01.01.1900'"), 1) << k;
+    EXPECT_EQ(Rows(key), 2 * kRounds) << k;  // every value: the current one and the replaced ones
+    EXPECT_EQ(Count(QString("select count(distinct INDVALUE) as N from TB_INDICATORS where OBJ=%1 and %2")
+                        .arg(Pupil)
+                        .arg(key)),
+              2 * kRounds)
+        << k;
+  }
 }
