@@ -1,5 +1,8 @@
 // Writes grouped into one unit: stored whole or not at all.
 #include <QDateTime>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -154,4 +157,37 @@ TEST_F(UnitOfWorkTest, TwoSeatsSavingTheSameKeysLoseNothing) {
               2 * kRounds)
         << k;
   }
+}
+
+// A seat killed (SIGKILL) in the middle of saving, again and again: the
+// database opens afterwards and each batch is there whole or not at all.
+TEST_F(UnitOfWorkTest, KilledSaveLeavesEachBatchWholeOrAbsent) {
+  constexpr int kSeatKeys = 40;  // as the seat writes
+  constexpr int kRuns = 5;
+  Store.reset();  // the seat needs the database to itself (an embedded file is held by one program)
+  int saved = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    QProcess seat;
+    seat.start(SEAT_EXE, {Folder.Path(), QString::number(run * 10000 + 1)});
+    ASSERT_TRUE(seat.waitForStarted());
+    ASSERT_TRUE(seat.waitForReadyRead(30000)) << seat.readAllStandardError().toStdString();
+    QThread::msleep(static_cast<unsigned long>(std::rand() % 40));  // somewhere inside a later batch
+    ::kill(static_cast<pid_t>(seat.processId()), SIGKILL);
+    seat.waitForFinished();
+    const QString output = QString::fromUtf8(seat.readAllStandardOutput());
+    EXPECT_FALSE(output.contains("error")) << output.toStdString();
+    saved += static_cast<int>(output.count("saved "));
+  }
+  EXPECT_GT(saved, 0);
+  Open();
+  Store->CloseQuery();
+  auto data = Store->GetData(QStringLiteral("select INDVALUE, count(*) as N from TB_INDICATORS where DATAKIND>=100 "
+                                            "group by INDVALUE"));
+  ASSERT_NE(data, nullptr);
+  int batches = 0;
+  for (data->First(); !data->Eof(); data->Next()) {
+    EXPECT_EQ(Store->FieldAsInteger("N", data.get()), kSeatKeys) << Store->FieldAsFloat("INDVALUE", data.get());
+    ++batches;
+  }
+  EXPECT_GE(batches, saved);  // every reported batch is there (one more may have committed unreported)
 }
