@@ -376,6 +376,7 @@ CARD_HEAD = [
 ]
 
 # statements 13) and on, ticked or not (the first grade uses the first 30)
+STATEMENTS_GROUP = "Утверждения о ребенке"
 CARD_STATEMENTS = [
     "Легко включается в работу на уроке", "Быстро утомляется, к концу урока работает медленнее",
     "Часто отвлекается, не слышит объяснений учителя", "Работает в медленном темпе, не успевает за классом",
@@ -503,8 +504,8 @@ PARENTS_2 = [
     q(23, "Посещает ли ребенок группу продленного дня", "code:bool"),
     q(24, "Ваше участие", "code:yes_no_hard", ["Готовы ли Вы участвовать в жизни класса"]),
 ]
-PARENTS_2_ABOUT = [("8.1.1.", "1.1) Кто заполнял анкету", "code:respondent"),
-                   ("8.1.2.", "1.2) Ваш возраст", "code:parent_age")]
+PARENTS_2_ABOUT = [("8.1.1.", "1.1) Кто заполнял анкету", "code:respondent", "Кто заполнял анкету"),
+                   ("8.1.2.", "1.2) Ваш возраст", "code:parent_age", "Ваш возраст")]
 PARENTS_3_EXTRA = {16: ["на открытых уроках", "на заседаниях родительского комитета"],
                    21: ["интерес ребенка к чтению", "самостоятельность ребенка",
                         "отношения ребенка с одноклассниками", "уверенность ребенка в себе"]}
@@ -599,15 +600,29 @@ class Document:
         self.scores = []  # (indicator, variant indicator, caption, keys)
         self.depends = []  # (summary, [members])
         self.conditions = []  # (indicator, min, max)
+        # what the form definitions show (forms/gen_forms.py): a short column
+        # header per indicator (the caption when absent), and the captions
+        # that span the columns of a question's items or of a part of a work
+        self.heads = {}  # name -> header
+        self.groups = []  # (caption, [names])
 
-    def ind(self, name, caption, type_):
+    def ind(self, name, caption, type_, head=None):
         if any(i[0] == name for i in self.indicators):
             raise ValueError("indicator declared twice: " + name)
         if isinstance(type_, tuple):
             type_, low, high = type_
             self.conditions.append((name, low, high))
         self.indicators.append((name, caption, type_))
+        if head:
+            self.heads[name] = head
         return name
+
+    def group(self, caption, names):
+        if names:
+            self.groups.append((caption, list(names)))
+
+    def head(self, name):
+        return self.heads.get(name) or next(i[1] for i in self.indicators if i[0] == name)
 
     def count(self, prefix):
         return sum(1 for i in self.indicators if i[0].startswith(prefix))
@@ -628,11 +643,14 @@ def ev_sum(names):
 def add_work(doc, prefix, form, title, tasks, variant_book=None, math=False):
     """A work of numbered tasks; returns the task indicators."""
     p = f"{prefix}{form}."
-    variant = doc.ind(p + "1.", f"{title}: вариант работы", "code:" + variant_book) if variant_book else None
+    variant = (doc.ind(p + "1.", f"{title}: вариант работы", "code:" + variant_book, "Вариант")
+               if variant_book else None)
     names, scored, basic, advanced = [], [], [], []
     for i, task in enumerate(tasks, 1):
         level, caption, type_ = task if math else ("", *task)
-        name = doc.ind(f"{p}2.{i}.", f"{title}: задание {i}. {caption}", type_)
+        # a mathematics task outside both levels (marked answers) stands alone
+        head = f"{i} (ответы)" if math and not level else str(i)
+        name = doc.ind(f"{p}2.{i}.", f"{title}: задание {i}. {caption}", type_, head)
         names.append(name)
         if type_.startswith("code:task_"):
             scored.append(name)
@@ -644,58 +662,75 @@ def add_work(doc, prefix, form, title, tasks, variant_book=None, math=False):
             doc.scores.append((name, variant, f"{title}: задание {i}", ANSWER_KEYS[type_]))
     total_points = sum(max_points(t[-1]) for t in tasks if t[-1].startswith("code:task_"))
     if math:
-        b = doc.ind(p + "3.1.", f"{title}: балл за задания базового уровня", "integer")
-        a = doc.ind(p + "3.2.", f"{title}: балл за задания повышенного уровня", "integer")
-        total = doc.ind(p + "3.3.", f"{title}: общий балл", "integer")
-        group = doc.ind(p + "3.4.", f"{title}: группа по результатам работы", "code:math_teachgroup")
-        done = doc.ind(p + "3.5.", f"{title}: число заданий с ненулевым результатом", "integer")
-        share = doc.ind(p + "3.6.", f"{title}: процент от максимального балла", "float")
+        doc.group("Базовый уровень", basic)
+        doc.group("Повышенный уровень", advanced)
+        b = doc.ind(p + "3.1.", f"{title}: балл за задания базового уровня", "integer", "Балл: базовый")
+        a = doc.ind(p + "3.2.", f"{title}: балл за задания повышенного уровня", "integer",
+                    "Балл: повышенный")
+        total = doc.ind(p + "3.3.", f"{title}: общий балл", "integer", "Общий балл")
+        group = doc.ind(p + "3.4.", f"{title}: группа по результатам работы", "code:math_teachgroup", "Группа")
+        done = doc.ind(p + "3.5.", f"{title}: число заданий с ненулевым результатом", "integer",
+                       "Выполнено заданий")
+        share = doc.ind(p + "3.6.", f"{title}: процент от максимального балла", "float", "% от макс. балла")
         doc.calcs += [(b, sv_sum(basic)), (a, sv_sum(advanced)), (total, f"{b}+{a}"),
                       (group, f"mathgroup({b};{a})")]
+        scores = [b, a, total, group, done, share]
     else:
-        total = doc.ind(p + "3.1.", f"{title}: общий балл", "integer")
-        done = doc.ind(p + "3.2.", f"{title}: число заданий с ненулевым результатом", "integer")
-        share = doc.ind(p + "3.3.", f"{title}: процент от максимального балла", "float")
+        doc.group("Задания", names)
+        total = doc.ind(p + "3.1.", f"{title}: общий балл", "integer", "Общий балл")
+        done = doc.ind(p + "3.2.", f"{title}: число заданий с ненулевым результатом", "integer",
+                       "Выполнено заданий")
+        share = doc.ind(p + "3.3.", f"{title}: процент от максимального балла", "float", "% от макс. балла")
         doc.calcs.append((total, sv_sum(scored)))
+        scores = [total, done, share]
     doc.calcs += [(done, ev_sum(scored)), (share, f"({total})*100/{total_points}")]
+    doc.group(f"Результаты (максимальный балл - {total_points})", scores)
     return names
 
 
 def add_class_list(doc, summaries, prefix="ind_talvo_"):
-    """Pupil facts, then one "work done" summary per (caption, members)."""
-    for number, caption in PUPIL_FACTS:
-        doc.ind("ind_talvo_" + number, caption, "code:bool")
-    for number, (caption, members) in enumerate(summaries, 6):
-        summary = doc.ind(f"{prefix}1.{number}.", caption, "code:work_executing")
-        doc.depends.append((summary, members))
+    """Pupil facts, then one "work done" summary per (caption, header, members)."""
+    doc.group("Сведения об учащемся", [doc.ind("ind_talvo_" + number, caption, "code:bool")
+                                      for number, caption in PUPIL_FACTS])
+    done = []
+    for number, (caption, head, members) in enumerate(summaries, 6):
+        done.append(doc.ind(f"{prefix}1.{number}.", caption, "code:work_executing", head))
+        doc.depends.append((done[-1], members))
+    doc.group("Выполнение работ", done)
 
 
-def add_blank(doc, form, captions, type_, title):
-    return [doc.ind(f"ind_talvo_{form}.{i}.", f"{title}: {c}", type_) for i, c in enumerate(captions, 1)]
+def add_blank(doc, form, captions, type_, title, group):
+    names = [doc.ind(f"ind_talvo_{form}.{i}.", f"{title}: {c}", type_, c) for i, c in enumerate(captions, 1)]
+    doc.group(group, names)
+    return names
 
 
 def add_card(doc, statements):
     for number, caption, type_ in CARD_HEAD:
         doc.ind("ind_talvo_" + number, caption, type_)
-    for i, caption in enumerate(statements, 1):
-        doc.ind(f"ind_talvo_7.18.{i}.", f"{12 + i}) {caption}", "code:bool")
+    doc.group(STATEMENTS_GROUP, [doc.ind(f"ind_talvo_7.18.{i}.", f"{12 + i}) {caption}", "code:bool")
+                                 for i, caption in enumerate(statements, 1)])
 
 
 def add_questions(doc, prefix, questions, only=None, extra=None):
     """Questions of a questionnaire; only: the names to take, in that order."""
-    declared = []
+    declared, groups = [], []
     for number, caption, type_, items in questions:
         items = list(items or []) + (extra or {}).get(number, [])
         if items:
+            groups.append((f"{number}) {caption}", [f"8.{number}.{m}." for m in range(1, len(items) + 1)]))
             for m, item in enumerate(items, 1):
-                declared.append((f"8.{number}.{m}.", f"{number}.{m}) {caption}: {item}", type_))
+                declared.append((f"8.{number}.{m}.", f"{number}.{m}) {caption}: {item}", type_, item))
         elif type_:
-            declared.append((f"8.{number}.", f"{number}) {caption}", type_))
+            declared.append((f"8.{number}.", f"{number}) {caption}", type_, None))
     if only is not None:
         by_name = {d[0]: d for d in declared}
         declared = [by_name[n] for n in only]
-    for number, caption, type_ in declared:
-        doc.ind(prefix + number, caption, type_)
+    for number, caption, type_, head in declared:
+        doc.ind(prefix + number, caption, type_, head)
+    taken = {d[0] for d in declared}
+    for caption, numbers in groups:
+        doc.group(caption, [prefix + n for n in numbers if n in taken])
 
 
 def add_teacher(doc, rows, prefix="ind_talvo_"):
@@ -713,22 +748,27 @@ def final_diagnostics(grade):
     if grade in READING_2:
         title, read2_summary, tasks = READING_2[grade]
         read2 = add_work(doc, "ind_talvo_", 10, title, tasks, "variant_read")
-    mood = add_blank(doc, 5, MOOD, "code:state_of_mind", "Настроение")
-    selfy = add_blank(doc, 6, SELFY, "code:selfy_scale", "Самооценка")
+    mood = add_blank(doc, 5, MOOD, "code:state_of_mind", "Настроение", "Настроение ученика")
+    selfy = add_blank(doc, 6, SELFY, "code:selfy_scale", "Самооценка",
+                      "Место на шкале самооценки (1 - самый лучший, 11 - самый худший)")
     add_card(doc, CARD_STATEMENTS[:30] if grade == 1 else CARD_STATEMENTS)
     if grade == 1:
         add_questions(doc, "ind_talvo_", PARENTS_1)
     else:
-        for name, caption, type_ in PARENTS_2_ABOUT:
-            doc.ind("ind_talvo_" + name, caption, type_)
+        doc.group("1) Сведения о заполнившем анкету",
+                  [doc.ind("ind_talvo_" + name, caption, type_, head)
+                   for name, caption, type_, head in PARENTS_2_ABOUT])
         add_questions(doc, "ind_talvo_", PARENTS_2, extra=PARENTS_3_EXTRA if grade == 3 else None)
-        add_blank(doc, 11, PUPIL_QUESTIONS, "code:choice_12", "Анкета учащегося")
+        add_blank(doc, 11, PUPIL_QUESTIONS, "code:choice_12", "Анкета учащегося",
+                  "Что тебе больше нравится (1 - первое, 2 - второе)")
     add_teacher(doc, [t for t in TEACHER if read2 or t[0] != "9.15."])
-    summaries = [("Выполнение работы по математике", math), ("Выполнение работы по русскому языку", rus),
-                 ("Выполнение работы по чтению" + ("" if grade == 1 else " (художественные тексты)"), read),
-                 ("Заполнение бланка «Настроение»", mood), ("Заполнение бланка «Самооценка»", selfy)]
+    summaries = [("Выполнение работы по математике", "Математика", math),
+                 ("Выполнение работы по русскому языку", "Русский язык", rus),
+                 ("Выполнение работы по чтению" + ("" if grade == 1 else " (художественные тексты)"), read_title, read),
+                 ("Заполнение бланка «Настроение»", "Бланк «Настроение»", mood),
+                 ("Заполнение бланка «Самооценка»", "Бланк «Самооценка»", selfy)]
     if read2:
-        summaries.append((read2_summary, read2))
+        summaries.append((read2_summary, title, read2))
     add_class_list(doc, summaries)
     return doc
 
@@ -741,16 +781,17 @@ def start_diagnostics():
         if number in ("7.1.", "7.2.", "7.3.", "7.4."):
             doc.ind("ind_talvo_" + number, caption, type_)
     doc.ind("ind_talvo_7.10.", "5) Уровень готовности ребенка к школе", "code:level3")
-    for n, caption in START_CARD_STATEMENTS.items():
-        doc.ind(f"ind_talvo_7.18.{n}.", caption, "code:yes_no_hard")
-    for n, caption in START_CARD_BEFORE_SCHOOL:
-        doc.ind(f"ind_sd_talvo_7.6.{n}.", "До школы ребенок " + caption, "code:yes_no_hard")
+    doc.group(STATEMENTS_GROUP, [doc.ind(f"ind_talvo_7.18.{n}.", caption, "code:yes_no_hard")
+                                 for n, caption in START_CARD_STATEMENTS.items()])
+    doc.group("До школы ребенок", [doc.ind(f"ind_sd_talvo_7.6.{n}.", "До школы ребенок " + caption,
+                                           "code:yes_no_hard", caption)
+                                   for n, caption in START_CARD_BEFORE_SCHOOL])
     add_questions(doc, "ind_talvo_", PARENTS_1, only=START_PARENTS_SHARED)
     add_questions(doc, "ind_sd_talvo_", START_PARENTS)
     add_teacher(doc, [t for t in TEACHER if t[0] in ("9.1.", "9.2.", "9.3.", "9.4.", "9.5.", "9.9.",
                                                      "9.10.", "9.13.")])
     add_teacher(doc, TEACHER_START, "ind_sd_talvo_")
-    add_class_list(doc, [(f"Выполнение работы «{caption}»", members) for caption, members in works],
+    add_class_list(doc, [(f"Выполнение работы «{caption}»", caption, members) for caption, members in works],
                    "ind_sd_talvo_")
     return doc
 
