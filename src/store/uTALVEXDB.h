@@ -100,7 +100,9 @@ class TTALVEXDB : public T_IBDataBase {
   void ReleaseDefinitions();
   bool HasIndex(const QString& name);
   void GuardCurrentValues();
-  void WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment);
+  // current: the key's current value and entry moment, or none.
+  void WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment,
+                           const std::pair<QVariant, QVariant>* current);
 
   std::unique_ptr<TRBManager> RBManager;
   std::unique_ptr<TObjsManager> ObjsManager;
