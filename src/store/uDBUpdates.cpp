@@ -21,6 +21,13 @@ const char* const kAlignSchoolYears[] = {
     "'31.08.2018'",
 };
 
+// 12.12.2026: exactly one current value per key, even when two seats store the
+// same value at once.  The index is its own marker: the step runs while it is missing.
+const char* const kCurrentValueIndex = "UX_INDICATORS_CURRENT";
+const char* const kCreateCurrentValueIndex =
+    "CREATE UNIQUE INDEX UX_INDICATORS_CURRENT ON TB_INDICATORS COMPUTED BY "
+    "(IIF(UPDATED = '01.01.1900', IND || '/' || OBJ || '/' || PERIOD || '/' || DATAKIND, NULL))";
+
 // The plain fallback when no progress window is up: same rules, no bar.
 void RunScript(const QStringList& lines, const IScriptProgress::TStatementRunner& execute) {
   for (const QString& line : lines) {
@@ -84,4 +91,52 @@ void TTALVEXDB::RunUpdates() {
           "update tb_relations set strdate = '01.09.2019' where strdate between '01.09.2019' and '31.08.2020'"));
     SetVersion(QStringLiteral("02-OCT-2019 0:00:00.0000"));
   });
+  if (!HasIndex(QString::fromLatin1(kCurrentValueIndex))) GuardCurrentValues();
+}
+
+bool TTALVEXDB::HasIndex(const QString& name) {
+  TIBStatement& index = Select(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME=?"), {name});
+  const bool found = index.Fetch();
+  index.CloseCursor();
+  return found;
+}
+
+// Older databases may hold a key with several current rows.  The latest entry
+// stays current; the earlier ones become its history, dated with its entry
+// moment; rows equal in everything but their place are kept once.
+void TTALVEXDB::GuardCurrentValues() {
+  InTransaction([&] {
+    struct TKey {
+      std::vector<QVariant> Key;
+      QVariant Latest;
+    };
+    std::vector<TKey> keys;
+    TIBStatement& duplicates =
+        Select(QStringLiteral("SELECT IND, OBJ, PERIOD, DATAKIND, MAX(INSDATE) FROM TB_INDICATORS "
+                              "WHERE UPDATED='01.01.1900' GROUP BY IND, OBJ, PERIOD, DATAKIND HAVING COUNT(*) > 1"));
+    while (duplicates.Fetch())
+      keys.push_back({{duplicates.Value(0), duplicates.Value(1), duplicates.Value(2), duplicates.Value(3)},
+                      duplicates.Value(4)});
+    duplicates.CloseCursor();
+    const QString key = QStringLiteral(" IND=? AND OBJ=? AND PERIOD=? AND DATAKIND=? AND UPDATED='01.01.1900'");
+    for (const TKey& k : keys) {
+      if (!k.Latest.isNull()) {
+        std::vector<QVariant> params = {k.Latest};
+        params.insert(params.end(), k.Key.begin(), k.Key.end());
+        params.push_back(k.Latest);
+        Exec("UPDATE TB_INDICATORS SET UPDATED=? WHERE" + key + " AND (INSDATE IS NULL OR INSDATE < ?)", params);
+      }
+      std::vector<QVariant> twice = k.Key;
+      twice.insert(twice.end(), k.Key.begin(), k.Key.end());
+      Exec("DELETE FROM TB_INDICATORS t WHERE" + QString(key).replace(" IND=", " t.IND=") +
+               " AND t.RDB$DB_KEY <> (SELECT FIRST 1 u.RDB$DB_KEY FROM TB_INDICATORS u WHERE" +
+               QString(key).replace(" IND=", " u.IND=") + " ORDER BY u.RDB$DB_KEY)",
+           twice);
+    }
+  });
+  try {
+    ExecDirect(QString::fromLatin1(kCreateCurrentValueIndex));
+  } catch (const EDBError&) {
+    if (!HasIndex(QString::fromLatin1(kCurrentValueIndex))) throw;  // another seat was quicker otherwise
+  }
 }

@@ -2,11 +2,14 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <ibase.h>
 
 #include "platform/uCodec.h"
@@ -344,10 +347,13 @@ void T_IBDataBase::InTransaction(const std::function<void()>& work) {
       return;
     } catch (const EDBError& e) {
       EndWork(false);
-      if (!IsConcurrentChange(e) && !e.HasCode(isc_lock_timeout)) throw;
+      if (!IsConcurrentChange(e) && !e.HasCode(isc_lock_timeout)) {
+        if (!ServerName.isEmpty()) throw ServerError(ServerName, e);
+        throw;
+      }
       if (attempt >= WorkAttempts || e.HasCode(isc_lock_timeout)) throw UnsavedError(e);
       LogLine("Повтор после одновременного изменения: " + e.Text);
-      QThread::msleep(10 + QRandomGenerator::global()->bounded(40 * attempt));
+      QThread::msleep(5 + QRandomGenerator::global()->bounded(10 * attempt));
     } catch (...) {
       EndWork(false);
       throw;
@@ -453,12 +459,75 @@ void T_IBDataBase::ExecDirect(const QString& sql) {
 }
 
 void T_IBDataBase::ConnectOrCreate(bool local) {
+  if (local) RemoveStrayBuildFiles(Database->DatabaseName);
   if (local && !QFileInfo::exists(Database->DatabaseName)) CreateLocalDataBase();
   try {
+    if (!local) {
+      try {
+        Connect();
+      } catch (const EDBError& e) {
+        if (!e.HasCode(isc_io_open_err)) throw;
+        CreateServerDataBase();
+        Connect();
+      }
+      return;
+    }
     Connect();
+    // A damaged file often attaches and fails only at its first read: read a little of everything now.
+    DoQuery(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS"));
+    for (const char* table : {"TB_OBJECTS", "TB_RELATIONS", "TB_INDICATORS"})
+      DoQuery(QStringLiteral("SELECT FIRST 1 1 FROM ") + table);
+    CloseQuery();
   } catch (const EDBError& e) {
-    if (local) throw LocalOpenError(Database->DatabaseName, e);
-    throw;
+    try {
+      if (Connected()) Disconnect();
+    } catch (...) {
+    }
+    if (!local) throw ServerError(ServerName, e);
+    throw LocalOpenError(Database->DatabaseName, e);
+  }
+}
+
+void T_IBDataBase::RunSchema() {
+  RunSqlScript(LoadTextResourceString(SchemaResource), [this](const QString& s) { ExecDirect(s); });
+}
+
+// The server reports a database it cannot find as an open error of the file.
+void T_IBDataBase::CreateServerDataBase() {
+  const QString failure = "Не удалось создать базу данных \"" + Database->DatabaseName + "\" на сервере \"" +
+                          ServerName + "\".\n\r";
+  try {
+    Database->Create(TIBConnection::TForcedWrites::Unchanged);
+  } catch (const EDBError& e) {
+    const EDBError server = ServerError(ServerName, e);
+    throw EDBError(server.Text == e.Text ? failure + e.Text : server.Text, e.Codes);
+  }
+  try {
+    RunSchema();
+    Database->Close();
+  } catch (const EDBError& e) {
+    try {
+      Direct->Close();
+      DirectTransaction->Rollback();
+      Database->Drop();
+    } catch (...) {
+    }
+    throw EDBError(failure + e.Text, e.Codes);
+  }
+}
+
+// A program killed while it built a new database leaves its "<name>.<pid>.tmp"
+// behind; one whose process is gone is removed.
+void T_IBDataBase::RemoveStrayBuildFiles(const QString& name) {
+  const QFileInfo info(name);
+  const QDir folder = info.absoluteDir();
+  const QString prefix = info.fileName() + '.';
+  for (const QString& entry : folder.entryList({prefix + "*.tmp"}, QDir::Files)) {
+    bool ok = false;
+    const qint64 pid = entry.mid(prefix.size()).chopped(4).toLongLong(&ok);
+    if (!ok || pid == QCoreApplication::applicationPid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;  // still building
+    QFile::remove(folder.filePath(entry));
   }
 }
 
@@ -480,7 +549,7 @@ void T_IBDataBase::CreateLocalDataBase() {
     throw EDBError(failure + e.Text, e.Codes);
   }
   try {
-    RunSqlScript(LoadTextResourceString(SchemaResource), [this](const QString& s) { ExecDirect(s); });
+    RunSchema();
     Database->Close();
     Database->Open(TForcedWrites::On);
     Database->Close();

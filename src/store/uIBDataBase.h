@@ -73,7 +73,7 @@ class T_IBDataBase : public TUDataBase {
   // a unit AfterCommit runs at once.
   void AfterCommit(std::function<void()> action);
   void AfterRollback(std::function<void()> action);
-  int WorkAttempts = 5;
+  int WorkAttempts = 20;
   // Seconds a write waits for a row another seat holds.
   int LockWaitSeconds = 10;
 
@@ -89,7 +89,11 @@ class T_IBDataBase : public TUDataBase {
   // (dialect 1, default character set WIN1251, the schema script "RC_SCHEMA").
   // A local file that is not a database or is held by another program gives
   // an EDBError naming the file; nothing is overwritten.
+  // On a server (ServerName set) a missing database is created there the same
+  // way, with the login given; failures to reach the server or to log in give
+  // an EDBError naming the server.
   void ConnectOrCreate(bool local);
+  QString ServerName;
   QString SchemaResource = QStringLiteral("RC_SCHEMA");
 
  private:
@@ -102,4 +106,7 @@ class T_IBDataBase : public TUDataBase {
   std::map<QString, std::unique_ptr<TIBStatement>> Statements;
   void ResetQuery(const QString& sql);
   void CreateLocalDataBase();
+  static void RemoveStrayBuildFiles(const QString& name);
+  void CreateServerDataBase();
+  void RunSchema();
 };

@@ -77,6 +77,7 @@ void TIBConnection::Attach(bool create, TForcedWrites forcedWrites) {
     dpb.AddString(isc_dpb_set_db_charset, "WIN1251");
   }
   if (forcedWrites != TForcedWrites::Unchanged) dpb.AddInt(isc_dpb_force_write, forcedWrites == TForcedWrites::On);
+  if (ConnectTimeout > 0) dpb.AddInt(isc_dpb_connect_timeout, ConnectTimeout);
   TStatus st;
   IProvider* provider = Master()->getDispatcher();
   const QByteArray file = QFile::encodeName(DatabaseName);
@@ -109,6 +110,13 @@ void TIBConnection::Close() {
   if (!Att) return;
   TStatus st;
   Call([&] { Att->detach(&st); });  // releases the interface on success
+  Att = nullptr;
+}
+
+void TIBConnection::Drop() {
+  if (!Att) return;
+  TStatus st;
+  Call([&] { Att->dropDatabase(&st); });  // releases the interface on success
   Att = nullptr;
 }
 

@@ -28,6 +28,8 @@ class TIBConnection {
   QString DatabaseName;
   // "name=value": user_name, password, lc_ctype, sql_role_name (any letter case).
   QStringList Params;
+  // Seconds to wait for a server to answer an attach; 0 is the engine's default.
+  int ConnectTimeout = 0;
 
   // Forced writes (each page written through to the disk at commit) is a
   // setting kept in the database file; attaching can change it.
@@ -38,6 +40,8 @@ class TIBConnection {
   // character set WIN1251 and stays attached to it.
   void Create(TForcedWrites forcedWrites = TForcedWrites::On);
   void Close();
+  // Deletes the attached database (a half-built one).
+  void Drop();
   bool Connected() const { return Att != nullptr; }
   // The dialect statements are prepared in: the database's own when it is
   // lower than the client's (3).

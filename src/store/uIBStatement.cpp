@@ -39,6 +39,8 @@ double NumberOf(const QVariant& v) {
 QByteArray BytesOf(const QVariant& v) {
   if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
   if (v.typeId() == QMetaType::Double) return QByteArray::number(v.toDouble(), 'g', 17);
+  if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1();
+  if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("dd.MM.yyyy")).toLatin1();
   return Win1251Encode(v.toString());
 }
 

@@ -93,9 +93,30 @@ EDBError LocalOpenError(const QString& fileName, const EDBError& error) {
                "\" занят другой программой (возможно, уже запущена другая копия). "
                "Закройте её и запустите программу снова.";
   else if (error.HasCode(isc_bad_db_format) || error.HasCode(isc_wrong_ods) || error.HasCode(isc_io_read_err) ||
-           (error.HasCode(isc_io_error) && !error.HasCode(isc_io_open_err) &&
-            QFileInfo(fileName).size() < kSmallestPage))
-    sentence = "Файл \"" + fileName + "\" не является базой данных программы или повреждён. Файл не изменён.";
+           error.HasCode(isc_db_corrupt) ||
+           (error.HasCode(isc_io_error) && !error.HasCode(isc_io_open_err) && !error.HasCode(isc_io_access_err)) ||
+           QFileInfo(fileName).size() < kSmallestPage)
+    sentence = "Файл \"" + fileName +
+               "\" не является базой данных программы или повреждён. Файл не изменён. "
+               "Восстановите базу данных из резервной копии или переместите этот файл в другую папку: "
+               "тогда программа создаст новую пустую базу данных.";
+  else
+    return error;
+  return EDBError(sentence + "\n\r" + error.Text, error.Codes);
+}
+
+EDBError ServerError(const QString& server, const EDBError& error) {
+  QString sentence;
+  if (error.HasCode(isc_login))
+    sentence = "Сервер баз данных \"" + server +
+               "\" не принял имя пользователя или пароль. Проверьте значения Login и Password в файле DBSettings.ini.";
+  else if (error.HasCode(isc_network_error) || error.HasCode(isc_net_connect_err))
+    sentence = "Сервер баз данных \"" + server +
+               "\" недоступен. Проверьте адрес сервера (DBServer в файле DBSettings.ini), сеть и что сервер запущен.";
+  else if (error.HasCode(isc_conn_lost) || error.HasCode(isc_net_read_err) || error.HasCode(isc_net_write_err) ||
+           error.HasCode(isc_lost_db_connection) || error.HasCode(isc_shutdown) || error.HasCode(isc_att_shutdown))
+    sentence = "Связь с сервером баз данных \"" + server +
+               "\" потеряна; последние изменения не сохранены. Перезапустите программу, когда сервер будет доступен.";
   else
     return error;
   return EDBError(sentence + "\n\r" + error.Text, error.Codes);

@@ -23,3 +23,9 @@ void RunSqlScript(const QString& script, const std::function<void(const QString&
 // a Russian sentence naming the file, then the engine's own text.  Errors of
 // other kinds come back unchanged.
 EDBError LocalOpenError(const QString& fileName, const EDBError& error);
+
+// The text shown when the database on a server cannot be reached or refuses
+// the login, or when the server goes away during the session: a Russian
+// sentence naming the server, then the engine's own text.  Errors of other
+// kinds come back unchanged.
+EDBError ServerError(const QString& server, const EDBError& error);

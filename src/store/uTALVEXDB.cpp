@@ -50,6 +50,10 @@ TTALVEXDB::TTALVEXDB(const QString& schoolName, std::function<void(const QString
     const TDBConnection connection = DBConnectionOf(*Params, app.AppDir);
     Database->DatabaseName = connection.DatabaseName;
     Database->Params = connection.Params;
+    if (!connection.Local) {
+      ServerName = Params->DBServer;
+      Database->ConnectTimeout = 10;
+    }
     ConnectOrCreate(connection.Local);
     app.Store = this;
 

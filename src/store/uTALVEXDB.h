@@ -117,7 +117,11 @@ class TTALVEXDB : public T_IBDataBase {
   void InstallHooks();
   void ApplyRelationItems(const TXmlElement& root, const QString* schoolCode);
   void ReleaseDefinitions();
-  void WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment);
+  bool HasIndex(const QString& name);
+  void GuardCurrentValues();
+  // current: the key's current value and entry moment, or none.
+  void WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment,
+                           const std::pair<QVariant, QVariant>* current);
 
   std::unique_ptr<TRBManager> RBManager;
   std::unique_ptr<TObjsManager> ObjsManager;

@@ -50,20 +50,37 @@ void TTALVEXDB::SetIndicatorValues(const std::vector<TIndicatorWrite>& values, c
   // Moments are kept to the second, as the operator sees them.
   const QDateTime m(moment.date(), QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
   InTransaction([&] {
-    for (const TIndicatorWrite& write : writes) WriteIndicatorValue(write, m);
+    // The current rows of the whole batch in one read of the unit's snapshot.
+    std::map<std::tuple<int, int, int, int>, std::pair<QVariant, QVariant>> current;
+    TKeyCollection inds, objs, periods, kinds;
+    for (const TIndicatorWrite& w : writes) {
+      inds.Add(w.Ind, {});
+      objs.Add(w.Obj, {});
+      periods.Add(w.Period, {});
+      kinds.Add(w.DataKind, {});
+    }
+    if (!writes.empty()) {
+      // Numbers of keys only (never values), so the text is not kept as a prepared statement.
+      for (DoQuery("SELECT IND, OBJ, PERIOD, DATAKIND, INDVALUE, INSDATE FROM TB_INDICATORS WHERE IND in " +
+                   inds.InList() + " and OBJ in " + objs.InList() + " and PERIOD in " + periods.InList() +
+                   " and DATAKIND in " + kinds.InList() + " and UPDATED='01.01.1900'");
+           !Eof(); Next())
+        current[{FieldAsInteger("IND"), FieldAsInteger("OBJ"), FieldAsInteger("PERIOD"), FieldAsInteger("DATAKIND")}] =
+            {FieldAsVariant("INDVALUE"), FieldAsVariant("INSDATE")};
+      CloseQuery();
+    }
+    for (const TIndicatorWrite& write : writes) {
+      const auto found = current.find({write.Ind, write.Obj, write.Period, write.DataKind});
+      WriteIndicatorValue(write, m, found == current.end() ? nullptr : &found->second);
+    }
   });
 }
 
-void TTALVEXDB::WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment) {
-  const std::vector<QVariant> key = {write.Ind, write.Obj, write.Period, write.DataKind};
+void TTALVEXDB::WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment,
+                                    const std::pair<QVariant, QVariant>* current) {
   const QVariant newValue = write.IsNull ? QVariant() : QVariant(write.Value);
-  TIBStatement& current = Select(QStringLiteral("SELECT INDVALUE, INSDATE FROM TB_INDICATORS WHERE IND=? AND OBJ=? "
-                                                "AND PERIOD=? AND DATAKIND=? AND UPDATED='01.01.1900'"),
-                                 key);
-  if (current.Fetch()) {
-    const QVariant oldValue = current.Value(0);
-    const QVariant previousMoment = current.Value(1);
-    current.CloseCursor();
+  if (current) {
+    const auto& [oldValue, previousMoment] = *current;
     const auto text = [](const QVariant& v) { return v.isNull() ? QStringLiteral("NULL") : SqlNumberText(v.toDouble()); };
     if (text(oldValue) == text(newValue)) return;  // the same value keeps its entry moment
     Exec(QStringLiteral("UPDATE TB_INDICATORS SET INDVALUE=?, INSDATE=? WHERE IND=? AND OBJ=? AND PERIOD=? "
@@ -74,7 +91,6 @@ void TTALVEXDB::WriteIndicatorValue(const TIndicatorWrite& write, const QDateTim
          {write.Ind, write.Obj, write.Period, write.DataKind, moment, oldValue, previousMoment});
     return;
   }
-  current.CloseCursor();
   if (write.IsNull) return;
   Exec(QStringLiteral("INSERT INTO TB_INDICATORS (IND,OBJ,PERIOD,DATAKIND,UPDATED,INDVALUE,INSDATE) "
                       "VALUES (?,?,?,?,'01.01.1900',?,?)"),

@@ -1,4 +1,5 @@
 #include "platform/uClock.h"
+#include "store/uDefaultDataBase.h"
 #include "StoreFixture.h"
 #include "TestDoubles.h"
 
@@ -93,8 +94,10 @@ TEST_F(DBUpdatesTest, FailedStepKeepsVersionAndIsRetried) {
 
   {  // The administrator puts the column back with a bare session.
     T_IBDataBase session;
-    session.Database->DatabaseName = Folder.Path() + "TALVEXDB.FDB";
-    session.Database->Params = QStringList({"user_name=SYSDBA", "password=pinewoods", "lc_ctype=WIN1251"});
+    TDBParams settings(Folder.File("DBSettings.ini"));
+    const TDBConnection connection = DBConnectionOf(settings, Folder.Path());
+    session.Database->DatabaseName = connection.DatabaseName;
+    session.Database->Params = connection.Params;
     session.Connect();
     session.DoQuery("SELECT VARVALUE FROM ST_ENVIRONMENT WHERE VARNAME='dbversion'");
     EXPECT_EQ(session.FieldAsString("VARVALUE"), "02-MAY-2017 0:00:00.0000");
@@ -121,4 +124,37 @@ TEST_F(DBUpdatesTest, TwoProcessesShareObjectsAndValues) {
   const QString answer = Store->QueryIndicators(
       "<root><query><indsdata><item i=\"ind_t.1.\" o=\"std_u\" p=\"month_2018_4\" dk=\"1\"/></indsdata></query></root>");
   EXPECT_TRUE(answer.contains("v=\"6\"")) << answer.toStdString();
+}
+
+TEST_F(DBUpdatesTest, OlderDatabaseGetsOneCurrentValuePerKey) {
+  Store->ExecDirect("DROP INDEX UX_INDICATORS_CURRENT");
+  const int ind = Object("ind_t.1.")->Id;
+  const auto row = [&](int datakind, int value, const char* insdate) {
+    Store->UpdateSQL(QString("INSERT INTO TB_INDICATORS (IND,OBJ,PERIOD,DATAKIND,UPDATED,INDVALUE,INSDATE) "
+                             "VALUES (%1,%2,18204,%3,'01.01.1900',%4,'%5')")
+                         .arg(ind)
+                         .arg(Pupil)
+                         .arg(datakind)
+                         .arg(value)
+                         .arg(insdate));
+  };
+  row(1, 3, "10.04.2018 10:00");  // two entries of one key: the later one stays current
+  row(1, 4, "11.04.2018 09:00");
+  row(2, 5, "10.04.2018 10:00");  // the same row twice
+  row(2, 5, "10.04.2018 10:00");
+  row(3, 6, "10.04.2018 10:00");  // alone
+  StartAt("02-OCT-2019 0:00:00.0000", QDate(2026, 12, 12));
+  const QString rows = "select count(*) as N from TB_INDICATORS where OBJ=" + QString::number(Pupil) + " and ";
+  const struct {
+    const char* where;
+    int count;
+  } cases[] = {
+      {"DATAKIND=1 and UPDATED='01.01.1900' and INDVALUE=4", 1},
+      {"DATAKIND=1 and UPDATED='11.04.2018 09:00' and INDVALUE=3", 1},
+      {"DATAKIND=2", 1},
+      {"DATAKIND=3 and UPDATED='01.01.1900'", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Count(rows + c.where), c.count) << c.where;
+  EXPECT_EQ(Store->DBVersion, "02-OCT-2019 0:00:00.0000");
+  EXPECT_THROW(row(3, 7, "12.04.2018 10:00"), EDBError);  // a second current row is refused now
 }

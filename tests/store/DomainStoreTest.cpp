@@ -232,6 +232,30 @@ TEST_F(DomainStoreTest, SchoolNameGivenAtCreationIsKept) {
   EXPECT_EQ(Store->GetEnv("schoolsgn"), "it's");
 }
 
+TEST_F(DomainStoreTest, RefusedEnvironmentValueKeepsTheStoredOne) {
+  Open();
+  const struct {
+    const char* name;
+    QString value;
+  } cases[] = {
+      {"dbversion", QString(1025, 'x')},  // one past the column
+      {"school", QString(5000, QChar(0x0416))},
+  };
+  for (const auto& c : cases) {
+    const QString before = Store->GetEnv(c.name);
+    try {
+      Store->SetEnv(c.name, c.value);
+      ADD_FAILURE() << c.name << ": stored";
+    } catch (const EDBError& e) {
+      EXPECT_TRUE(e.Text.startsWith(QString("Значение \"%1\" не сохранено: ").arg(c.name))) << e.Text.toStdString();
+      EXPECT_TRUE(e.Text.contains("не помещается в поле длиной 1024 символов")) << e.Text.toStdString();
+    }
+    EXPECT_EQ(Store->GetEnv(c.name), before) << c.name;
+  }
+  Store->SetEnv("dbversion", QString(1024, 'y'));  // the longest that fits
+  EXPECT_EQ(Store->GetEnv("dbversion"), QString(1024, 'y'));
+}
+
 TEST_F(DomainStoreTest, SchoolFilteredInitialObjectsAndRelations) {
   Open();
   const auto doc = TXmlDocument::Parse(

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "StoreTestDb.h"
@@ -161,6 +162,15 @@ TEST(NewDataBase, BlobAttributeAsParameter) {
 }
 
 TEST(NewDataBase, FileThatIsNotADatabaseIsLeftAlone) {
+  QByteArray database;  // a sound database file, to damage
+  {
+    TTempFolder folder;
+    OpenLocal(folder.File("SOUND.FDB"))->Disconnect();
+    database = ReadFileBytes(folder.File("SOUND.FDB"));
+  }
+  ASSERT_GT(database.size(), 64 * 1024);
+  QByteArray zeroed = database;
+  for (qsizetype i = 8192; i < zeroed.size(); ++i) zeroed[i] = 0;
   const struct {
     const char* name;
     QByteArray bytes;
@@ -168,6 +178,9 @@ TEST(NewDataBase, FileThatIsNotADatabaseIsLeftAlone) {
       {"short text", "this is not a database\n"},
       {"empty file", QByteArray()},
       {"64 KB of text", QByteArray(65536, 'x')},
+      {"header page only", database.left(8192)},
+      {"cut short", database.left(database.size() / 3)},
+      {"pages zeroed", zeroed},
   };
   for (const auto& c : cases) {
     TTempFolder folder;
@@ -176,12 +189,15 @@ TEST(NewDataBase, FileThatIsNotADatabaseIsLeftAlone) {
     auto db = NewSession(file);
     try {
       db->ConnectOrCreate(true);
+      db->DoQuery("SELECT COUNT(*) AS N FROM TB_INDICATORS");
       ADD_FAILURE() << c.name << ": no error";
     } catch (const EDBError& e) {
       EXPECT_TRUE(e.Text.startsWith("Файл \"" + file + "\" не является базой данных программы или повреждён."))
           << c.name << ": " << e.Text.toStdString();
+      EXPECT_TRUE(e.Text.contains("Восстановите базу данных из резервной копии")) << c.name;
+      EXPECT_GT(e.Text.split("\n\r").size(), 1) << c.name << ": the engine's text as a detail line";
     }
-    EXPECT_FALSE(db->Connected()) << c.name;
+    db.reset();
     EXPECT_EQ(ReadFileBytes(file), c.bytes) << c.name;
   }
 }
@@ -219,6 +235,28 @@ TEST(NewDataBase, SecondAttachmentInTheSameProcessShares) {
   auto second = OpenLocal(file);
   const int id = NewObject(*first, "objects.EduObject", "scid_2");
   EXPECT_EQ(IntOf(*second, "SELECT COUNT(*) AS N FROM TB_OBJECTS WHERE ID=" + QString::number(id)), 1);
+}
+
+TEST(NewDataBase, LeftoversOfAKilledCreationAreRemoved) {
+  TTempFolder folder;
+  const QString file = folder.File("TALVEXDB.FDB");
+  QProcess alive;  // a creation still running in another process
+  alive.start("sleep", {"30"});
+  ASSERT_TRUE(alive.waitForStarted());
+  const struct {
+    QString name;
+    bool kept;
+  } cases[] = {
+      {"TALVEXDB.FDB.999999999.tmp", false},  // its process is gone
+      {"TALVEXDB.FDB." + QString::number(alive.processId()) + ".tmp", true},
+      {"TALVEXDB.FDB.notapid.tmp", true},
+      {"OTHER.FDB.999999999.tmp", true},
+  };
+  for (const auto& c : cases) WriteFileBytes(folder.File(c.name), QByteArray(2048, 'x'));
+  OpenLocal(file)->Disconnect();
+  for (const auto& c : cases) EXPECT_EQ(QFileInfo::exists(folder.File(c.name)), c.kept) << c.name.toStdString();
+  alive.kill();
+  alive.waitForFinished();
 }
 
 TEST(NewDataBase, FailedSetUpLeavesNoFile) {

@@ -7,7 +7,13 @@
 #include "catalogue/uProcessManager.h"
 #include "platform/uAppGlobals.h"
 #include "store/uTALVEXDB.h"
+#include <QFile>
+
+#include "TestServer.h"
 #include "TestSupport.h"
+#ifdef TALVEX_STORE_ON_SERVER
+#include "SharedServer.h"
+#endif
 
 // A store over a fresh database in a temp folder, loading a small class
 // document ("RC_TEST\classes_test.xml") unless a test names another.
@@ -23,6 +29,17 @@ class StoreFixture : public ::testing::Test {
     Processes->Items.push_back(std::move(process));
     Processes->CurrentProcess = Processes->Item(0);
     App().ProcessManager = Processes.get();
+#ifdef TALVEX_STORE_ON_SERVER
+    UseServer(SharedServer(), NewServerDatabaseName());
+#endif
+  }
+  // Points the program's database settings at a database on a server.
+  void UseServer(const TTestServer& server, const QString& database, const QString& password = QString()) {
+    QFile ini(Folder.File("DBSettings.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QString("[DefaultDataBase]\nUseLocal=0\nDBServer=%1\nDBName=%2\nLogin=SYSDBA\nPassword=%3\n")
+                  .arg(server.Host(), database, password.isEmpty() ? server.Password : password)
+                  .toUtf8());
   }
   void TearDown() override {
     Store.reset();

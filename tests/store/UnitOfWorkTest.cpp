@@ -1,5 +1,12 @@
 // Writes grouped into one unit: stored whole or not at all.
 #include <QDateTime>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "StoreFixture.h"
 
@@ -108,4 +115,79 @@ TEST_F(UnitOfWorkTest, WorkThatThrowsRollsBackValuesObjectsAndRelations) {
   EXPECT_FALSE(school->FieldByName("area")->Modified);
   Open();
   EXPECT_EQ(Object("scid_100")->FieldByName("area")->Value.toDouble(), 7.5);
+}
+
+// Two seats save the same keys at the same time, round after round: every
+// batch is accepted (a conflict is retried, not shown), one current row per
+// key remains, and the history holds every value either seat wrote.
+TEST_F(UnitOfWorkTest, TwoSeatsSavingTheSameKeysLoseNothing) {
+  constexpr int kRounds = 25;
+  constexpr int kKeys = 12;
+  auto other = std::make_unique<TTALVEXDB>();  // the second seat: a connection of its own
+  TTALVEXDB* seats[] = {Store.get(), other.get()};
+  const auto batch = [&](int seat, int round) {
+    std::vector<TIndicatorWrite> writes;
+    for (int k = 0; k < kKeys; ++k) writes.push_back({Ind, Pupil, kPeriod, 100 + k, seat * 1000.0 + round, false});
+    return writes;
+  };
+  std::string errors[2];
+  std::thread threads[2];
+  for (int seat = 0; seat < 2; ++seat)
+    threads[seat] = std::thread([&, seat] {
+      try {
+        for (int round = 1; round <= kRounds; ++round) {
+          seats[seat]->SetIndicatorValues(batch(seat, round), T1.addSecs(round));
+          std::this_thread::sleep_for(std::chrono::milliseconds(std::rand() % 4));  // the operator's pause
+        }
+      } catch (const std::exception& e) {
+        errors[seat] = e.what();
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(errors[0], "");
+  EXPECT_EQ(errors[1], "");
+  other.reset();
+  for (int k = 0; k < kKeys; ++k) {
+    const QString key = QString("DATAKIND=%1").arg(100 + k);
+    EXPECT_EQ(Rows(key + " and UPDATED='01.01.1900'"), 1) << k;
+    EXPECT_EQ(Rows(key), 2 * kRounds) << k;  // every value: the current one and the replaced ones
+    EXPECT_EQ(Count(QString("select count(distinct INDVALUE) as N from TB_INDICATORS where OBJ=%1 and %2")
+                        .arg(Pupil)
+                        .arg(key)),
+              2 * kRounds)
+        << k;
+  }
+}
+
+// A seat killed (SIGKILL) in the middle of saving, again and again: the
+// database opens afterwards and each batch is there whole or not at all.
+TEST_F(UnitOfWorkTest, KilledSaveLeavesEachBatchWholeOrAbsent) {
+  constexpr int kSeatKeys = 40;  // as the seat writes
+  constexpr int kRuns = 5;
+  Store.reset();  // the seat needs the database to itself (an embedded file is held by one program)
+  int saved = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    QProcess seat;
+    seat.start(SEAT_EXE, {Folder.Path(), QString::number(run * 10000 + 1)});
+    ASSERT_TRUE(seat.waitForStarted());
+    ASSERT_TRUE(seat.waitForReadyRead(30000)) << seat.readAllStandardError().toStdString();
+    QThread::msleep(static_cast<unsigned long>(std::rand() % 40));  // somewhere inside a later batch
+    ::kill(static_cast<pid_t>(seat.processId()), SIGKILL);
+    seat.waitForFinished();
+    const QString output = QString::fromUtf8(seat.readAllStandardOutput());
+    EXPECT_FALSE(output.contains("error")) << output.toStdString();
+    saved += static_cast<int>(output.count("saved "));
+  }
+  EXPECT_GT(saved, 0);
+  Open();
+  Store->CloseQuery();
+  auto data = Store->GetData(QStringLiteral("select INDVALUE, count(*) as N from TB_INDICATORS where DATAKIND>=100 "
+                                            "group by INDVALUE"));
+  ASSERT_NE(data, nullptr);
+  int batches = 0;
+  for (data->First(); !data->Eof(); data->Next()) {
+    EXPECT_EQ(Store->FieldAsInteger("N", data.get()), kSeatKeys) << Store->FieldAsFloat("INDVALUE", data.get());
+    ++batches;
+  }
+  EXPECT_GE(batches, saved);  // every reported batch is there (one more may have committed unreported)
 }
