@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "catalogue/uObjsManager.h"
@@ -140,11 +141,14 @@ bool Fail(QString* failure, const QString& reason) {
 bool ImportPackage(TTALVEXDB& store, const QByteArray& raw, QString* failure) {
   const std::optional<TFormDataPackage> package = ReadFormDataPackage(raw);
   if (!package) return Fail(failure, kNotAPackage);
-  TObjectsUndo undo;
   try {
-    store.InTransaction([&] { TPackageImport(store, undo).Run(*package); });
+    store.InTransaction([&] {
+      // Every attempt undoes its own in-memory effects when it is rolled back.
+      auto undo = std::make_shared<TObjectsUndo>();
+      store.AfterRollback([undo] { undo->Undo(); });
+      TPackageImport(store, *undo).Run(*package);
+    });
   } catch (const std::exception& error) {
-    undo.Undo();
     return Fail(failure, "ошибка при записи: " + ErrorText(error).simplified());  // one line per package
   }
   return true;
