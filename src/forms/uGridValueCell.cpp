@@ -1,0 +1,163 @@
+#include "forms/uGridValueCell.h"
+
+#include <QLocale>
+#include <cmath>
+
+#include "catalogue/uObjsManager.h"
+#include "catalogue/uRefBookManager.h"
+#include "forms/uGVCEditLinks.h"
+#include "platform/uAppGlobals.h"
+
+namespace {
+const QLocale& RussianLocale() {
+  static const QLocale locale = [] {
+    QLocale l(QLocale::Russian, QLocale::Russia);
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l;
+  }();
+  return locale;
+}
+
+QString IndicatorType(const TDObject* Indicator) {
+  if (!Indicator) return QStringLiteral("float");
+  const TDFLD* field = Indicator->FieldByName(QStringLiteral("type"));
+  return field && !field->IsNull() ? field->Value.toString() : QString();
+}
+
+// "<prefix><book name>" -> the named book, when the text has that prefix.
+bool TakeBook(const QString& Type, const char* Prefix, TRBook*& Book) {
+  const QLatin1String prefix(Prefix);
+  if (!Type.startsWith(prefix)) return false;
+  Book = App().RBManager ? App().RBManager->FindBook(Type.mid(prefix.size())) : nullptr;
+  return true;
+}
+
+// The whole text as a number with a point, or none.
+bool ReadWholeNumber(const QString& Text, double& Number) {
+  bool ok = false;
+  Number = Text.toDouble(&ok);  // C form: "." only, no grouping
+  return ok && std::isfinite(Number);
+}
+
+QString TruncatedText(double Number) { return QString::number(static_cast<qint64>(std::trunc(Number))); }
+
+// Two set values compare as their digit texts; anything else numerically.
+bool SameValue(const TFormValue& A, const TFormValue& B) {
+  if (A.IsText() && B.IsText()) return A.AsText() == B.AsText();
+  return A == B;
+}
+}  // namespace
+
+QString FormatGeneralNumber(double Number) { return RussianLocale().toString(Number, 'g', 15); }
+
+QString FormatPlainNumber(double Number) { return QString::number(Number, 'g', QLocale::FloatingPointShortest); }
+
+TGridValueCell::TGridValueCell(TBaseCellObject* ASlot, TDObject* AIndicator, TDObject* AObject,
+                               TPeriodRecord* APeriod, TRBItem* ADataKind)
+    : TCellValue(ASlot), Object(AObject), Indicator(AIndicator), Period(APeriod), DataKind(ADataKind) {
+  TypeText = IndicatorType(AIndicator);
+  if (TakeBook(TypeText, "code:", RefBook)) {
+  } else if (TakeBook(TypeText, "codefaset:", RefBook)) {
+    Faceted = true;
+  } else if (TakeBook(TypeText, "codeordset:", RefBook)) {
+    Faceted = true;
+    Ordered = true;
+  }
+  if (RefBook) Hint = BookHint(RefBook);
+}
+
+QString TGridValueCell::BookHint(const TRBook* Book) {
+  QString hint = QStringLiteral("Значения справочника:");
+  for (const TRBItem* item : Book->SortedItems()) hint += QStringLiteral("\n\r") + item->Caption;
+  return hint;
+}
+
+void TGridValueCell::AssignValue(const TFormValue& Value) {
+  if (Value.IsEmpty()) {
+    if (FValue.IsEmpty()) {
+      FValue = TFormValue::Cleared();
+      return;
+    }
+    Modified = true;
+    FValue = Value;
+    return;
+  }
+  if (FValue.IsAbsent() || !SameValue(FValue, Value)) {
+    Modified = true;
+    FValue = Value;
+  }
+}
+
+void TGridValueCell::SetText(const QString& Text) {
+  if (Text.isEmpty()) {
+    if (!FValue.IsEmpty()) {
+      Modified = true;
+      FValue = TFormValue::Cleared();
+    }
+    return;
+  }
+  double number = 0;
+  if (!ReadWholeNumber(Text, number)) return;
+  if (!FValue.IsEmpty() && FValue.AsNumber() == number) return;
+  if (!RefBook) {
+    Modified = true;
+    FValue = TFormValue::Number(number);
+    return;
+  }
+  const double code = std::trunc(number);
+  if (std::abs(code) > 2147483647.0 || !RefBook->ItemByCode(static_cast<int>(code))) return;
+  Modified = true;
+  FValue = TFormValue::Number(code);
+}
+
+QString TGridValueCell::GetText() const {
+  if (FValue.IsEmpty()) return QString();
+  if (FValue.IsText()) return FValue.AsText();
+  return FormatPlainNumber(FValue.AsNumber());
+}
+
+QString TGridValueCell::CaptionOf(int Code) const {
+  const TRBItem* item = RefBook ? RefBook->ItemByCode(Code) : nullptr;
+  return item ? item->Caption : QString();
+}
+
+QString TGridValueCell::GetDisplayText() const {
+  if (FValue.IsEmpty()) return QString();
+  if (!RefBook) {
+    if (TypeText == QLatin1String("integer")) return TruncatedText(FValue.AsNumber());
+    return FValue.IsText() ? FValue.AsText() : FormatGeneralNumber(FValue.AsNumber());
+  }
+  if (Faceted || ShowCodes) return FValue.IsText() ? FValue.AsText() : FormatGeneralNumber(FValue.AsNumber());
+  return CaptionOf(static_cast<int>(FValue.AsNumber()));
+}
+
+QString TGridValueCell::GetHint() const {
+  if (RefBook) {
+    if (!Faceted && ShowCodes && !FValue.IsEmpty()) {
+      const TRBItem* item = RefBook->ItemByCode(static_cast<int>(FValue.AsNumber()));
+      return item ? item->Caption : Hint;
+    }
+    return Hint;
+  }
+  if (!Hint.isEmpty()) return Hint;
+  // The operator reads numbers with a decimal comma.
+  if (FValue.IsNumber()) return FormatGeneralNumber(FValue.AsNumber());
+  return GetText();
+}
+
+TColor TGridValueCell::BackgroundColor() const {
+  if (Modified) return ValueCellModifiedColor;
+  return Editable ? ValueCellEditableColor : ValueCellReadOnlyColor;
+}
+
+void TGridValueCell::PaintBackground(QPainter& Canvas, const QRect& Rect) {
+  Interior->BGColor = BackgroundColor();
+  TCellValue::PaintBackground(Canvas, Rect);
+}
+
+PVGCellEditLink TGridValueCell::CreateEditor() {
+  if (!RefBook) return std::make_shared<TFloatGVCEditLink>(this);
+  if (Ordered) return std::make_shared<TRBOrdSetGVCEditLink>(this);
+  if (Faceted) return std::make_shared<TRBFaSetGVCEditLink>(this);
+  return std::make_shared<TRBGVCEditLink>(this);
+}

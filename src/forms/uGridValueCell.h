@@ -1,0 +1,88 @@
+#pragma once
+#include <QString>
+
+#include "forms/uFormValue.h"
+#include "grid/uVGCells.h"
+
+class TDObject;
+class TPeriodRecord;
+class TRBItem;
+class TRBook;
+
+// Backgrounds of value cells ($00BBGGRR).
+constexpr TColor ValueCellModifiedColor = 0x00F1FFF2;  // red F2, green FF, blue F1
+constexpr TColor ValueCellEditableColor = 0x00C5FFD1;  // red D1, green FF, blue C5
+constexpr TColor ValueCellReadOnlyColor = 0x00DDFFFF;  // red FF, green FF, blue DD
+
+// A number as the operator reads it: up to 15 significant digits, shortest
+// form, decimal comma (the program's fixed Russian locale), no grouping.
+QString FormatGeneralNumber(double Number);
+// A number as the cells, the clipboard and the edit history exchange it:
+// a point, and as many digits as it takes to read back the same number.
+QString FormatPlainNumber(double Number);
+
+// One indicator value: the value of an indicator for an object, a period and
+// a data kind.  The indicator's "type" decides the display, the hint, the
+// editor and how typed text becomes a value:
+//   "code:<book>"        a code of the book, shown as its caption
+//   "codefaset:<book>"   a set of single-digit codes ("241"), shown as digits
+//   "codeordset:<book>"  the same with strictly rising digits ("124")
+//   "integer"            a number shown truncated
+//   anything else        a number in general format
+// A book name that names no book leaves a number cell.  The cell keeps its
+// own modified flag; the forms save what is modified.
+class TGridValueCell : public TCellValue {
+ public:
+  TGridValueCell(TBaseCellObject* ASlot, TDObject* AIndicator, TDObject* AObject, TPeriodRecord* APeriod,
+                 TRBItem* ADataKind);
+
+  QString TypeText;  // "float" without an indicator
+  bool Faceted = false;
+  bool Ordered = false;
+  bool Modified = false;
+  bool ShowCodes = false;  // coded values shown as their code number
+  TDObject* Object = nullptr;
+  TDObject* Indicator = nullptr;
+  TPeriodRecord* Period = nullptr;
+  TRBItem* DataKind = nullptr;
+  TRBook* RefBook = nullptr;
+
+  // The value held (absent until set).
+  const TFormValue& CellValue() const { return FValue; }
+  // Puts a value back as it was, without touching the modified flag
+  // (an editor's cancel).
+  void RestoreValue(const TFormValue& Value) { FValue = Value; }
+
+  // The one setter for values from editors, the store and calculations;
+  // keeps the modified flag.  Assigning absent or cleared to an empty cell
+  // leaves it cleared and unmarked; an equal value changes nothing.
+  void AssignValue(const TFormValue& Value);
+
+  // Text entered through the grid (paste, undo, redo): empty clears, a
+  // number with "." is taken, for a coded cell only a code of its book;
+  // anything else changes nothing.
+  void SetText(const QString& Text);
+  // The value as text that SetText reads back: empty for no value, numbers
+  // with ".", a set being edited as its digits.
+  QString GetText() const;
+  bool CanEdit() const { return Editable; }
+  bool IsModified() const { return Modified; }
+  void SetModified(bool Flag) { Modified = Flag; }
+  // The text a book cell hints when nothing more specific applies.
+  static QString BookHint(const TRBook* Book);
+
+  // The grid's cell slots.
+  void SetValue(const QString& Text) override { SetText(Text); }
+  QString GetValue() const override { return GetText(); }
+  bool IsEditable() const override { return CanEdit(); }
+  void PaintBackground(QPainter& Canvas, const QRect& Rect) override;
+  PVGCellEditLink CreateEditor() override;
+  QString GetHint() const override;
+  QString GetDisplayText() const override;
+  // Colour by the rule: modified, else editable, else read-only.
+  TColor BackgroundColor() const;
+
+ private:
+  TFormValue FValue;
+  QString CaptionOf(int Code) const;
+};
