@@ -37,6 +37,15 @@ QString TFormServiceState::StateText() const {
   return QStringLiteral("-");
 }
 
+QString SelectedClassText(const TDObject* schoolClass) {
+  if (!schoolClass) return QStringLiteral("Учебный класс не выбран");
+  return schoolClass->Text(QStringLiteral("code")) + "\" (" + schoolClass->Text(QStringLiteral("caption")) + ")";
+}
+
+QString SelectedPeriodText(const TPeriodRecord* period) {
+  return period ? period->Caption : QStringLiteral("Период не выбран");
+}
+
 QByteArray BuildArchive(const std::vector<TPackageSource>& forms) {
   std::vector<QByteArray> packages;
   packages.reserve(forms.size());

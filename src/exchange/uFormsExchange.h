@@ -33,6 +33,12 @@ struct TExchangeContext {
   bool IsComplete() const { return Class && Period; }
 };
 
+// The selected parameters as the page shows them: the class as its code, a
+// double quote and its caption in brackets ("2А\" (2 «А»)"), the period by
+// its caption; the fixed texts when none is chosen.
+QString SelectedClassText(const TDObject* schoolClass);
+QString SelectedPeriodText(const TPeriodRecord* period);
+
 // A checked form: builds its data package (reloading the form first) when
 // the archive is put together; it may throw.
 using TPackageSource = std::function<QByteArray()>;

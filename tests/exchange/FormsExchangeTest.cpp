@@ -245,3 +245,15 @@ TEST_F(FormsExchangeTest, ExportWritesOnlyWholeArchives) {
   EXPECT_EQ(ExportForms(folder.File("none.7z"), {}), std::nullopt);
   EXPECT_FALSE(QFile::exists(folder.File("none.7z")));
 }
+
+TEST_F(FormsExchangeTest, SelectedParameterTexts) {
+  EduClass.Header.AddField("code", "Код класса", 20, "string");
+  EduClass.Header.AddField("caption", "Класс", 50, "string");
+  Class.SyncWithHeader();
+  Class.FieldByName("code")->SetValue("2А");
+  Class.FieldByName("caption")->SetValue("2 «А»");
+  EXPECT_EQ(SelectedClassText(&Class), "2А\" (2 «А»)");
+  EXPECT_EQ(SelectedClassText(nullptr), "Учебный класс не выбран");
+  EXPECT_EQ(SelectedPeriodText(Periods.FindById("month_2018_4")), "Апрель 2018");
+  EXPECT_EQ(SelectedPeriodText(nullptr), "Период не выбран");
+}
