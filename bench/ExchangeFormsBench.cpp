@@ -67,10 +67,13 @@ std::vector<QByteArray> ClassPackages(const TProcessItem& process, const std::ve
   *values = 0;
   for (int f = 0; f < forms; ++f) {
     TFormDataPackage p{"p_id2", process.Forms[f]->Name, "cls_bench", "month_2018_4", {}, {}, {}};
-    p.Objects.push_back({"cls_bench", "objects.EduClass",
-                         {{"code", "Код класса", "string", "2А", "2А"}, {"caption", "Класс", "string", "2 «А»", "2 «А»"}}});
+    p.Objects.push_back(
+        {"cls_bench",
+         "objects.EduClass",
+         {{"code", "Код класса", "string", "2А", "2А"}, {"caption", "Класс", "string", "2 «А»", "2 «А»"}}});
     for (const TTSDItem& pupil : pupils)
-      p.Objects.push_back({pupil.Name, "objects.EduStudent",
+      p.Objects.push_back({pupil.Name,
+                           "objects.EduStudent",
                            {{"idx", "№", "integer", pupil.Idx, pupil.Idx},
                             {"caption", "Фамилия, имя", "string", pupil.Caption, pupil.Caption},
                             {"sex", "Пол", "code:sex", pupil.Sex, ""}}});
@@ -105,9 +108,10 @@ int main(int argc, char** argv) {
     TBenchStore source;
     std::vector<TTSDItem> pupils;
     for (int i = 1; i <= 30; ++i)
-      pupils.push_back({QStringLiteral("std_bench_%1").arg(i), QString::number(i), "", QStringLiteral("Ученик %1").arg(i),
-                        QString::number(1 + i % 2), "3", "2010"});
-    const TSchoolListsContext context{source.Store.get(), source.School, source.Store->Periods->FindById("month_2018_4")};
+      pupils.push_back({QStringLiteral("std_bench_%1").arg(i), QString::number(i), "",
+                        QStringLiteral("Ученик %1").arg(i), QString::number(1 + i % 2), "3", "2010"});
+    const TSchoolListsContext context{source.Store.get(), source.School,
+                                      source.Store->Periods->FindById("month_2018_4")};
     ApplyClasses(context, {{"cls_bench", "2А", "2 «А»", "scid_5081", "t1"}});
     TDObject* cls = App().ObjsManager->FindObjectByName("cls_bench");
     ApplyPupils(context, cls, pupils);

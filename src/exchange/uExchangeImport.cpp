@@ -159,10 +159,13 @@ TImportResult ImportArchive(TTALVEXDB& store, const QString& fileName) {
   result.FileName = fileName;
   std::vector<std::pair<QString, QByteArray>> entries;
   QString error;
-  const bool read = ReadExchangeArchiveFile(fileName, [&entries](const QString& name, const QByteArray& data) {
-    entries.emplace_back(name, data);
-    return true;
-  }, &error);
+  const bool read = ReadExchangeArchiveFile(
+      fileName,
+      [&entries](const QString& name, const QByteArray& data) {
+        entries.emplace_back(name, data);
+        return true;
+      },
+      &error);
   if (!read) {
     result.ArchiveError = error.isEmpty() ? QStringLiteral("unreadable") : error;
     return result;

@@ -22,8 +22,8 @@ bool ImportPackage(TTALVEXDB& store, const QByteArray& raw, QString* failure = n
 // What loading one file did.
 struct TImportResult {
   QString FileName;
-  QString ArchiveError;  // the file could not be read as an archive: nothing was imported
-  QStringList Imported;  // entry names, archive order
+  QString ArchiveError;                             // the file could not be read as an archive: nothing was imported
+  QStringList Imported;                             // entry names, archive order
   std::vector<std::pair<QString, QString>> Failed;  // entry name, reason
 
   int PackageCount() const { return static_cast<int>(Imported.size() + Failed.size()); }

@@ -77,8 +77,9 @@ TExchangeMessage SendForms(TRDataManager& service, const TExchangeContext& conte
   const std::optional<QByteArray> archive = TryBuildArchive(forms);
   if (!archive) return ArchiveFailed();
   if (service.SendData(*archive) == QLatin1String("ERROR"))
-    return Warning(QStringLiteral("Не удалось отправить данные, свяжитесь с системным администратором или повторите "
-                                  "пыпытку позже"));
+    return Warning(
+        QStringLiteral("Не удалось отправить данные, свяжитесь с системным администратором или повторите "
+                       "пыпытку позже"));
   return {QStringLiteral("Данные успешно отправлены. Для проверки текущего статуса используйте кнопку \"Проверить\"."),
           QString(), TMsgKind::Information};
 }

@@ -31,8 +31,9 @@ void SetFields(TDObject* object, std::initializer_list<std::pair<const char*, QS
 }
 
 void Fill(TDObject* object, const TCLSItem& item) {
-  SetFields(object, {{"code", item.Code}, {"caption", item.Caption}, {"school", item.School},
-                     {"teachercode", item.TeacherCode}});
+  SetFields(
+      object,
+      {{"code", item.Code}, {"caption", item.Caption}, {"school", item.School}, {"teachercode", item.TeacherCode}});
 }
 
 void Fill(TDObject* object, const TTSDItem& item) {
@@ -141,7 +142,8 @@ bool ApplyPupils(const TSchoolListsContext& context, TDObject* schoolClass, cons
 TSchoolListsResult UpdateSchoolLists(TRDataManager& service, const TSchoolListsContext& context,
                                      const QString& versionTag) {
   TSchoolListsResult result;
-  if (!context.Period || !context.School || !context.Store) {
+  if (!context.School || !context.Store) return result;  // nobody logged in
+  if (!context.Period) {
     result.Messages.push_back(Warning(kChoosePeriodFirst));
     return result;
   }
@@ -157,7 +159,8 @@ TSchoolListsResult UpdateSchoolLists(TRDataManager& service, const TSchoolListsC
     const QString failure = "Не удается получить список учащихся класса \"" + schoolClass->Text("caption") + "\".";
     const auto pupils = ReadListAnswer(service, service.GetPupilsList(period, schoolClass->Name), ReadPupilsList,
                                        failure, result.Messages);
-    if (pupils && pupils->IsRoot) result.RestartNeeded = ApplyPupils(context, schoolClass, pupils->Items) || result.RestartNeeded;
+    if (pupils && pupils->IsRoot)
+      result.RestartNeeded = ApplyPupils(context, schoolClass, pupils->Items) || result.RestartNeeded;
   }
   result.Done = true;
   QString done = QStringLiteral("Обновление данных завершено");

@@ -53,9 +53,8 @@ class ExchangeStoreFixture : public ::testing::Test {
     QStringList rows;
     if (!a || !b) return rows;
     Store->CloseQuery();
-    auto data = Store->GetData("select STRDATE, ENDDATE from TB_RELATIONS where RELATION='" + relation +
-                               "' and AOBJ=" + QString::number(a->Id) + " and BOBJ=" + QString::number(b->Id) +
-                               " order by STRDATE");
+    auto data = Store->GetData("select STRDATE, ENDDATE from TB_RELATIONS where RELATION='" + relation + "' and AOBJ=" +
+                               QString::number(a->Id) + " and BOBJ=" + QString::number(b->Id) + " order by STRDATE");
     if (!data) return rows;
     for (data->First(); !data->Eof(); data->Next())
       rows << FormatShortDate(FromDateTime(Store->FieldAsDateTime("STRDATE", data.get())).date()) + "-" +

@@ -124,11 +124,10 @@ TEST_F(FormsExchangeTest, SentFormsAreReportedLoaded) {
 // ignored; forms the answer does not list keep theirs.
 TEST_F(FormsExchangeTest, StatesAnswerUpdatesOnlyListedForms) {
   TScripted scripted;
-  scripted.Answers["getrdstates"] = {
-      200,
-      "<root><item formid=\"talv_02\" state=\"1\" update=\"12.04.2018 10:15\"/>"
-      "<item formid=\"talv_03\" state=\"0\" update=\"11.04.2018 09:00\"/>"
-      "<item formid=\"talv_99\" state=\"1\" update=\"01.01.2018\"/></root>"};
+  scripted.Answers["getrdstates"] = {200,
+                                     "<root><item formid=\"talv_02\" state=\"1\" update=\"12.04.2018 10:15\"/>"
+                                     "<item formid=\"talv_03\" state=\"0\" update=\"11.04.2018 09:00\"/>"
+                                     "<item formid=\"talv_99\" state=\"1\" update=\"01.01.2018\"/></root>"};
   TRDataManager service;
   Point(service, scripted.Server.Port);
   std::vector<TFormServiceState> forms = Forms({"talv_02", "talv_03", "talv_04"});
@@ -187,18 +186,29 @@ TEST_F(FormsExchangeTest, SendFailuresAreToldApart) {
     bool Uploads;
   };
   const TCase cases[] = {
-      {"no class or period", false, {{"checkservice", serviceUp}}, {Source(FormPackage("talv_02"))},
+      {"no class or period",
+       false,
+       {{"checkservice", serviceUp}},
+       {Source(FormPackage("talv_02"))},
        {"Для выгрузки данных, необходимо выбрать учебный класс и период в закладке \"Образовательные результаты\"", "",
         TMsgKind::Warning},
        false},
-      {"service down", true, {}, {Source(FormPackage("talv_02"))},
-       Attention("Отсутствует соединение с сервисом приема данных."), false},
-      {"no form checked", true, {{"checkservice", serviceUp}}, {},
-       Attention("Не выбраны данные для отправки."), false},
-      {"a package cannot be built", true, {{"checkservice", serviceUp}, {"setrdata", {200, "<root>OK</root>"}}},
+      {"service down",
+       true,
+       {},
+       {Source(FormPackage("talv_02"))},
+       Attention("Отсутствует соединение с сервисом приема данных."),
+       false},
+      {"no form checked", true, {{"checkservice", serviceUp}}, {}, Attention("Не выбраны данные для отправки."), false},
+      {"a package cannot be built",
+       true,
+       {{"checkservice", serviceUp}, {"setrdata", {200, "<root>OK</root>"}}},
        {Source(FormPackage("talv_02")), Broken()},
-       {"Не удалось запаковать архив. Повторите попытку", "Внимание!", TMsgKind::Error}, false},
-      {"upload refused", true, {{"checkservice", serviceUp}, {"setrdata", {500, ""}}},
+       {"Не удалось запаковать архив. Повторите попытку", "Внимание!", TMsgKind::Error},
+       false},
+      {"upload refused",
+       true,
+       {{"checkservice", serviceUp}, {"setrdata", {500, ""}}},
        {Source(FormPackage("talv_02"))},
        Attention("Не удалось отправить данные, свяжитесь с системным администратором или повторите пыпытку позже"),
        true},

@@ -43,10 +43,10 @@ class ImportTest : public ExchangeStoreFixture {
   // The current value of an indicator for an object: "absent", "null" or the number.
   QString Current(const QString& indicator, const QString& object) {
     Store->CloseQuery();
-    auto data = Store->GetData("select INDVALUE from TB_INDICATORS where IND=" + QString::number(IndicatorId(indicator)) +
-                               " and OBJ=" + QString::number(Object(object)->Id) +
-                               " and PERIOD=" + QString::number(Period("month_2018_4")->Key) +
-                               " and DATAKIND=1 and UPDATED='01.01.1900'");
+    auto data =
+        Store->GetData("select INDVALUE from TB_INDICATORS where IND=" + QString::number(IndicatorId(indicator)) +
+                       " and OBJ=" + QString::number(Object(object)->Id) + " and PERIOD=" +
+                       QString::number(Period("month_2018_4")->Key) + " and DATAKIND=1 and UPDATED='01.01.1900'");
     if (!data) return "error";
     data->First();
     QString result = "absent";
@@ -84,9 +84,12 @@ TEST_F(ImportTest, ValuesAreReadAsNumbersAndEmptyClears) {
     const char* Expected;
   };
   const TCase cases[] = {
-      {"ind_talvo_2.2.1.", std::nullopt, "2,5", "2.5"},  {"ind_talvo_2.2.2.", std::nullopt, "-1.5e1", "-15"},
-      {"ind_talvo_2.2.3.", 3, "два", "3"},                {"ind_talvo_2.2.4.", 3, "1,2,3", "3"},
-      {"ind_talvo_2.2.5.", 4, "", "null"},               {"ind_talvo_2.2.6.", std::nullopt, "", "absent"},
+      {"ind_talvo_2.2.1.", std::nullopt, "2,5", "2.5"},
+      {"ind_talvo_2.2.2.", std::nullopt, "-1.5e1", "-15"},
+      {"ind_talvo_2.2.3.", 3, "два", "3"},
+      {"ind_talvo_2.2.4.", 3, "1,2,3", "3"},
+      {"ind_talvo_2.2.5.", 4, "", "null"},
+      {"ind_talvo_2.2.6.", std::nullopt, "", "absent"},
       {"ind_talvo_2.2.7.", 1, "2", "2"},
   };
   QStringList items;
@@ -105,9 +108,9 @@ TEST_F(ImportTest, ValuesAreReadAsNumbersAndEmptyClears) {
 }
 
 TEST_F(ImportTest, ObjectsAndRelationsArriveOnceHoweverOftenTheFileIsLoaded) {
-  const QString file = WriteArchive(
-      {Package({Pupil("std_1", "O'Neil Анна"), Pupil("std_2", "Петров Пётр")},
-               {Item("ind_talvo_2.2.1.", "std_1", "1"), Item("ind_talvo_2.2.1.", "std_2", "0")})});
+  const QString file =
+      WriteArchive({Package({Pupil("std_1", "O'Neil Анна"), Pupil("std_2", "Петров Пётр")},
+                            {Item("ind_talvo_2.2.1.", "std_1", "1"), Item("ind_talvo_2.2.1.", "std_2", "0")})});
   const TImportResult first = ImportArchive(*Store, file);
   EXPECT_TRUE(first.AllImported());
   EXPECT_EQ(first.Imported, QStringList{"..\\Stream0.xml"});
@@ -139,11 +142,11 @@ TEST_F(ImportTest, ObjectsAndRelationsArriveOnceHoweverOftenTheFileIsLoaded) {
 TEST_F(ImportTest, FailedPackagesAreNamedAndLeaveNothing) {
   ASSERT_TRUE(ImportPackage(*Store, Package({Pupil("std_1", "Иванов Иван")})));
   const QString longName(1500, QChar(u'Я'));
-  const QByteArray notRoot =
-      Win1251Encode("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<data><objects><item name=\"std_9\" "
-                    "class=\"objects.EduStudent\"/></objects></data>");
-  const QByteArray failing = Package({Pupil("std_new", "Новикова Нина"), Pupil("std_1", longName)},
-                                     {Item("ind_talvo_2.2.1.", "std_1", "1")});
+  const QByteArray notRoot = Win1251Encode(
+      "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<data><objects><item name=\"std_9\" "
+      "class=\"objects.EduStudent\"/></objects></data>");
+  const QByteArray failing =
+      Package({Pupil("std_new", "Новикова Нина"), Pupil("std_1", longName)}, {Item("ind_talvo_2.2.1.", "std_1", "1")});
   const QByteArray good = Package({Pupil("std_2", "Петров Пётр")}, {Item("ind_talvo_2.2.1.", "std_2", "1")});
   const QString file = WriteArchive({notRoot, failing, good, QByteArray("not xml at all")});
 
@@ -151,10 +154,12 @@ TEST_F(ImportTest, FailedPackagesAreNamedAndLeaveNothing) {
   const TImportResult result = ImportArchive(*Store, file);
   EXPECT_EQ(result.Imported, QStringList{"..\\Stream2.xml"});
   ASSERT_EQ(result.Failed.size(), 3u);
-  EXPECT_EQ(result.Failed[0], std::make_pair(QString("..\\Stream0.xml"), QString("не является пакетом обменного формата")));
+  EXPECT_EQ(result.Failed[0],
+            std::make_pair(QString("..\\Stream0.xml"), QString("не является пакетом обменного формата")));
   EXPECT_EQ(result.Failed[1].first, "..\\Stream1.xml");
   EXPECT_TRUE(result.Failed[1].second.startsWith("ошибка при записи: ")) << result.Failed[1].second;
-  EXPECT_EQ(result.Failed[2], std::make_pair(QString("..\\Stream3.xml"), QString("не является пакетом обменного формата")));
+  EXPECT_EQ(result.Failed[2],
+            std::make_pair(QString("..\\Stream3.xml"), QString("не является пакетом обменного формата")));
 
   // The failed package: no new pupil in the store or in memory, the old one unchanged, no value.
   EXPECT_EQ(Object("std_new"), nullptr);

@@ -54,8 +54,8 @@ const char* const kOneClass =
 TEST(YearStartPeriodTest, SeptemberThatStartsTheSchoolYear) {
   TPeriodsManager periods;
   const std::pair<const char*, const char*> cases[] = {
-      {"month_2018_4", "month_2017_9"},  {"month_2017_9", "month_2017_9"},  {"month_2018_1", "month_2017_9"},
-      {"month_2017_12", "month_2017_9"}, {"month_2017_10", "month_2017_9"}, {"month_2017_8", "month_2016_9"},
+      {"month_2018_4", "month_2017_9"},  {"month_2017_9", "month_2017_9"},   {"month_2018_1", "month_2017_9"},
+      {"month_2017_12", "month_2017_9"}, {"month_2017_10", "month_2017_9"},  {"month_2017_8", "month_2016_9"},
       {"year_2018", "month_2017_9"},     {"quarter_2018_2", "month_2017_9"}, {"halfyear_2018_1", "month_2017_9"},
   };
   for (const auto& [period, expected] : cases) {
@@ -73,9 +73,10 @@ class SchoolListsTest : public ExchangeStoreFixture {
 };
 
 TEST_F(SchoolListsTest, NewClassesStartWithTheSchoolYearOfThePeriod) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"month_2018_4", "01.09.2017"}, {"month_2017_9", "01.09.2017"}, {"month_2017_11", "01.09.2017"},
-      {"month_2019_3", "01.09.2018"}};
+  const std::pair<const char*, const char*> cases[] = {{"month_2018_4", "01.09.2017"},
+                                                       {"month_2017_9", "01.09.2017"},
+                                                       {"month_2017_11", "01.09.2017"},
+                                                       {"month_2019_3", "01.09.2018"}};
   int n = 0;
   for (const auto& [period, start] : cases) {
     SCOPED_TRACE(period);
@@ -179,8 +180,7 @@ TEST_F(SchoolListsTest, UpdateFromTheDemoServiceTwiceGivesTheSameLists) {
   const int objects = Count("select count(*) as N from TB_OBJECTS");
   const TSchoolListsResult second = UpdateSchoolLists(service, Context("month_2018_4"), "April_2018");
   EXPECT_FALSE(second.RestartNeeded);
-  EXPECT_EQ(second.Messages,
-            (TExchangeMessages{{"Обновление данных завершено", "Внимание", TMsgKind::Information}}));
+  EXPECT_EQ(second.Messages, (TExchangeMessages{{"Обновление данных завершено", "Внимание", TMsgKind::Information}}));
   EXPECT_EQ(RelationCount(), rows);
   EXPECT_EQ(Count("select count(*) as N from TB_OBJECTS"), objects);
 }
@@ -223,16 +223,18 @@ TEST_F(SchoolListsTest, FailuresAreToldApart) {
        {{"checkversion", {200, ok}}, {"checkservice", {200, service}}, {"getclsslist", {200, notXml}}},
        {{"Не удается получить список классов. Не верный ответ сервера", "Внимание!", TMsgKind::Warning}}},
       {"pupils refused",
-       {{"checkversion", {200, ok}}, {"checkservice", {200, service}}, {"getclsslist", {200, kOneClass}},
+       {{"checkversion", {200, ok}},
+        {"checkservice", {200, service}},
+        {"getclsslist", {200, kOneClass}},
         {"getstdslist", {500, ""}}},
        {{"Не удается получить список учащихся класса \"1 X\".", "Внимание!", TMsgKind::Warning},
-        {"Обновление данных завершено\nМожет потребоваться перезапуск программы", "Внимание",
-         TMsgKind::Information}}},
+        {"Обновление данных завершено\nМожет потребоваться перезапуск программы", "Внимание", TMsgKind::Information}}},
       {"pupils not xml",
-       {{"checkversion", {200, ok}}, {"checkservice", {200, service}}, {"getclsslist", {200, kOneClass}},
+       {{"checkversion", {200, ok}},
+        {"checkservice", {200, service}},
+        {"getclsslist", {200, kOneClass}},
         {"getstdslist", {200, notXml}}},
-       {{"Не удается получить список учащихся класса \"1 X\". Не верный ответ сервера", "Внимание!",
-         TMsgKind::Warning},
+       {{"Не удается получить список учащихся класса \"1 X\". Не верный ответ сервера", "Внимание!", TMsgKind::Warning},
         {"Обновление данных завершено", "Внимание", TMsgKind::Information}}},
   };
   TServiceSettingsScope settings;
