@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
+#include "DemoRunner.h"
 #include "ExchangeStoreFixture.h"
+#include "ExchangeTestSupport.h"
 #include "catalogue/uRefBookManager.h"
 #include "exchange/uExchangeArchive.h"
 #include "exchange/uExchangeImport.h"
+#include "exchange/uFormsExchange.h"
+#include "exchange/uSchoolLists.h"
+#include "exchange/uServManager.h"
 #include "platform/uCodec.h"
 #include "store/uExchangePackages.h"
 
@@ -210,4 +216,74 @@ TEST_F(ImportTest, UnreadableFilesChangeNothing) {
   EXPECT_EQ(Object("std_1"), nullptr);
   // A file that is not there.
   EXPECT_FALSE(ImportArchive(*Store, Folder.File("missing.7z")).ArchiveError.isEmpty());
+}
+
+// A class brought from the demo service with its results, saved to a file
+// and loaded on a second, empty database: every pupil, relation and value
+// is found there again.
+TEST_F(ImportTest, SavedClassLoadsOnAnEmptyDatabase) {
+  TTempFolder data;
+  TRunningDemo demo(data.Path());
+  TServiceSettingsScope settings;
+  TRDataManager service;
+  service.SetHost("127.0.0.1");
+  service.SetPort(demo.Port);
+  ASSERT_TRUE(UpdateSchoolLists(service, {Store.get(), School, Period("month_2018_4")}, "April_2018").Done);
+
+  TDObject* cls = Object("cls_5081_1a");
+  ASSERT_NE(cls, nullptr);
+  const std::vector<TDObject*> pupils = Store->GetRelated("is_student_of", cls);
+  ASSERT_FALSE(pupils.empty());
+  const auto packageObject = [](TDObject* object, const QStringList& fields) {
+    TPackageObject item{object->Name, object->MetaClass->ClassName, {}};
+    for (const QString& name : fields) {
+      const TDFLD* field = object->FieldByName(name);
+      item.Attributes.push_back({name, field->Definition->Caption, field->Definition->TypeText,
+                                 field->IsNull() ? QString() : field->Value.toString(), field->AsText()});
+    }
+    return item;
+  };
+  TFormDataPackage form{"p_id2", "talv_02", cls->Name, kPeriod, {}, {}, {}};
+  form.Objects.push_back(packageObject(cls, {"code", "caption", "school"}));
+  std::map<QString, QString> expected;  // pupil name -> value of ind_talvo_2.2.1.
+  int n = 0;
+  for (TDObject* pupil : pupils) {
+    form.Objects.push_back(packageObject(pupil, {"idx", "code", "caption", "sex", "month_of_birth", "year_of_birth"}));
+    const QString value = ++n % 2 ? QString::number(n % 3) : QString::number(n % 3) + ",5";
+    form.Values.push_back({"ind_talvo_2.2.1.", pupil->Name, kPeriod, 1, value});
+    expected[pupil->Name] = QString(value).replace(',', '.');
+  }
+  form.Relations = FormRelations(form.Objects, "is_student_of");
+  const QByteArray package = WriteFormDataPackage(form);
+  const QString file = Folder.File("class.7z");
+  ASSERT_EQ(ExportForms(file, {[package] { return package; }}), std::nullopt);
+
+  // The second workstation.
+  std::map<QString, QStringList> texts;
+  for (TDObject* pupil : pupils)
+    for (const char* field : {"idx", "code", "caption", "sex", "month_of_birth", "year_of_birth"})
+      texts[pupil->Name] << pupil->Text(field);
+  TTempFolder second;
+  Store.reset();
+  App().AppDir = second.Path();
+  Open();
+  ASSERT_EQ(Object("cls_5081_1a"), nullptr);
+  const TImportResult result = ImportArchive(*Store, file);
+  EXPECT_EQ(ImportResultMessage(result).Text, "Исмпорт завершен");
+
+  cls = Object("cls_5081_1a");
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(cls->Text("caption"), "1 «А»");
+  EXPECT_EQ(Store->GetRelated("is_student_of", cls).size(), pupils.size());
+  for (const auto& [name, fields] : texts) {
+    SCOPED_TRACE(name.toStdString());
+    TDObject* pupil = Object(name);
+    ASSERT_NE(pupil, nullptr);
+    QStringList found;
+    for (const char* field : {"idx", "code", "caption", "sex", "month_of_birth", "year_of_birth"})
+      found << pupil->Text(field);
+    EXPECT_EQ(found, fields);
+    EXPECT_EQ(Current("ind_talvo_2.2.1.", name), QString::number(expected[name].toDouble()));
+  }
+  Store.reset();  // closed before its folder goes
 }
