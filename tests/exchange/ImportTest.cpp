@@ -287,3 +287,13 @@ TEST_F(ImportTest, SavedClassLoadsOnAnEmptyDatabase) {
   }
   Store.reset();  // closed before its folder goes
 }
+
+TEST_F(ImportTest, AnArchiveWithoutPackagesIsNotReportedAsImported) {
+  const QString file = WriteArchive({}, "empty.7z");
+  const TImportResult result = ImportArchive(*Store, file);
+  EXPECT_TRUE(result.ArchiveError.isEmpty()) << result.ArchiveError;
+  EXPECT_FALSE(result.AllImported());
+  EXPECT_EQ(ImportResultMessage(result),
+            (TExchangeMessage{"В файле \"" + file + "\" нет пакетов с данными. Данные не загружены.", "Внимание!",
+                              TMsgKind::Warning}));
+}
