@@ -16,7 +16,8 @@ struct TExchangeMessage {
 
 using TExchangeMessages = std::vector<TExchangeMessage>;
 
-inline TExchangeMessage Warning(const QString& text, const QString& caption = QStringLiteral("Внимание!")) {
+// A warning with the usual caption.
+inline TExchangeMessage AttentionMessage(const QString& text, const QString& caption = QStringLiteral("Внимание!")) {
   return {text, caption, TMsgKind::Warning};
 }
 

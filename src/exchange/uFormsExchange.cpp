@@ -57,9 +57,9 @@ std::optional<TExchangeMessage> CheckFormStates(TRDataManager& service, const TE
                                                 std::vector<TFormServiceState>& forms) {
   if (!context.IsComplete()) return TExchangeMessage{kChooseClassAndPeriod, QString(), TMsgKind::Warning};
   const std::optional<QByteArray> body = service.GetStates(context.ProcessId, context.Period->Id, context.Class->Name);
-  if (!body) return Warning(service.CheckService() ? kNoStates : kNoReceivingService);
+  if (!body) return AttentionMessage(service.CheckService() ? kNoStates : kNoReceivingService);
   const TServiceList<TFormState> states = ReadFormStates(*body);
-  if (!states.HasDocument) return Warning(kNoStates + QStringLiteral(" Не верный ответ сервера"));
+  if (!states.HasDocument) return AttentionMessage(kNoStates + QStringLiteral(" Не верный ответ сервера"));
   for (const TFormState& state : states.Items)
     for (TFormServiceState& form : forms)
       if (form.FormName == state.FormId) {
@@ -72,12 +72,12 @@ std::optional<TExchangeMessage> CheckFormStates(TRDataManager& service, const TE
 TExchangeMessage SendForms(TRDataManager& service, const TExchangeContext& context,
                            const std::vector<TPackageSource>& forms) {
   if (!context.IsComplete()) return {kChooseClassAndPeriod, QString(), TMsgKind::Warning};
-  if (!service.CheckService()) return Warning(kNoReceivingService);
-  if (forms.empty()) return Warning(QStringLiteral("Не выбраны данные для отправки."));
+  if (!service.CheckService()) return AttentionMessage(kNoReceivingService);
+  if (forms.empty()) return AttentionMessage(QStringLiteral("Не выбраны данные для отправки."));
   const std::optional<QByteArray> archive = TryBuildArchive(forms);
   if (!archive) return ArchiveFailed();
   if (service.SendData(*archive) == QLatin1String("ERROR"))
-    return Warning(
+    return AttentionMessage(
         QStringLiteral("Не удалось отправить данные, свяжитесь с системным администратором или повторите "
                        "пыпытку позже"));
   return {QStringLiteral("Данные успешно отправлены. Для проверки текущего статуса используйте кнопку \"Проверить\"."),

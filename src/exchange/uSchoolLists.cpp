@@ -89,12 +89,12 @@ std::optional<TServiceList<TItem>> ReadListAnswer(TRDataManager& service, const 
                                                   TServiceList<TItem> (*read)(const QByteArray&),
                                                   const QString& failure, TExchangeMessages& messages) {
   if (!body) {
-    messages.push_back(Warning(service.CheckService() ? failure : kNoExchangeService));
+    messages.push_back(AttentionMessage(service.CheckService() ? failure : kNoExchangeService));
     return std::nullopt;
   }
   TServiceList<TItem> list = read(*body);
   if (!list.HasDocument) {
-    messages.push_back(Warning(failure + kBadAnswerSuffix));
+    messages.push_back(AttentionMessage(failure + kBadAnswerSuffix));
     return std::nullopt;
   }
   return list;
@@ -106,17 +106,18 @@ bool VersionAccepted(TRDataManager& service, const QString& versionTag, TExchang
   try {
     if (service.CheckVersion(versionTag)) return true;
   } catch (const EXmlError&) {
-    messages.push_back(Warning(QStringLiteral("Не удается получить список классов.") + kBadAnswerSuffix));
+    messages.push_back(AttentionMessage(QStringLiteral("Не удается получить список классов.") + kBadAnswerSuffix));
     return false;
   }
   // A service that cannot be reached has not refused the version.
   if (!service.CheckService()) {
-    messages.push_back(Warning(kNoExchangeService));
+    messages.push_back(AttentionMessage(kNoExchangeService));
     return false;
   }
-  messages.push_back(Warning(QStringLiteral("Версия ПО устарела, необходимо загрузить актуальную версию программы до "
-                                            "обновления списка классов и учащихся"),
-                             QStringLiteral("Внимание")));
+  messages.push_back(
+      AttentionMessage(QStringLiteral("Версия ПО устарела, необходимо загрузить актуальную версию программы до "
+                                      "обновления списка классов и учащихся"),
+                       QStringLiteral("Внимание")));
   return false;
 }
 }  // namespace
@@ -144,7 +145,7 @@ TSchoolListsResult UpdateSchoolLists(TRDataManager& service, const TSchoolListsC
   TSchoolListsResult result;
   if (!context.School || !context.Store) return result;  // nobody logged in
   if (!context.Period) {
-    result.Messages.push_back(Warning(kChoosePeriodFirst));
+    result.Messages.push_back(AttentionMessage(kChoosePeriodFirst));
     return result;
   }
   if (!VersionAccepted(service, versionTag, result.Messages)) return result;

@@ -267,3 +267,19 @@ TEST_F(FormsExchangeTest, SelectedParameterTexts) {
   EXPECT_EQ(SelectedPeriodText(Periods.FindById("month_2018_4")), "Апрель 2018");
   EXPECT_EQ(SelectedPeriodText(nullptr), "Период не выбран");
 }
+
+TEST(ExchangeMessageTest, ShownWithOneOkButton) {
+  TDialogsRecorderScope dialogs;
+  ShowExchangeMessage({"Исмпорт завершен", "", TMsgKind::Information});
+  ShowExchangeMessage(AttentionMessage("Не выбраны данные для отправки."));
+  ASSERT_EQ(dialogs.Recorder.Messages.size(), 2u);
+  const auto& first = dialogs.Recorder.Messages[0];
+  EXPECT_EQ(first.Text, "Исмпорт завершен");
+  EXPECT_EQ(first.Caption, "");
+  EXPECT_EQ(first.Buttons, TMsgButtons::Ok);
+  EXPECT_EQ(first.Kind, TMsgKind::Information);
+  const auto& second = dialogs.Recorder.Messages[1];
+  EXPECT_EQ(second.Text, "Не выбраны данные для отправки.");
+  EXPECT_EQ(second.Caption, "Внимание!");
+  EXPECT_EQ(second.Kind, TMsgKind::Warning);
+}
