@@ -6,6 +6,7 @@
 #include "catalogue/uPeriodsManager.h"
 #include "exchange/uServManager.h"
 #include "platform/uAppGlobals.h"
+#include "platform/uErrors.h"
 #include "platform/uXml.h"
 #include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
@@ -140,6 +141,27 @@ bool ApplyPupils(const TSchoolListsContext& context, TDObject* schoolClass, cons
   return ApplyMembers(context, kPupils, schoolClass, items);
 }
 
+namespace {
+// The classes, then the pupils of every current class; false when the
+// classes could not be read.
+bool SyncLists(TRDataManager& service, const TSchoolListsContext& context, TSchoolListsResult& result) {
+  const QString period = context.Period->Id;
+  const auto classes = ReadListAnswer(service, service.GetClassesList(period, context.School->Name), ReadClassesList,
+                                      QStringLiteral("Не удается получить список классов."), result.Messages);
+  if (!classes) return false;
+  if (classes->IsRoot) result.RestartNeeded = ApplyClasses(context, classes->Items);
+
+  for (TDObject* schoolClass : context.Store->GetRelated(kClasses.Relation, context.School)) {
+    const QString failure = "Не удается получить список учащихся класса \"" + schoolClass->Text("caption") + "\".";
+    const auto pupils = ReadListAnswer(service, service.GetPupilsList(period, schoolClass->Name), ReadPupilsList,
+                                       failure, result.Messages);
+    if (pupils && pupils->IsRoot)
+      result.RestartNeeded = ApplyPupils(context, schoolClass, pupils->Items) || result.RestartNeeded;
+  }
+  return true;
+}
+}  // namespace
+
 TSchoolListsResult UpdateSchoolLists(TRDataManager& service, const TSchoolListsContext& context,
                                      const QString& versionTag) {
   TSchoolListsResult result;
@@ -149,19 +171,12 @@ TSchoolListsResult UpdateSchoolLists(TRDataManager& service, const TSchoolListsC
     return result;
   }
   if (!VersionAccepted(service, versionTag, result.Messages)) return result;
-
-  const QString period = context.Period->Id;
-  const auto classes = ReadListAnswer(service, service.GetClassesList(period, context.School->Name), ReadClassesList,
-                                      QStringLiteral("Не удается получить список классов."), result.Messages);
-  if (!classes) return result;
-  if (classes->IsRoot) result.RestartNeeded = ApplyClasses(context, classes->Items);
-
-  for (TDObject* schoolClass : context.Store->GetRelated(kClasses.Relation, context.School)) {
-    const QString failure = "Не удается получить список учащихся класса \"" + schoolClass->Text("caption") + "\".";
-    const auto pupils = ReadListAnswer(service, service.GetPupilsList(period, schoolClass->Name), ReadPupilsList,
-                                       failure, result.Messages);
-    if (pupils && pupils->IsRoot)
-      result.RestartNeeded = ApplyPupils(context, schoolClass, pupils->Items) || result.RestartNeeded;
+  try {
+    if (!SyncLists(service, context, result)) return result;
+  } catch (const std::exception& error) {
+    // What was applied before stays; the next update finishes the rest.
+    result.Messages.push_back({ErrorText(error), QStringLiteral("Внимание!"), TMsgKind::Error});
+    return result;
   }
   result.Done = true;
   QString done = QStringLiteral("Обновление данных завершено");

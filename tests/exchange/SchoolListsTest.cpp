@@ -261,3 +261,33 @@ TEST_F(SchoolListsTest, FailuresAreToldApart) {
             (TExchangeMessages{{"Отсутствует соединение с сервисом обмена данными.", "Внимание!", TMsgKind::Warning}}));
   EXPECT_EQ(RelationCount(), rows);
 }
+
+// A pupil the store refuses (a name longer than any text column) stops the
+// update with the store's error; a later update with a sound list completes.
+TEST_F(SchoolListsTest, AStoreErrorStopsTheUpdateWithItsText) {
+  const std::string pupils =
+      "<root><item name=\"std_long\" class=\"objects.EduStudent\"><attribute name=\"caption\" "
+      "value=\"" +
+      std::string(1500, 'x') + "\"/></item></root>";
+  TPathService scripted;
+  scripted.Answers = {{"checkversion", {200, "<root>OK</root>"}},
+                      {"checkservice", {200, "<root/>"}},
+                      {"getclsslist", {200, kOneClass}},
+                      {"getstdslist", {200, pupils}}};
+  TServiceSettingsScope settings;
+  TRDataManager manager;
+  manager.SetHost("127.0.0.1");
+  manager.SetPort(scripted.Server.Port);
+  TSchoolListsResult result = UpdateSchoolLists(manager, Context("month_2018_4"), "April_2018");
+  EXPECT_FALSE(result.Done);
+  ASSERT_EQ(result.Messages.size(), 1u);
+  EXPECT_EQ(result.Messages[0].Caption, "Внимание!");
+  EXPECT_EQ(result.Messages[0].Kind, TMsgKind::Error);
+  EXPECT_TRUE(result.Messages[0].Text.contains("1024")) << result.Messages[0].Text;
+
+  scripted.Answers["getstdslist"] = {200, "<root><item name=\"std_short\" class=\"objects.EduStudent\"/></root>"};
+  result = UpdateSchoolLists(manager, Context("month_2018_4"), "April_2018");
+  EXPECT_TRUE(result.Done);
+  ASSERT_NE(Object("std_short"), nullptr);
+  EXPECT_EQ(RelationRows("is_student_of", Object("std_short"), Object("cls_x")), QStringList{"01.09.2017-" + kOpen});
+}
