@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, then starts the demo central service and
 # the workstation against it.  Program data (database, settings) go to ./run.
+# Ctrl+C here, or SIGTERM to this script, ends both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -9,6 +10,16 @@ RUN_DIR="$PWD/run"
 PORT="${TALVEX_DEMO_PORT:-8091}"
 mkdir -p "$RUN_DIR"
 
+CHILDREN=()
+stop_children() {
+  [ ${#CHILDREN[@]} -eq 0 ] && return
+  kill -TERM "${CHILDREN[@]}" 2>/dev/null || true
+  wait "${CHILDREN[@]}" 2>/dev/null || true
+}
+trap stop_children EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
 if [ -x build/tools/demo_service/talvex_demo_service ]; then
   # Point the program at the demo service unless the operator set it up already.
   if [ ! -f "$RUN_DIR/TALVSrv.ini" ]; then
@@ -16,8 +27,11 @@ if [ -x build/tools/demo_service/talvex_demo_service ]; then
   fi
   build/tools/demo_service/talvex_demo_service --port "$PORT" \
     --fixtures tools/demo_service/fixtures --data "$RUN_DIR/service_data" &
-  SERVICE_PID=$!
-  trap 'kill $SERVICE_PID 2>/dev/null || true' EXIT
+  CHILDREN+=($!)
 fi
 
-build/src/shell/talvex --dir "$RUN_DIR" "$@"
+# In the background so that a signal to this script is acted on at once; the
+# script waits for the program and ends with its status.
+build/src/shell/talvex --dir "$RUN_DIR" "$@" &
+CHILDREN+=($!)
+wait "${CHILDREN[-1]}"

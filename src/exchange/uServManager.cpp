@@ -89,8 +89,20 @@ class TWaitCursor {
   bool Shown;
 };
 
+// The answer body, cut off at the size limit.
+struct TAnswerBody {
+  QByteArray Bytes;
+  bool TooLarge = false;
+};
+
 size_t AppendBody(char* data, size_t size, size_t count, void* target) {
-  static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
+  auto* body = static_cast<TAnswerBody*>(target);
+  const qsizetype n = static_cast<qsizetype>(size * count);
+  if (body->Bytes.size() + n > TRDataManager::kMaxAnswerBytes) {
+    body->TooLarge = true;
+    return 0;  // stops the transfer
+  }
+  body->Bytes.append(data, n);
   return size * count;
 }
 
@@ -118,6 +130,8 @@ struct TRDataManager::TClient {
     curl_easy_setopt(Easy, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(Easy, CURLOPT_HTTPHEADER, Headers);
     curl_easy_setopt(Easy, CURLOPT_WRITEFUNCTION, AppendBody);
+    // An answer that announces its size is refused before its body is read.
+    curl_easy_setopt(Easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
   }
   ~TClient() {
     curl_multi_cleanup(Multi);
@@ -222,7 +236,7 @@ std::optional<QByteArray> TRDataManager::Perform(const QString& url, const QByte
   FLastError.clear();
   ApplySettings();
   CURL* h = Client->Easy;
-  QByteArray body;
+  TAnswerBody body;
   const QByteArray urlBytes = url.toUtf8();
   curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
@@ -248,8 +262,12 @@ std::optional<QByteArray> TRDataManager::Perform(const QString& url, const QByte
     curl_easy_setopt(h, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
     curl_mime_free(mime);
   }
-  if (code == CURLE_OK && status >= 200 && status < 300) return body;
-  FLastError = code != CURLE_OK ? QString::fromUtf8(curl_easy_strerror(code)) : QStringLiteral("HTTP %1").arg(status);
+  if (code == CURLE_OK && status >= 200 && status < 300) return body.Bytes;
+  if (body.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
+    FLastError = QStringLiteral("answer larger than %1 bytes").arg(kMaxAnswerBytes);
+  else
+    FLastError =
+        code != CURLE_OK ? QString::fromUtf8(curl_easy_strerror(code)) : QStringLiteral("HTTP %1").arg(status);
   Client = std::make_unique<TClient>();  // close the connection: the next request opens a new one
   return std::nullopt;
 }

@@ -32,6 +32,11 @@ void SaveServiceSettings(const QString& fileName);
 // false, the body requests none, SendData "ERROR".
 class TRDataManager {
  public:
+  // No real answer comes near this size (a class list is a few kilobytes); a
+  // larger one is cut off and the request fails, and since the service then
+  // answers "checkservice", callers report it as an unusable answer.
+  static constexpr qsizetype kMaxAnswerBytes = 16 * 1024 * 1024;
+
   TRDataManager();
   ~TRDataManager();
   TRDataManager(const TRDataManager&) = delete;

@@ -1,9 +1,16 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <cstdio>
+#include <memory>
 
 #include "platform/uAppGlobals.h"
+#include "shell/uProgramEnd.h"
 #include "shell/wMainForm.h"
+
+namespace {
+std::unique_ptr<TMainForm> MainForm;
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -15,14 +22,39 @@ int main(int argc, char** argv) {
   const QCommandLineOption dirOption(QStringLiteral("dir"),
                                      QStringLiteral("Папка данных программы (база данных и настройки)."),
                                      QStringLiteral("DIR"));
-  options.addOption(dirOption);
+  const QCommandLineOption processOption(
+      QStringLiteral("process"), QStringLiteral("Процедура диагностики (p_id1 ...) без окна выбора; вместе с --year."),
+      QStringLiteral("ID"));
+  const QCommandLineOption yearOption(QStringLiteral("year"),
+                                      QStringLiteral("Первый год учебного года (2017 для 2017/2018)."),
+                                      QStringLiteral("YEAR"));
+  options.addOptions({dirOption, processOption, yearOption});
   options.process(application);
+
+  TStartChoice choice;
+  if (options.isSet(processOption) || options.isSet(yearOption)) {
+    bool yearOk = false;
+    choice.ProcessId = options.value(processOption);
+    choice.SchoolYear = options.value(yearOption).toInt(&yearOk);
+    if (choice.ProcessId.isEmpty() || !yearOk || choice.SchoolYear < 2000 || choice.SchoolYear > 2029) {
+      std::fprintf(stderr, "talvex: --process and --year go together; the year is 2000..2029\n");
+      return 2;
+    }
+  }
 
   QString dir = options.isSet(dirOption) ? options.value(dirOption) : QApplication::applicationDirPath();
   QDir().mkpath(dir);
   App().AppDir = QDir(dir).absolutePath() + '/';
 
-  TMainForm mainForm;
-  mainForm.showMaximized();
-  return application.exec();
+  InstallSignalEnd([] { MainForm.reset(); });
+
+  MainForm = std::make_unique<TMainForm>(choice);
+  MainForm->showMaximized();
+  if (MainForm->StartupCompleted()) {
+    std::printf("talvex: ready\n");
+    std::fflush(stdout);
+  }
+  const int result = application.exec();
+  MainForm.reset();
+  return result;
 }

@@ -15,7 +15,7 @@
 
 const QString TMainForm::kBaseCaption = QStringLiteral("ТАЛВЕКС — результаты диагностики учащихся");
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
+TMainForm::TMainForm(const TStartChoice& choice, QWidget* parent) : QWidget(parent), Choice(choice) {
   setWindowTitle(kBaseCaption);
   setFont(QFont(QStringLiteral("Tahoma"), 8));
   resize(1024, 700);
@@ -72,13 +72,7 @@ void TMainForm::RunStartupSteps() {
   app.ProcessManager = ProcessManager.get();
   ProcessManager->LoadFromXml(LoadTextResource(QStringLiteral("RC_PROCESS")));
 
-  {
-    TSelectProcessForm dialog(this);
-    dialog.Fill(*ProcessManager);
-    dialog.exec();
-    ProcessManager->CurrentProcess = dialog.SelectedProcess();
-    SchoolYear = dialog.SelectedSchoolYear();
-  }
+  ChooseProcess();
   if (!ProcessManager->CurrentProcess) throw EAppError(QStringLiteral("Процедура диагностики не выбрана"));
   ProcessManager->CurrentProcess->SetSchoolYear(SchoolYear);
 
@@ -96,6 +90,19 @@ void TMainForm::RunStartupSteps() {
   setWindowTitle(windowTitle() + " (версия ПО: " + app.VersionTag + "; БД:" + Store->DBVersion + ")");
 
   ProgressWindow->hide();
+}
+
+void TMainForm::ChooseProcess() {
+  if (!Choice.ProcessId.isEmpty()) {
+    ProcessManager->CurrentProcess = ProcessManager->FindById(Choice.ProcessId);
+    SchoolYear = Choice.SchoolYear;
+    return;
+  }
+  TSelectProcessForm dialog(this);
+  dialog.Fill(*ProcessManager);
+  dialog.exec();
+  ProcessManager->CurrentProcess = dialog.SelectedProcess();
+  SchoolYear = dialog.SelectedSchoolYear();
 }
 
 void TMainForm::WMStartLogin() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <QWidget>
 #include <memory>
 
@@ -8,6 +9,13 @@ class TProcessManager;
 class TProgressForm;
 class TTALVEXDB;
 
+// A process and school year chosen before start-up (on the command line):
+// start-up then shows no process dialog.
+struct TStartChoice {
+  QString ProcessId;  // "p_id1"; empty: the operator chooses in the dialog
+  int SchoolYear = 0;
+};
+
 // The main window: runs the start-up sequence when it is created, then hosts
 // the three pages under a tab bar.
 class TMainForm : public QWidget {
@@ -15,7 +23,7 @@ class TMainForm : public QWidget {
  public:
   static const QString kBaseCaption;
 
-  explicit TMainForm(QWidget* parent = nullptr);
+  explicit TMainForm(const TStartChoice& choice = {}, QWidget* parent = nullptr);
   ~TMainForm() override;
 
   int SchoolYear = 0;
@@ -28,6 +36,7 @@ class TMainForm : public QWidget {
 
  private:
   void FormCreate();
+  void ChooseProcess();
   void RunStartupSteps();
   void WMStartLogin();
   void tabsMainTabSelecting(int index);
@@ -38,4 +47,5 @@ class TMainForm : public QWidget {
   std::unique_ptr<TTALVEXDB> Store;
   int CurrentTab = 0;
   bool StartupDone = false;
+  TStartChoice Choice;
 };

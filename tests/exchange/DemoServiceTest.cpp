@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "DemoRunner.h"
 #include "ExchangeTestSupport.h"
@@ -146,6 +154,168 @@ TEST_F(DemoService, RefusesMalformedUploads) {
   ASSERT_TRUE(noParams);
   EXPECT_EQ(noParams->status, 200);
   EXPECT_TRUE(Manager.CheckService());
+}
+
+namespace {
+// Streams a body of the given size in pieces, without stating its length
+// (chunked), wrapped as the file part "data" when a boundary is given.
+httplib::Result PostChunked(httplib::Client& client, size_t size, const std::string& boundary) {
+  const std::string head = boundary.empty() ? std::string()
+                                            : "--" + boundary +
+                                                  "\r\nContent-Disposition: form-data; name=\"data\"; "
+                                                  "filename=\"talvtemp.7z\"\r\n\r\n";
+  const std::string tail = boundary.empty() ? std::string() : "\r\n--" + boundary + "--\r\n";
+  auto sent = std::make_shared<size_t>(0);
+  auto headSent = std::make_shared<bool>(false);
+  const std::string filler(1 << 20, 'x');
+  return client.Post(
+      "/setrdata",
+      [=](size_t, httplib::DataSink& sink) {
+        if (!*headSent) {
+          *headSent = true;
+          return head.empty() || sink.write(head.data(), head.size());
+        }
+        if (*sent < size) {
+          const size_t n = std::min(filler.size(), size - *sent);
+          *sent += n;
+          return sink.write(filler.data(), n);
+        }
+        if (!tail.empty()) sink.write(tail.data(), tail.size());
+        sink.done();
+        return true;
+      },
+      boundary.empty() ? "application/octet-stream" : "multipart/form-data; boundary=" + boundary);
+}
+
+// A loopback connection to the port that has sent `text` and nothing more.
+int HalfSentRequest(int port, const std::string& text) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(s);
+    return -1;
+  }
+  if (!text.empty()) send(s, text.data(), text.size(), MSG_NOSIGNAL);
+  return s;
+}
+
+// True when the other side closed the connection within the time (whatever
+// it answered before).
+bool ClosedByPeer(int s, int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) {
+    pollfd p = {s, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(ms - timer.elapsed())) <= 0) return false;
+    char bytes[512];
+    if (recv(s, bytes, sizeof bytes, MSG_DONTWAIT) <= 0) return true;
+  }
+  return false;
+}
+}  // namespace
+
+// Uploads over the limit are answered 413 and not kept, whether they state
+// their size or come in chunks, as a bare body or as the file part.
+TEST_F(DemoService, OversizedUploadsAreRefusedWith413) {
+  const size_t over = TDemoService::kMaxUpload + 1;
+  httplib::Client raw("127.0.0.1", Demo->Port);
+  raw.set_read_timeout(30, 0);
+  raw.set_write_timeout(30, 0);
+  const struct {
+    const char* name;
+    std::function<httplib::Result()> post;
+  } cases[] = {
+      {"stated size", [&] { return raw.Post("/setrdata", std::string(over, 'x'), "application/octet-stream"); }},
+      {"chunked body", [&] { return PostChunked(raw, over, ""); }},
+      {"chunked file part", [&] { return PostChunked(raw, over, "talvexboundary"); }},
+      {"chunked file part, four times the limit", [&] { return PostChunked(raw, 4 * over, "talvexboundary"); }},
+  };
+  for (const auto& c : cases) {
+    const httplib::Result result = c.post();
+    ASSERT_TRUE(result) << c.name << ": " << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, 413) << c.name;
+  }
+  EXPECT_TRUE(QDir(Data.Path()).entryList({"*.7z"}, QDir::Files).isEmpty());
+
+  // A chunked upload within the limit is taken as any other.
+  const QByteArray archive = BuildExchangeArchive({PackageFor("talv_02", "cls_5081_1a", "month_2018_4")});
+  httplib::Client client("127.0.0.1", Demo->Port);
+  auto sent = std::make_shared<bool>(false);
+  const std::string body = "--b0undary\r\nContent-Disposition: form-data; name=\"data\"; filename=\"talvtemp.7z\"\r\n\r\n" +
+                           archive.toStdString() + "\r\n--b0undary--\r\n";
+  const httplib::Result good = client.Post(
+      "/setrdata",
+      [body, sent](size_t, httplib::DataSink& sink) {
+        if (!*sent) sink.write(body.data(), body.size());
+        *sent = true;
+        sink.done();
+        return true;
+      },
+      "multipart/form-data; boundary=b0undary");
+  ASSERT_TRUE(good);
+  EXPECT_EQ(good->status, 200);
+  EXPECT_EQ(ReadFormStates(*Manager.GetStates("p_id1", "month_2018_4", "cls_5081_1a")).Items.size(), 1u);
+}
+
+// The update time of a form is the time its upload was received, before and
+// after a restart, even when the kept files were touched meanwhile.
+TEST_F(DemoService, UpdateTimesSurviveARestart) {
+  EXPECT_NE(Manager.SendData(BuildExchangeArchive({PackageFor("talv_02", "cls_5081_1a", "month_2018_4")})), "ERROR");
+  const auto updateTime = [&] {
+    const TServiceList<TFormState> states =
+        ReadFormStates(*Manager.GetStates("p_id1", "month_2018_4", "cls_5081_1a"));
+    return states.Items.size() == 1 ? states.Items[0].UpdateTime : QString("no single state");
+  };
+  const QString before = updateTime();
+  ASSERT_FALSE(before.isEmpty());
+
+  const QStringList kept = QDir(Data.Path()).entryList({"*.7z"}, QDir::Files);
+  ASSERT_EQ(kept.size(), 1);
+  QFile file(Data.File(kept[0]));
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(3 * 3600), QFileDevice::FileModificationTime));
+  file.close();
+
+  Demo.reset();
+  Demo = std::make_unique<TRunningDemo>(Data.Path());
+  Manager.SetPort(Demo->Port);
+  EXPECT_EQ(updateTime(), before);
+}
+
+// Clients that send half a request, or nothing, are dropped after the
+// service's client time-out; meanwhile and afterwards others are served.
+TEST_F(DemoService, SlowAndIdleClientsDoNotHoldUpOthers) {
+  const struct {
+    const char* name;
+    std::string sent;
+    size_t clients;
+    int clientTimeOut;  // of the workstation's request, milliseconds
+  } cases[] = {
+      {"twelve half-sent requests", "GET /checkservice HTTP/1.1\r\nHost: 127.0.0.1\r\n", 12, 1000},
+      {"more idle connections than workers", "", TDemoService::kWorkers + 16,
+       (TDemoService::kClientTimeOutSeconds + 2) * 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> sockets;
+    for (size_t i = 0; i < c.clients; ++i) sockets.push_back(HalfSentRequest(Demo->Port, c.sent));
+    ASSERT_EQ(std::count(sockets.begin(), sockets.end(), -1), 0);
+    QThread::msleep(200);  // the service has taken them up
+    {
+      TServiceSettings timed;
+      timed.ServiceTimeOut = c.clientTimeOut;
+      TServiceSettingsScope scope(timed);
+      EXPECT_TRUE(Manager.CheckService());
+      EXPECT_TRUE(Manager.TryLogin("scid_5081", Md5Hex("kolokol17")));
+    }
+    for (int s : sockets) {
+      EXPECT_TRUE(ClosedByPeer(s, (TDemoService::kClientTimeOutSeconds + 5) * 1000));
+      close(s);
+    }
+  }
 }
 
 // The executable as the run script starts it.

@@ -343,6 +343,77 @@ TEST(Requests, TimeOutOfZeroOrLessFallsBackToTheDefault) {
   }
 }
 
+// An answer larger than any real one is cut off: the request fails as one
+// whose answer is unusable (the service itself still answers "checkservice"),
+// whether the answer states its size or comes in chunks.
+TEST(Requests, OversizedAnswersAreRefused) {
+  const qsizetype cap = TRDataManager::kMaxAnswerBytes;
+  struct TAnswer {
+    qsizetype Size = 0;
+    bool Chunked = false;
+  };
+  std::mutex mutex;
+  TAnswer answer;
+  TTestServer server;
+  auto handler = [&](const httplib::Request& req, httplib::Response& res) {
+    TAnswer a;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      a = answer;
+    }
+    if (req.path == "/checkservice" && a.Size == 0) return res.set_content("<root/>", "text/xml");
+    const std::string filler(1 << 20, ' ');
+    if (!a.Chunked) return res.set_content(std::string(a.Size, ' '), "text/xml");
+    res.set_chunked_content_provider("text/xml", [a, filler](size_t offset, httplib::DataSink& sink) {
+      if (offset >= static_cast<size_t>(a.Size)) {
+        sink.done();
+        return true;
+      }
+      return sink.write(filler.data(), std::min(filler.size(), static_cast<size_t>(a.Size) - offset));
+    });
+  };
+  server.Server.Get(".*", handler);
+  server.Server.Post(".*", handler);
+  server.Start();
+
+  TServiceSettingsScope scope(Timed(2000));
+  const struct {
+    const char* name;
+    TAnswer answer;
+    bool accepted;
+  } cases[] = {{"stated size at the limit", {cap, false}, true},
+               {"stated size over the limit", {cap + 1, false}, false},
+               {"chunked at the limit", {cap, true}, true},
+               {"chunked over the limit", {cap + 1, true}, false},
+               {"chunked, far over the limit", {8 * cap, true}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      answer = c.answer;
+    }
+    TRDataManager m;
+    m.SetHost("127.0.0.1");
+    m.SetPort(server.Port);
+    const std::optional<QByteArray> body = m.GetClassesList("month_2018_4", "scid_1");
+    const QString sent = m.SendData("7z-bytes");
+    if (c.accepted) {
+      ASSERT_TRUE(body.has_value());
+      EXPECT_EQ(body->size(), cap);
+      EXPECT_EQ(sent.size(), cap);
+      continue;
+    }
+    EXPECT_FALSE(body.has_value());
+    EXPECT_EQ(sent, "ERROR");
+    EXPECT_EQ(m.LastError(), QString("answer larger than %1 bytes").arg(cap));
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      answer = TAnswer();
+    }
+    EXPECT_TRUE(m.CheckService()) << "the service is reachable: the answer was the fault";
+  }
+}
+
 TEST(Requests, NextRequestWorksAfterAFailure) {
   TScriptedService service;
   TServiceSettingsScope scope;

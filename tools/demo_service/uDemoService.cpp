@@ -33,6 +33,23 @@ QString Item(const TDemoObject& object, const QString& className, const QString&
 }
 
 QString FormatUpdate(const QDateTime& when) { return when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")); }
+
+const QString kUploadTimeFormat = QStringLiteral("yyyyMMdd_hhmmss_zzz");
+
+// The time an upload was received, as its file name keeps it ("upload_" +
+// time + "_" + number): a restart reports the same update times as before,
+// even when the files were copied or touched meanwhile.  Other names: the
+// file's time.
+QDateTime UploadTime(const QFileInfo& file) {
+  const QString name = file.completeBaseName();
+  const QString prefix = QStringLiteral("upload_");
+  if (name.startsWith(prefix)) {
+    const QDateTime when =
+        QDateTime::fromString(name.mid(prefix.size(), kUploadTimeFormat.size()), kUploadTimeFormat);
+    if (when.isValid()) return when;
+  }
+  return file.lastModified();
+}
 }  // namespace
 
 TDemoService::TDemoService(TDemoFixtures fixtures, const QString& dataFolder)
@@ -50,8 +67,10 @@ int TDemoService::Bind(const std::string& host, int port) {
 bool TDemoService::Serve() { return Server.listen_after_bind(); }
 
 void TDemoService::Route() {
+  Server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   Server.set_payload_max_length(kMaxUpload);
-  Server.set_read_timeout(10, 0);
+  Server.set_read_timeout(kClientTimeOutSeconds, 0);
+  Server.set_write_timeout(kClientTimeOutSeconds, 0);
   Server.set_keep_alive_timeout(1);  // idle clients do not hold up a stop for long
   Server.set_tcp_nodelay(true);      // head and body go out at once, no wait for an ACK
   Server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
@@ -84,16 +103,48 @@ void TDemoService::Route() {
   Server.Get("/getrdstates", [this](const httplib::Request& req, httplib::Response& res) {
     res.set_content(States(Param(req, "process"), Param(req, "object"), Param(req, "period")).toStdString(), kXmlType);
   });
-  Server.Post("/setrdata", [this](const httplib::Request& req, httplib::Response& res) {
-    if (!req.is_multipart_form_data() || !req.has_file("data")) {
-      res.status = 400;
-      res.set_content(RootText("no file part \"data\""), kXmlType);
-      return;
-    }
-    const QString refused = Upload(QByteArray::fromStdString(req.get_file_value("data").content));
-    res.status = refused.isEmpty() ? 200 : 422;
-    res.set_content(RootText(refused.isEmpty() ? QStringLiteral("OK") : refused), kXmlType);
-  });
+  Server.Post("/setrdata", [this](const httplib::Request& req, httplib::Response& res,
+                                  const httplib::ContentReader& reader) { ReceiveUpload(req, res, reader); });
+}
+
+// The body is read piece by piece so that its size is known however it comes:
+// a body over the limit is read to its end but not kept, and answered 413.
+void TDemoService::ReceiveUpload(const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& reader) {
+  size_t received = 0;
+  QByteArray archive;
+  bool hasData = false;
+  std::string field;
+  const auto take = [&](const char* data, size_t length) {
+    received += length;
+    if (received > 8 * kMaxUpload) return false;  // not worth reading to the end: the connection is dropped
+    if (received <= kMaxUpload && field == "data") archive.append(data, static_cast<qsizetype>(length));
+    return true;
+  };
+  if (req.is_multipart_form_data()) {
+    reader(
+        [&](const httplib::MultipartFormData& part) {
+          field = part.name;
+          hasData = hasData || field == "data";
+          return true;
+        },
+        take);
+  } else {
+    reader(take);
+  }
+  if (received > kMaxUpload || res.status == 413) {
+    res.status = 413;
+    res.set_content(RootText(QStringLiteral("upload larger than %1 bytes").arg(kMaxUpload)), kXmlType);
+    return;
+  }
+  if (!hasData) {
+    res.status = 400;
+    res.set_content(RootText("no file part \"data\""), kXmlType);
+    return;
+  }
+  const QString refused = Upload(archive);
+  res.status = refused.isEmpty() ? 200 : 422;
+  res.set_content(RootText(refused.isEmpty() ? QStringLiteral("OK") : refused), kXmlType);
 }
 
 bool TDemoService::SignMatches(const QString& school, const QString& sign) const {
@@ -172,7 +223,7 @@ QString TDemoService::Upload(const QByteArray& archive) {
     std::lock_guard<std::mutex> lock(Mutex);
     number = ++UploadCount;
   }
-  const QString name = QStringLiteral("upload_%1_%2.7z").arg(now.toString(QStringLiteral("yyyyMMdd_hhmmss_zzz"))).arg(number);
+  const QString name = QStringLiteral("upload_%1_%2.7z").arg(now.toString(kUploadTimeFormat)).arg(number);
   QSaveFile file(QDir(DataFolder).filePath(name));
   if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.commit())
     std::fprintf(stderr, "cannot keep %s\n", qPrintable(name));
@@ -186,7 +237,7 @@ void TDemoService::LoadKeptUploads() {
   for (const QFileInfo& info : files) {
     QFile file(info.filePath());
     QString why;
-    if (!file.open(QIODevice::ReadOnly) || !Register(file.readAll(), info.lastModified(), &why))
+    if (!file.open(QIODevice::ReadOnly) || !Register(file.readAll(), UploadTime(info), &why))
       std::fprintf(stderr, "skipped %s: %s\n", qPrintable(info.fileName()), qPrintable(why));
   }
   UploadCount = static_cast<int>(files.size());

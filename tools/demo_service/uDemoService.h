@@ -25,7 +25,12 @@ class TDemoService {
   bool IsRunning() const { return Server.is_running(); }
 
   bool Verbose = false;  // one line per request on standard output
-  static constexpr size_t kMaxUpload = 32 * 1024 * 1024;
+  static constexpr size_t kMaxUpload = 32 * 1024 * 1024;  // larger uploads, sized or chunked, get 413
+  // Many clients at once, and none holds a worker long: a client that sends
+  // nothing for kClientTimeOutSeconds is dropped, so half-sent requests
+  // cannot keep others waiting.
+  static constexpr size_t kWorkers = 64;
+  static constexpr int kClientTimeOutSeconds = 3;
   static constexpr qint64 kMaxPackage = 8 * 1024 * 1024;  // unpacked, per entry
 
  private:
@@ -40,6 +45,7 @@ class TDemoService {
   QByteArray States(const QString& process, const QString& cls, const QString& period);
   // Empty text when the upload was kept, else the reason it was refused.
   QString Upload(const QByteArray& archive);
+  void ReceiveUpload(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
   bool Register(const QByteArray& archive, const QDateTime& when, QString* why);
   void LoadKeptUploads();
 
