@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -33,6 +34,10 @@ double Median(std::vector<double> values) {
 }
 
 double Ms(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
+
+// Processor time of this process (all threads, the demo service's too), so
+// that a busy machine shows as the gap between the two figures.
+double CpuMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // A store of the grade 2 process over a new database in its own folder.
 struct TBenchStore {
@@ -123,19 +128,27 @@ int main(int argc, char** argv) {
     std::vector<TPackageSource> forms;
     for (const QByteArray& package : packages) forms.push_back([package] { return package; });
 
-    std::vector<double> send;
+    std::vector<double> send, sendCpu, build;
     for (int r = 0; r < runs; ++r) {
       QElapsedTimer timer;
       timer.start();
+      BuildArchive(forms);
+      build.push_back(Ms(timer));
+      const double cpu = CpuMs();
+      timer.restart();
       const TExchangeMessage message = SendForms(service, {"p_id2", cls, context.Period}, forms);
       send.push_back(Ms(timer));
+      sendCpu.push_back(CpuMs() - cpu);
       if (message.Caption != "") std::printf("  send failed: %s\n", qPrintable(message.Text));
     }
     archive = BuildArchive(forms);
     std::printf("Send: %zu forms of p_id2, class of 30 pupils, %d values, archive %lld bytes, to the demo service\n",
                 packages.size(), values, static_cast<long long>(archive.size()));
-    std::printf("  SendForms (check service, build archive, upload): median %.1f ms of %d runs (goal < 500 ms)\n",
-                Median(send), runs);
+    std::printf(
+        "  SendForms (check service, build archive, upload): median %.1f ms of %d runs (goal < 500 ms), "
+        "processor %.1f ms\n",
+        Median(send), runs, Median(sendCpu));
+    std::printf("  of which BuildArchive alone: median %.1f ms\n", Median(build));
   }
 
   QTemporaryDir files;
@@ -145,21 +158,23 @@ int main(int argc, char** argv) {
     out.open(QIODevice::WriteOnly);
     out.write(archive);
   }
-  std::vector<double> first, again;
+  std::vector<double> first, firstCpu, again;
   for (int r = 0; r < runs; ++r) {
     TBenchStore target;
     QElapsedTimer timer;
     timer.start();
+    const double cpu = CpuMs();
     const TImportResult result = ImportArchive(*target.Store, file);
     first.push_back(Ms(timer));
+    firstCpu.push_back(CpuMs() - cpu);
     if (!result.AllImported()) std::printf("  import failed: %s\n", qPrintable(ImportResultMessage(result).Text));
     timer.restart();
     ImportArchive(*target.Store, file);
     again.push_back(Ms(timer));
   }
   std::printf("Load: that archive on an empty database (ImportArchive, %d runs)\n", runs);
-  std::printf("  first load: median %.1f ms (goal < 2000 ms)   same file again: median %.1f ms\n", Median(first),
-              Median(again));
+  std::printf("  first load: median %.1f ms (goal < 2000 ms), processor %.1f ms   same file again: median %.1f ms\n",
+              Median(first), Median(firstCpu), Median(again));
 
   demo.Stop();
   serving.join();
