@@ -34,18 +34,23 @@ void RunScript(const QStringList& lines, const IScriptProgress::TStatementRunner
 }  // namespace
 
 void TTALVEXDB::SetVersion(const QString& text) {
-  DBVersion = text;
-  SetEnv(QStringLiteral("dbversion"), text);
+  InTransaction([&] {
+    SetEnv(QStringLiteral("dbversion"), text);
+    const QString previous = DBVersion;
+    DBVersion = text;
+    AfterRollback([this, previous] { DBVersion = previous; });
+  });
 }
 
+// Each step and the version it reaches are stored as one unit.
 void TTALVEXDB::RunUpdates() {
-  {  // School-specific objects and relations, at every start.
+  InTransaction([&] {  // School-specific objects and relations, at every start.
     const auto document = TXmlDocument::Parse(LoadTextResource(QStringLiteral("RC_UP20150924")));
     const QString schoolCode = GetEnv(QStringLiteral("school")).remove(QStringLiteral("scid_"), Qt::CaseInsensitive);
     if (App().ObjsManager) App().ObjsManager->LoadInitObjectsFor(document->Root(), schoolCode);
     ApplySchoolInitRelations(document->Root(), schoolCode);
     if (DBVersion == QLatin1String("23-SEP-2015 0:00:00.0000")) SetVersion(QStringLiteral("24-SEP-2015 0:00:00.0000"));
-  }
+  });
   const char* const steps[][2] = {
       {"24-SEP-2015 0:00:00.0000", "30-SEP-2015 0:00:00.0000"},
       {"30-SEP-2015 0:00:00.0000", "10-MAY-2016 0:00:00.0000"},
@@ -55,7 +60,7 @@ void TTALVEXDB::RunUpdates() {
   for (const auto& step : steps)
     if (DBVersion == QLatin1String(step[0])) SetVersion(QString::fromLatin1(step[1]));
 
-  if (DBVersion == QLatin1String("20-MAR-2017 0:00:00.0000")) {
+  if (DBVersion == QLatin1String("20-MAR-2017 0:00:00.0000")) InTransaction([&] {
     const QStringList lines =
         LoadTextResourceString(QStringLiteral("RC_UP20170502")).split(QRegularExpression(QStringLiteral("\r?\n")));
     const auto execute = [this](const QString& statement) { UpdateSQL(statement); };
@@ -64,19 +69,19 @@ void TTALVEXDB::RunUpdates() {
     else
       RunScript(lines, execute);
     SetVersion(QStringLiteral("02-MAY-2017 0:00:00.0000"));
-  }
-  if (DBVersion == QLatin1String("02-MAY-2017 0:00:00.0000")) {
+  });
+  if (DBVersion == QLatin1String("02-MAY-2017 0:00:00.0000")) InTransaction([&] {
     UpdateSQL(QStringLiteral("delete from tb_relations where strdate=enddate;"));
     SetVersion(QStringLiteral("08-MAY-2018 0:00:00.0000"));
-  }
-  if (DBVersion == QLatin1String("08-MAY-2018 0:00:00.0000")) {
+  });
+  if (DBVersion == QLatin1String("08-MAY-2018 0:00:00.0000")) InTransaction([&] {
     for (const char* statement : kAlignSchoolYears) UpdateSQL(QString::fromLatin1(statement));
     SetVersion(QStringLiteral("07-JAN-2019 0:00:00.0000"));
-  }
-  if (DBVersion == QLatin1String("07-JAN-2019 0:00:00.0000")) {
+  });
+  if (DBVersion == QLatin1String("07-JAN-2019 0:00:00.0000")) InTransaction([&] {
     if (Clock().Today().year() == 2019)
       UpdateSQL(QStringLiteral(
           "update tb_relations set strdate = '01.09.2019' where strdate between '01.09.2019' and '31.08.2020'"));
     SetVersion(QStringLiteral("02-OCT-2019 0:00:00.0000"));
-  }
+  });
 }

@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
 #include <cmath>
+#include <ibase.h>
 
 #include "platform/uCodec.h"
 #include "platform/uResources.h"
@@ -114,6 +117,23 @@ QString TrimTrailingBlanks(QString s) {
   return s;
 }
 
+// Another seat changed or stored the same rows first: running the unit again
+// in a fresh snapshot resolves it.  A lock wait that ran out does not count.
+bool IsConcurrentChange(const EDBError& e) {
+  if (e.HasCode(isc_lock_timeout)) return false;
+  return e.HasCode(isc_update_conflict) || e.HasCode(isc_deadlock) || e.HasCode(isc_no_dup) ||
+         e.HasCode(isc_unique_key_violation);
+}
+
+EDBError UnsavedError(const EDBError& e) {
+  const QString sentence =
+      e.HasCode(isc_lock_timeout)
+          ? QStringLiteral("Данные заняты другим рабочим местом; изменения не сохранены. Повторите сохранение позже.")
+          : QStringLiteral("Эти же данные в это же время изменили на другом рабочем месте; изменения не сохранены. "
+                           "Повторите сохранение.");
+  return EDBError(sentence + "\n\r" + e.Text, e.Codes);
+}
+
 }  // namespace
 
 T_IBDataBase::T_IBDataBase()
@@ -121,10 +141,12 @@ T_IBDataBase::T_IBDataBase()
       DirectTransaction(std::make_unique<TIBTransaction>(*Database)),
       QueryTransaction(std::make_unique<TIBTransaction>(*Database)),
       UpdateTransaction(std::make_unique<TIBTransaction>(*Database)),
+      LatestTransaction(std::make_unique<TIBTransaction>(*Database)),
       Query(std::make_unique<TIBDataSet>(*QueryTransaction)),
       Update(std::make_unique<TIBSQL>(*UpdateTransaction)),
       Direct(std::make_unique<TIBSQL>(*DirectTransaction)) {
   Direct->ParamCheck = false;
+  LatestTransaction->ReadsLatest = true;
 }
 
 T_IBDataBase::~T_IBDataBase() {
@@ -149,10 +171,12 @@ void T_IBDataBase::Connect() {
 }
 
 void T_IBDataBase::Disconnect() {
+  Statements.clear();
   Query->Close();
   Update->Close();
   Direct->Close();
-  for (TIBTransaction* t : {DirectTransaction.get(), QueryTransaction.get(), UpdateTransaction.get()}) {
+  for (TIBTransaction* t :
+       {DirectTransaction.get(), QueryTransaction.get(), UpdateTransaction.get(), LatestTransaction.get()}) {
     try {
       t->Commit();
     } catch (const EDBError&) {
@@ -223,8 +247,9 @@ TDateTime T_IBDataBase::FieldAsDateTime(const QString& name, TUDataSet* dataSet)
 std::unique_ptr<TUDataSet> T_IBDataBase::GetData(const QString& sql) {
   TUDataBase::GetData(sql);
   try {
-    QueryTransaction->StartTransaction();
-    auto ds = std::make_unique<TIBDataSet>(*QueryTransaction);
+    TIBTransaction& transaction = ReadTransaction();
+    transaction.StartTransaction();
+    auto ds = std::make_unique<TIBDataSet>(transaction);
     ds->SelectSQL = sql;
     ds->Open();
     LogLine(QString::number(ds->RecordCount()));
@@ -235,11 +260,19 @@ std::unique_ptr<TUDataSet> T_IBDataBase::GetData(const QString& sql) {
   }
 }
 
+TIBTransaction& T_IBDataBase::ReadTransaction() { return InWork() ? *UpdateTransaction : *QueryTransaction; }
+
+TIBTransaction& T_IBDataBase::SelectTransaction() { return InWork() ? *UpdateTransaction : *LatestTransaction; }
+
 void T_IBDataBase::ResetQuery(const QString& sql) {
-  QueryTransaction->Commit();  // closes the shared query and every GetData dataset
-  Query->Close();
+  if (InWork()) {
+    Query->Rebind(*UpdateTransaction);
+  } else {
+    QueryTransaction->Commit();  // closes the shared query and every GetData dataset: a fresh snapshot
+    Query->Rebind(*QueryTransaction);
+  }
   Query->SelectSQL = sql;
-  QueryTransaction->StartTransaction();
+  ReadTransaction().StartTransaction();
 }
 
 void T_IBDataBase::DoQuery(const QString& sql) {
@@ -254,18 +287,19 @@ void T_IBDataBase::PrepareQuery(const QString& sql) {
 }
 
 void T_IBDataBase::OpenQuery() {
-  QueryTransaction->StartTransaction();
+  if (InWork() != Query->UsesTransaction(*UpdateTransaction)) Query->Rebind(ReadTransaction());
+  ReadTransaction().StartTransaction();
   Query->Open();
 }
 
 void T_IBDataBase::UpdateSQL(const QString& sql) {
   TUDataBase::UpdateSQL(sql);
-  Update->SetSQL(sql);
-  UpdateTransaction->StartTransaction();
-  Update->ExecQuery();
-  Update->Close();
-  Update->SetSQL(QString());
-  UpdateTransaction->Commit();
+  InTransaction([&] {
+    Update->SetSQL(sql);
+    Update->ExecQuery();
+    Update->Close();
+    Update->SetSQL(QString());
+  });
 }
 
 void T_IBDataBase::PrepareUpdate(const QString& sql) {
@@ -276,23 +310,138 @@ void T_IBDataBase::PrepareUpdate(const QString& sql) {
 void T_IBDataBase::SetUpdateParam(int index, const QVariant& value) { Update->SetParam(index, value); }
 
 void T_IBDataBase::ExecPrepared() {
-  UpdateTransaction->StartTransaction();
-  Update->ExecQuery();
-  Update->Close();
+  InTransaction([&] {
+    Update->ExecQuery();
+    Update->Close();
+  });
   Update->SetSQL(QString());
-  UpdateTransaction->Commit();
 }
 
 void T_IBDataBase::CommitDirect() { DirectTransaction->Commit(); }
 
 void T_IBDataBase::CloseQuery() {
   Query->Close();
-  QueryTransaction->Commit();
+  if (!InWork()) QueryTransaction->Commit();
 }
 
 void T_IBDataBase::CloseUpdate() {
   Update->Close();
-  UpdateTransaction->Commit();
+  if (!InWork()) UpdateTransaction->Commit();
+}
+
+void T_IBDataBase::InTransaction(const std::function<void()>& work) {
+  if (InWork()) {
+    work();
+    return;
+  }
+  for (int attempt = 1;; ++attempt) {
+    WorkDepth = 1;
+    try {
+      UpdateTransaction->LockTimeout = LockWaitSeconds;
+      UpdateTransaction->StartTransaction();
+      work();
+      EndWork(true);
+      return;
+    } catch (const EDBError& e) {
+      EndWork(false);
+      if (!IsConcurrentChange(e) && !e.HasCode(isc_lock_timeout)) throw;
+      if (attempt >= WorkAttempts || e.HasCode(isc_lock_timeout)) throw UnsavedError(e);
+      LogLine("Повтор после одновременного изменения: " + e.Text);
+      QThread::msleep(10 + QRandomGenerator::global()->bounded(40 * attempt));
+    } catch (...) {
+      EndWork(false);
+      throw;
+    }
+  }
+}
+
+void T_IBDataBase::EndWork(bool commit) {
+  WorkDepth = 0;
+  for (auto& [text, statement] : Statements) statement->CloseCursor();
+  Update->Close();
+  if (Query->UsesTransaction(*UpdateTransaction)) Query->Rebind(*QueryTransaction);
+  std::vector<std::function<void()>> actions;
+  if (commit) {
+    try {
+      UpdateTransaction->Commit();
+    } catch (...) {
+      try {
+        UpdateTransaction->Rollback();
+      } catch (...) {
+      }
+      for (auto& action : RollbackActions) action();
+      CommitActions.clear();
+      RollbackActions.clear();
+      throw;
+    }
+    actions.swap(CommitActions);
+  } else {
+    try {
+      UpdateTransaction->Rollback();
+    } catch (...) {
+      // a lost connection: the server drops the transaction itself
+    }
+    actions.swap(RollbackActions);
+  }
+  CommitActions.clear();
+  RollbackActions.clear();
+  for (auto& action : actions) action();
+}
+
+void T_IBDataBase::AfterCommit(std::function<void()> action) {
+  if (InWork())
+    CommitActions.push_back(std::move(action));
+  else
+    action();
+}
+
+void T_IBDataBase::AfterRollback(std::function<void()> action) {
+  if (InWork()) RollbackActions.push_back(std::move(action));
+}
+
+TIBStatement& T_IBDataBase::Statement(const QString& sql) {
+  auto& slot = Statements[sql];
+  if (!slot) {
+    try {
+      TIBTransaction& transaction = SelectTransaction();
+      transaction.StartTransaction();
+      slot = std::make_unique<TIBStatement>(transaction, sql);
+    } catch (...) {
+      Statements.erase(sql);
+      throw;
+    }
+  }
+  return *slot;
+}
+
+namespace {
+QString ParamsText(const std::vector<QVariant>& params) {
+  QStringList texts;
+  for (const QVariant& p : params)
+    texts << (p.isNull()                         ? QStringLiteral("NULL")
+              : p.typeId() == QMetaType::QDate ? FormatDDMMYYYY(p.toDate())
+                                               : ToText(p));
+  return " [" + texts.join(QStringLiteral("; ")) + ']';
+}
+}  // namespace
+
+void T_IBDataBase::Exec(const QString& sql, const std::vector<QVariant>& params) {
+  if (OnLogLine) LogLine("Exec ( " + sql + " )" + ParamsText(params));
+  InTransaction([&] {
+    TIBStatement& statement = Statement(sql);
+    statement.SetParams(params);
+    statement.Execute(*UpdateTransaction);
+  });
+}
+
+TIBStatement& T_IBDataBase::Select(const QString& sql, const std::vector<QVariant>& params) {
+  if (OnLogLine) LogLine("Select ( " + sql + " )" + ParamsText(params));
+  TIBStatement& statement = Statement(sql);
+  statement.SetParams(params);
+  TIBTransaction& transaction = SelectTransaction();
+  transaction.StartTransaction();
+  statement.Open(transaction);
+  return statement;
 }
 
 void T_IBDataBase::ExecDirect(const QString& sql) {

@@ -1,16 +1,20 @@
 #pragma once
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "store/uIBDataSet.h"
 #include "store/uIBObjects.h"
 #include "store/uIBSQL.h"
+#include "store/uIBStatement.h"
 #include "store/uUDataBase.h"
 
 // The database session on one Firebird connection.  Three transactions:
-// DirectTransaction (ExecDirect only), QueryTransaction (the shared query and
-// every GetData dataset) and UpdateTransaction (the shared update statement).
-// Transactions start lazily; every modifying statement is committed right
-// after it ran, and nothing is ever rolled back explicitly.
+// DirectTransaction (ExecDirect only), QueryTransaction (reads outside a unit
+// of work) and UpdateTransaction (the unit of work: every write, and the reads
+// made inside the unit so that they see its own writes).  Transactions start
+// lazily.  A write outside a unit is a unit of its own.  Prepared selects
+// outside a unit read in LatestTransaction, which always sees the last commits.
 class T_IBDataBase : public TUDataBase {
  public:
   T_IBDataBase();
@@ -20,6 +24,7 @@ class T_IBDataBase : public TUDataBase {
   std::unique_ptr<TIBTransaction> DirectTransaction;
   std::unique_ptr<TIBTransaction> QueryTransaction;
   std::unique_ptr<TIBTransaction> UpdateTransaction;
+  std::unique_ptr<TIBTransaction> LatestTransaction;  // prepared selects outside a unit
   std::unique_ptr<TIBDataSet> Query;
   std::unique_ptr<TIBSQL> Update;
   std::unique_ptr<TIBSQL> Direct;
@@ -56,6 +61,30 @@ class T_IBDataBase : public TUDataBase {
   // Runs the text as given (a colon is not a parameter marker) and commits.
   void ExecDirect(const QString& sql);
 
+  // Unit of work.  Every write made inside `work` shares one transaction,
+  // committed when work returns; an exception rolls all of it back and is
+  // rethrown.  Nested calls join the outer unit.  When the outermost unit
+  // meets another seat's concurrent change (an update conflict, a key that
+  // seat has just stored) it is rolled back and run again, a few times at
+  // most: keep in-memory effects in AfterCommit/AfterRollback.
+  void InTransaction(const std::function<void()>& work);
+  bool InWork() const { return WorkDepth > 0; }
+  // Runs when the outermost unit has committed / has been rolled back; outside
+  // a unit AfterCommit runs at once.
+  void AfterCommit(std::function<void()> action);
+  void AfterRollback(std::function<void()> action);
+  int WorkAttempts = 5;
+  // Seconds a write waits for a row another seat holds.
+  int LockWaitSeconds = 10;
+
+  // Prepared statements, kept for the session and run in the current unit
+  // (a write outside a unit is a unit of its own).  Select leaves the cursor
+  // open on the returned statement: read it with Fetch and Value.
+  void Exec(const QString& sql, const std::vector<QVariant>& params = {});
+  TIBStatement& Select(const QString& sql, const std::vector<QVariant>& params = {});
+  // The prepared statement for the text (run it in UpdateTransaction inside a unit).
+  TIBStatement& Statement(const QString& sql);
+
   // Connect, for the local database file also creating it when it is missing
   // (dialect 1, default character set WIN1251, the schema script "RC_SCHEMA").
   // A local file that is not a database or is held by another program gives
@@ -65,6 +94,12 @@ class T_IBDataBase : public TUDataBase {
 
  private:
   TIBDataSet& DataSetOf(TUDataSet* dataSet);
+  TIBTransaction& ReadTransaction();
+  TIBTransaction& SelectTransaction();
+  void EndWork(bool commit);
+  int WorkDepth = 0;
+  std::vector<std::function<void()>> CommitActions, RollbackActions;
+  std::map<QString, std::unique_ptr<TIBStatement>> Statements;
   void ResetQuery(const QString& sql);
   void CreateLocalDataBase();
 };

@@ -59,6 +59,11 @@ void TIBDataSet::Close() {
   SingleRow.clear();
 }
 
+void TIBDataSet::Rebind(TIBTransaction& transaction) {
+  Close();
+  Transaction = &transaction;
+}
+
 void TIBDataSet::Open() {
   Close();
   Columns.clear();

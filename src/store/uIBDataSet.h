@@ -25,6 +25,9 @@ class TIBDataSet : public TUDataSet {
   // Prepares SelectSQL in the transaction (which must be active) and moves to the first row.
   void Open();
   void Close();
+  // Closes the dataset and moves it to another transaction of the same connection.
+  void Rebind(TIBTransaction& transaction);
+  bool UsesTransaction(const TIBTransaction& transaction) const { return Transaction == &transaction; }
   bool Active() const { return Opened; }
   void First() override;
   void Next() override;

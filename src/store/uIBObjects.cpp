@@ -135,7 +135,26 @@ void TIBTransaction::StartTransaction() {
   if (Tra) return;
   IAttachment* att = Database.Handle();
   TStatus st;
-  Tra = Call([&] { return att->startTransaction(&st, 0, nullptr); });
+  if (LockTimeout <= 0 && !ReadsLatest) {
+    Tra = Call([&] { return att->startTransaction(&st, 0, nullptr); });
+    return;
+  }
+  IXpbBuilder* tpb = Call([&] { return Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0); });
+  try {
+    Call([&] {
+      if (ReadsLatest) {
+        for (const unsigned char tag : {isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_read}) tpb->insertTag(&st, tag);
+        return;
+      }
+      for (const unsigned char tag : {isc_tpb_concurrency, isc_tpb_write, isc_tpb_wait}) tpb->insertTag(&st, tag);
+      tpb->insertInt(&st, isc_tpb_lock_timeout, LockTimeout);
+    });
+    Tra = Call([&] { return att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)); });
+  } catch (...) {
+    tpb->dispose();
+    throw;
+  }
+  tpb->dispose();
 }
 
 void TIBTransaction::CloseDataSets() {
@@ -154,6 +173,11 @@ void TIBTransaction::Rollback() {
   if (!Tra) return;
   CloseDataSets();
   TStatus st;
-  Call([&] { Tra->rollback(&st); });
+  try {
+    Call([&] { Tra->rollback(&st); });
+  } catch (...) {
+    Release(Tra);  // the connection is gone: the server drops the transaction itself
+    throw;
+  }
   Tra = nullptr;
 }

@@ -60,8 +60,16 @@ class TIBTransaction {
 
   TIBConnection& Database;
 
+  // Seconds a statement waits for a row another transaction holds before it
+  // fails with a lock conflict; 0 waits as long as it takes.
+  int LockTimeout = 0;
+  // Read-only and read committed: every statement sees the latest commits,
+  // so the transaction can stay open for the whole session.
+  bool ReadsLatest = false;
+
   bool InTransaction() const { return Tra != nullptr; }
-  // Default parameters: snapshot isolation, wait on lock conflicts.
+  // Snapshot isolation, read-write, waiting on lock conflicts (up to
+  // LockTimeout); or see ReadsLatest.
   void StartTransaction();
   // Closes the datasets open in this transaction first.
   void Commit();

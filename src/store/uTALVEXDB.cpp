@@ -60,9 +60,12 @@ TTALVEXDB::TTALVEXDB(const QString& schoolName, std::function<void(const QString
       ExecDirect(QStringLiteral("CREATE TABLE ST_ENVIRONMENT (VARNAME VARCHAR(255) NOT NULL,VARVALUE VARCHAR(1024));"));
       SetVersion(QStringLiteral("23-SEP-2015 0:00:00.0000"));
     }
-    if (!schoolName.isEmpty()) SetEnv(QStringLiteral("school"), schoolName);
-
-    LoadDefinitions();
+    // The definitions of the process go in as one unit: a first start is a
+    // single commit, and a start that fails half-way leaves nothing behind.
+    InTransaction([&] {
+      if (!schoolName.isEmpty()) SetEnv(QStringLiteral("school"), schoolName);
+      LoadDefinitions();
+    });
     RunUpdates();
   } catch (...) {
     ReleaseDefinitions();

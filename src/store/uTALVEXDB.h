@@ -29,6 +29,16 @@ QString SqlNumberText(double value);      // "2.5", "3", "1E-6"
 QString SqlScientificText(double value);  // " 2.50000000000000E+0000"
 QString SqlDate(const QDate& date);       // "01.09.2017"; an invalid date means today
 
+// One indicator value to store (IsNull: the value is cleared).
+struct TIndicatorWrite {
+  int Ind;
+  int Obj;
+  int Period;
+  int DataKind;
+  double Value;
+  bool IsNull;
+};
+
 // The domain store: objects with typed attributes, dated relations, indicator
 // values with history and the environment, over the local database.  Its
 // construction loads the definitions of the current process, publishes the
@@ -67,9 +77,14 @@ class TTALVEXDB : public T_IBDataBase {
   void ApplySchoolInitRelations(const TXmlElement& root, const QString& schoolCode);
   void LoadRbCodes(const TXmlElement& root);
 
-  // Indicator values and the environment.
+  // Indicator values and the environment.  A changed value keeps the value it
+  // replaces as a history row dated with the moment; the same value again
+  // writes nothing.
   void SetIndicatorValue(int ind, int obj, int period, int dataKind, const QDateTime& moment, double value,
                          bool isNull);
+  // Stores the batch as one unit (value rows with their history rows): all or
+  // nothing.  A key given twice keeps its last value.
+  void SetIndicatorValues(const std::vector<TIndicatorWrite>& values, const QDateTime& moment);
   QString QueryIndicators(const QString& queryXml);
   QString GetEnv(const QString& name);
   void SetEnv(const QString& name, const QString& value);
@@ -83,6 +98,7 @@ class TTALVEXDB : public T_IBDataBase {
   void InstallHooks();
   void ApplyRelationItems(const TXmlElement& root, const QString* schoolCode);
   void ReleaseDefinitions();
+  void WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment);
 
   std::unique_ptr<TRBManager> RBManager;
   std::unique_ptr<TObjsManager> ObjsManager;

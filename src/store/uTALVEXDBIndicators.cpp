@@ -1,5 +1,7 @@
 // Indicator values with their history, the values query, and the environment.
 #include <QHash>
+#include <map>
+#include <tuple>
 
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
@@ -29,30 +31,54 @@ QString DisplayNumberText(double value) { return SqlNumberText(value).replace('.
 
 void TTALVEXDB::SetIndicatorValue(int ind, int obj, int period, int dataKind, const QDateTime& moment, double value,
                                   bool isNull) {
-  const QString key = " and OBJ=" + QString::number(obj) + " AND PERIOD=" + QString::number(period) +
-                      " AND DATAKIND=" + QString::number(dataKind) + " AND UPDATED='" + NullDate + "';";
-  const QString m = FormatMoment(moment);
-  const QString newText = isNull ? QStringLiteral("NULL") : SqlNumberText(value);
-  const QString indText = QString::number(ind);
+  SetIndicatorValues({TIndicatorWrite{ind, obj, period, dataKind, value, isNull}}, moment);
+}
 
-  DoQuery("SELECT INDVALUE, INSDATE FROM TB_INDICATORS WHERE IND=" + indText + key);
-  if (!Eof()) {
-    const QVariant oldValue = FieldAsVariant("INDVALUE");
-    const QString oldText = oldValue.isNull() ? QStringLiteral("NULL") : SqlNumberText(oldValue.toDouble());
-    if (newText == oldText) return;  // the same value keeps its entry moment
-    const QString previousMoment = FormatMoment(FromDateTime(FieldAsDateTime("INSDATE")));
-    UpdateSQL("UPDATE TB_INDICATORS SET INDVALUE=" + newText + ", INSDATE='" + m + "' WHERE IND=" + indText + key);
-    UpdateSQL("INSERT INTO TB_INDICATORS (IND,OBJ,PERIOD,DATAKIND,UPDATED,INDVALUE,INSDATE) VALUES (" + indText + "," +
-              QString::number(obj) + "," + QString::number(period) + "," + QString::number(dataKind) + ",'" + m +
-              "'," + oldText + ",'" + previousMoment + "');");
-    CloseUpdate();
+void TTALVEXDB::SetIndicatorValues(const std::vector<TIndicatorWrite>& values, const QDateTime& moment) {
+  // The last value of a key wins; the keys keep the order they came in.
+  std::vector<TIndicatorWrite> writes;
+  std::map<std::tuple<int, int, int, int>, size_t> position;
+  for (const TIndicatorWrite& value : values) {
+    const auto key = std::make_tuple(value.Ind, value.Obj, value.Period, value.DataKind);
+    if (const auto found = position.find(key); found != position.end()) {
+      writes[found->second] = value;
+      continue;
+    }
+    position.emplace(key, writes.size());
+    writes.push_back(value);
+  }
+  // Moments are kept to the second, as the operator sees them.
+  const QDateTime m(moment.date(), QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
+  InTransaction([&] {
+    for (const TIndicatorWrite& write : writes) WriteIndicatorValue(write, m);
+  });
+}
+
+void TTALVEXDB::WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment) {
+  const std::vector<QVariant> key = {write.Ind, write.Obj, write.Period, write.DataKind};
+  const QVariant newValue = write.IsNull ? QVariant() : QVariant(write.Value);
+  TIBStatement& current = Select(QStringLiteral("SELECT INDVALUE, INSDATE FROM TB_INDICATORS WHERE IND=? AND OBJ=? "
+                                                "AND PERIOD=? AND DATAKIND=? AND UPDATED='01.01.1900'"),
+                                 key);
+  if (current.Fetch()) {
+    const QVariant oldValue = current.Value(0);
+    const QVariant previousMoment = current.Value(1);
+    current.CloseCursor();
+    const auto text = [](const QVariant& v) { return v.isNull() ? QStringLiteral("NULL") : SqlNumberText(v.toDouble()); };
+    if (text(oldValue) == text(newValue)) return;  // the same value keeps its entry moment
+    Exec(QStringLiteral("UPDATE TB_INDICATORS SET INDVALUE=?, INSDATE=? WHERE IND=? AND OBJ=? AND PERIOD=? "
+                        "AND DATAKIND=? AND UPDATED='01.01.1900'"),
+         {newValue, moment, write.Ind, write.Obj, write.Period, write.DataKind});
+    Exec(QStringLiteral("INSERT INTO TB_INDICATORS (IND,OBJ,PERIOD,DATAKIND,UPDATED,INDVALUE,INSDATE) "
+                        "VALUES (?,?,?,?,?,?,?)"),
+         {write.Ind, write.Obj, write.Period, write.DataKind, moment, oldValue, previousMoment});
     return;
   }
-  if (isNull) return;
-  UpdateSQL("INSERT INTO TB_INDICATORS (IND,OBJ,PERIOD,DATAKIND,UPDATED,INDVALUE,INSDATE) VALUES (" + indText + "," +
-            QString::number(obj) + "," + QString::number(period) + "," + QString::number(dataKind) + ",'" + NullDate +
-            "'," + newText + ",'" + m + "');");
-  CloseUpdate();
+  current.CloseCursor();
+  if (write.IsNull) return;
+  Exec(QStringLiteral("INSERT INTO TB_INDICATORS (IND,OBJ,PERIOD,DATAKIND,UPDATED,INDVALUE,INSDATE) "
+                      "VALUES (?,?,?,?,'01.01.1900',?,?)"),
+       {write.Ind, write.Obj, write.Period, write.DataKind, newValue, moment});
 }
 
 QString TTALVEXDB::QueryIndicators(const QString& queryXml) {
@@ -95,13 +121,20 @@ QString TTALVEXDB::QueryIndicators(const QString& queryXml) {
 }
 
 QString TTALVEXDB::GetEnv(const QString& name) {
-  DoQuery("SELECT VARVALUE FROM ST_ENVIRONMENT WHERE VARNAME=" + SqlStr(name));
-  First();
-  return FieldAsString("VARVALUE");
+  TIBStatement& variable = Select(QStringLiteral("SELECT VARVALUE FROM ST_ENVIRONMENT WHERE VARNAME=?"), {name});
+  const QString value = variable.Fetch() ? variable.Value(0).toString() : QString();
+  variable.CloseCursor();
+  return value;
 }
 
 void TTALVEXDB::SetEnv(const QString& name, const QString& value) {
-  UpdateSQL("DELETE FROM ST_ENVIRONMENT WHERE VARNAME=" + SqlStr(name));
-  UpdateSQL("INSERT INTO ST_ENVIRONMENT ( VARNAME, VARVALUE) VALUES (" + SqlStr(name) + ", " + SqlStr(value) + ")");
-  CloseUpdate();
+  try {
+    InTransaction([&] {
+      Exec(QStringLiteral("DELETE FROM ST_ENVIRONMENT WHERE VARNAME=?"), {name});
+      Exec(QStringLiteral("INSERT INTO ST_ENVIRONMENT (VARNAME, VARVALUE) VALUES (?, ?)"), {name, value});
+    });
+  } catch (const EDBError& e) {
+    // The stored value stays as it was.
+    throw EDBError("Значение \"" + name + "\" не сохранено: " + e.Text, e.Codes);
+  }
 }

@@ -44,25 +44,30 @@ double FloatOf(const TDFLD& field) {
 }  // namespace
 
 int TTALVEXDB::CreateObject(TMClass* metaClass, const QString& name) {
-  DoQuery("select ID from tb_objects where idname=" + SqlStr(name) + " and disabled>'" + NullDate + "';");
   int id = -1;
-  if (!Eof()) {
-    // A disabled object of that name comes back to life with its old values.
-    id = FieldAsInteger("ID");
-    UpdateSQL("update tb_objects set disabled='" + NullDate + "' where id=" + QString::number(id));
-    CloseUpdate();
-  } else {
-    DoQuery("SELECT ID FROM NEW_OBJECT(" + SqlStr(metaClass->ClassName) + "," + SqlStr(name) + ");");
-    if (!Eof()) id = FieldAsInteger("ID");
-  }
-  CloseQuery();  // commits the procedure's insert
+  InTransaction([&] {
+    id = -1;
+    TIBStatement& disabled =
+        Select(QStringLiteral("select ID from tb_objects where idname=? and disabled>'01.01.1900'"), {name});
+    if (disabled.Fetch()) {
+      // A disabled object of that name comes back to life with its old values.
+      id = disabled.Value(0).toInt();
+      disabled.CloseCursor();
+      Exec(QStringLiteral("update tb_objects set disabled='01.01.1900' where id=?"), {id});
+      return;
+    }
+    disabled.CloseCursor();
+    TIBStatement& created = Statement(QStringLiteral("EXECUTE PROCEDURE NEW_OBJECT(?, ?)"));
+    created.SetParams({metaClass->ClassName, name});
+    created.Execute(*UpdateTransaction);
+    id = created.Value(0).toInt();
+  });
   return id;
 }
 
 void TTALVEXDB::DisableObject(TDObject* object) {
-  UpdateSQL("UPDATE TB_OBJECTS SET DISABLED=current_timestamp WHERE ID=" + QString::number(object->Id) +
-            " and CLASS=" + SqlStr(object->MetaClass->ClassName) + ";");
-  CloseUpdate();
+  Exec(QStringLiteral("UPDATE TB_OBJECTS SET DISABLED=current_timestamp WHERE ID=? and CLASS=?"),
+       {object->Id, object->MetaClass->ClassName});
 }
 
 void TTALVEXDB::LoadClassObjects(TMClass* metaClass) {
@@ -109,37 +114,38 @@ void TTALVEXDB::LoadAttributes(TMClass* metaClass, const std::vector<int>& ids, 
 }
 
 void TTALVEXDB::SaveObject(TDObject* object) {
-  if (object->Id < 1) object->Id = CreateObject(object->MetaClass, object->Name);
-  if (object->Id <= 0) return;
-  const QString id = QString::number(object->Id);
-  for (const auto& field : object->Values) {
-    if (!field->Modified || field->IsNull()) continue;
-    const QString name = SqlStr(field->Definition->Name);
-    switch (field->Definition->TypeCode) {
-      case atInteger:
-      case atCode:
-        UpdateSQL("execute procedure SET_ATTR_INT(" + id + "," + name + "," + QString::number(IntegerOf(*field)) + ");");
-        break;
-      case atFloat:
-        UpdateSQL("execute procedure SET_ATTR_FLOAT(" + id + "," + name + "," + SqlScientificText(FloatOf(*field)) +
-                  ");");
-        break;
-      case atDate:
-        UpdateSQL("execute procedure SET_ATTR_DATE(" + id + "," + name + ",'" +
-                  FormatDDMMYYYY(field->Value.toDateTime().date()) + "');");
-        break;
-      case atText:
-        UpdateSQL("execute procedure SET_ATTR_BLOB(" + id + "," + name + "," + SqlStr(field->Value.toString()) + ");");
-        break;
-      case atBlob:
-        PrepareUpdate("execute procedure SET_ATTR_BLOB(" + id + "," + name + ",:param1);");
-        SetUpdateParam(0, field->Value);
-        ExecPrepared();
-        break;
-      default:
-        UpdateSQL("execute procedure SET_ATTR_STR(" + id + "," + name + "," + SqlStr(field->Value.toString()) + ");");
-        break;
+  InTransaction([&] {
+    if (object->Id < 1) {
+      const int previousId = object->Id;
+      object->Id = CreateObject(object->MetaClass, object->Name);
+      AfterRollback([object, previousId] { object->Id = previousId; });  // the new row is gone
     }
-    field->Modified = false;
-  }
+    if (object->Id <= 0) return;
+    for (const auto& field : object->Values) {
+      if (!field->Modified || field->IsNull()) continue;
+      const QString name = field->Definition->Name;
+      switch (field->Definition->TypeCode) {
+        case atInteger:
+        case atCode:
+          Exec(QStringLiteral("EXECUTE PROCEDURE SET_ATTR_INT(?, ?, ?)"), {object->Id, name, IntegerOf(*field)});
+          break;
+        case atFloat:
+          Exec(QStringLiteral("EXECUTE PROCEDURE SET_ATTR_FLOAT(?, ?, ?)"), {object->Id, name, FloatOf(*field)});
+          break;
+        case atDate:
+          Exec(QStringLiteral("EXECUTE PROCEDURE SET_ATTR_DATE(?, ?, ?)"),
+               {object->Id, name, field->Value.toDateTime().date()});
+          break;
+        case atText:
+        case atBlob:
+          Exec(QStringLiteral("EXECUTE PROCEDURE SET_ATTR_BLOB(?, ?, ?)"), {object->Id, name, field->Value});
+          break;
+        default:
+          Exec(QStringLiteral("EXECUTE PROCEDURE SET_ATTR_STR(?, ?, ?)"), {object->Id, name, field->Value.toString()});
+          break;
+      }
+      TDFLD* written = field.get();
+      AfterCommit([written] { written->Modified = false; });  // a rolled-back value stays to be saved
+    }
+  });
 }

@@ -1,6 +1,7 @@
 // Dated relations between objects ("is_class_of", "is_student_of").
 #include "catalogue/uObjsManager.h"
 #include "platform/uAppGlobals.h"
+#include "platform/uClock.h"
 #include "platform/uDateTime.h"
 #include "platform/uXml.h"
 #include "store/uTALVEXDB.h"
@@ -13,35 +14,41 @@ QString Ids(TDObject* a, TDObject* b) {
 
 void TTALVEXDB::AddRelation(const QString& name, TDObject* a, TDObject* b, const QDate& date) {
   if (!a || !b) return;
+  const bool joined = InWork();
   try {
-    const QString d = SqlDate(date);
-    DoQuery("SELECT STRDATE FROM TB_RELATIONS WHERE RELATION=" + SqlDStr(name) + Ids(a, b) + " and STRDATE<=\"" + d +
-            "\" and (ENDDATE=\"" + NullDate + "\" or ENDDATE>\"" + d + "\");");
-    if (!Eof()) return;  // already current at that date
-    UpdateSQL("INSERT INTO TB_RELATIONS (RELATION,AOBJ,BOBJ,STRDATE,ENDDATE) VALUES (" + SqlDStr(name) + "," +
-              QString::number(a->Id) + "," + QString::number(b->Id) + ",\"" + d + "\",\"" + NullDate + "\");");
-    CloseUpdate();
+    InTransaction([&] {
+      const QDate d = date.isValid() ? date : Clock().Today();
+      TIBStatement& current = Select(QStringLiteral("SELECT STRDATE FROM TB_RELATIONS WHERE RELATION=? and AOBJ=? and "
+                                                    "BOBJ=? and STRDATE<=? and (ENDDATE='01.01.1900' or ENDDATE>?)"),
+                                     {name, a->Id, b->Id, d, d});
+      const bool exists = current.Fetch();
+      current.CloseCursor();
+      if (exists) return;  // already current at that date
+      Exec(QStringLiteral("INSERT INTO TB_RELATIONS (RELATION,AOBJ,BOBJ,STRDATE,ENDDATE) VALUES (?,?,?,?,'01.01.1900')"),
+           {name, a->Id, b->Id, d});
+    });
   } catch (const std::exception&) {
-    // The relation is simply not added.
+    if (joined) throw;  // the enclosing unit must not be stored without it
+    // On its own the relation is simply not added.
   }
 }
 
 void TTALVEXDB::EndRelation(const QString& name, TDObject* a, TDObject* b, const QDate& endDate,
                             const QDate& asOfDate) {
   if (!a || !b) return;
+  const bool joined = InWork();
   try {
-    const QString e = SqlDate(endDate);
-    const QString s = asOfDate.isValid() ? SqlDate(asOfDate) : e;
-    const QString where = " RELATION=" + SqlDStr(name) + Ids(a, b) + " and STRDATE<=\"" + s + "\" and ENDDATE=\"" +
-                          NullDate + "\";";
+    const QDate e = endDate.isValid() ? endDate : Clock().Today();
+    const QDate s = asOfDate.isValid() ? asOfDate : e;
     // Ending a relation on the day it is looked at removes the open row.
+    const QString where =
+        QStringLiteral(" WHERE RELATION=? and AOBJ=? and BOBJ=? and STRDATE<=? and ENDDATE='01.01.1900'");
     if (s != e)
-      UpdateSQL("UPDATE TB_RELATIONS SET ENDDATE=\"" + e + "\" WHERE " + where);
+      Exec("UPDATE TB_RELATIONS SET ENDDATE=?" + where, {e, name, a->Id, b->Id, s});
     else
-      UpdateSQL("DELETE FROM TB_RELATIONS WHERE" + where);
-    CommitDirect();
-    CloseUpdate();
+      Exec("DELETE FROM TB_RELATIONS" + where, {name, a->Id, b->Id, s});
   } catch (const std::exception&) {
+    if (joined) throw;
   }
 }
 

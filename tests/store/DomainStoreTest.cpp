@@ -113,9 +113,11 @@ TEST_F(DomainStoreTest, AttributeTypesRoundTrip) {
   Store->OnLogLine = [&](const QString& line) { statements << line; };
   school->Store();
   Store->OnLogLine = nullptr;
-  EXPECT_TRUE(statements.filter("SET_ATTR_FLOAT(").join(' ').contains(" 2.50000000000000E+0000"));
-  EXPECT_TRUE(statements.filter("SET_ATTR_DATE(").join(' ').contains("'01.09.1935'"));
-  EXPECT_TRUE(statements.filter("SET_ATTR_BLOB(").join(' ').contains(":param1"));
+  // Values travel as parameters of prepared statements, never inside the SQL text.
+  for (const char* procedure : {"SET_ATTR_FLOAT(?, ?, ?)", "SET_ATTR_DATE(?, ?, ?)", "SET_ATTR_BLOB(?, ?, ?)"})
+    EXPECT_EQ(statements.filter(procedure).size(), 1) << procedure;
+  EXPECT_TRUE(statements.filter("SET_ATTR_DATE(").join(' ').contains("01.09.1935"));
+  EXPECT_TRUE(statements.filter("SET_ATTR_BLOB(").join(' ').contains("двоичные данные"));
   EXPECT_FALSE(school->IsModified());
 
   Open();

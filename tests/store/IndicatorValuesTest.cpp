@@ -78,13 +78,13 @@ TEST_F(IndicatorValuesTest, HistoryOfOneValue) {
   EXPECT_EQ(rows[2].Updated, "12.04.2018");
 }
 
-TEST_F(IndicatorValuesTest, StatementsUsePointsWhateverTheLocale) {
+TEST_F(IndicatorValuesTest, ValuesTravelAsParametersWhateverTheLocale) {
   const QLocale saved;
   QLocale::setDefault(QLocale(QLocale::German));
   Set(T1, 2.5);
   QStringList statements;
   Store->OnLogLine = [&](const QString& line) {
-    if (line.startsWith("UpdateSQL")) statements << line;
+    if (line.startsWith("Exec")) statements << line;
   };
   Set(T2, 2.5);
   EXPECT_TRUE(statements.isEmpty());
@@ -92,8 +92,16 @@ TEST_F(IndicatorValuesTest, StatementsUsePointsWhateverTheLocale) {
   Store->OnLogLine = nullptr;
   QLocale::setDefault(saved);
   ASSERT_EQ(statements.size(), 2);
-  EXPECT_TRUE(statements[0].contains("SET INDVALUE=2.75, INSDATE='11.04.2018 09:00:00'"));
-  EXPECT_TRUE(statements[1].contains(",'11.04.2018 09:00:00',2.5,'10.04.2018 10:05:00');"));
+  EXPECT_TRUE(statements[0].startsWith("Exec ( UPDATE TB_INDICATORS SET INDVALUE=?, INSDATE=? WHERE"));
+  EXPECT_TRUE(statements[1].startsWith("Exec ( INSERT INTO TB_INDICATORS"));
+  EXPECT_FALSE(statements.join(' ').contains("2.75 "));
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].Value.toDouble(), 2.75);
+  EXPECT_EQ(rows[0].Updated, "01.01.1900");
+  EXPECT_EQ(rows[1].Value.toDouble(), 2.5);
+  EXPECT_EQ(rows[1].InsDate, "10.04.2018 10:05:00");
+  EXPECT_EQ(rows[1].Updated, "11.04.2018 09:00:00");
 }
 
 TEST_F(IndicatorValuesTest, QueryAnswersTheCrossProductWithoutNulls) {

@@ -168,7 +168,7 @@ TEST_F(Session, FailedUpdateThenSuccessfulOneCommits) {
   } catch (const EDBError& e) {
     EXPECT_TRUE(e.Text.contains("ID")) << e.Text.toStdString();
   }
-  EXPECT_TRUE(Db->UpdateTransaction->InTransaction());
+  EXPECT_FALSE(Db->UpdateTransaction->InTransaction());  // the failed write was rolled back whole
   Db->UpdateSQL("INSERT INTO T_ROWS (ID, V) VALUES (5, 'ok')");
   EXPECT_FALSE(Db->UpdateTransaction->InTransaction());
   auto other = Other();

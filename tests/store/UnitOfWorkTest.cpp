@@ -1,0 +1,111 @@
+// Writes grouped into one unit: stored whole or not at all.
+#include <QDateTime>
+
+#include "StoreFixture.h"
+
+namespace {
+const QDateTime T1{QDate(2018, 4, 10), QTime(10, 5)};
+const QDateTime T2{QDate(2018, 4, 11), QTime(9, 0)};
+constexpr int kPeriod = 18204;
+}  // namespace
+
+class UnitOfWorkTest : public StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    Open();
+    Ind = Object("ind_t.1.")->Id;
+    Ind2 = Object("ind_t.2.")->Id;
+    Pupil = Class("objects.EduStudent")->NewObject("std_u")->Id;
+  }
+  // The database refuses the value 666 in any indicator row, and with
+  // refuseHistory every history row: a write that fails half-way.
+  void InstallRefusal(bool refuseHistory) {
+    Store->ExecDirect(QStringLiteral("CREATE EXCEPTION E_REFUSED 'refused'"));
+    Store->ExecDirect(QString("CREATE TRIGGER TR_REFUSE FOR TB_INDICATORS BEFORE INSERT OR UPDATE AS BEGIN "
+                              "IF (NEW.INDVALUE = 666 %1) THEN EXCEPTION E_REFUSED; END")
+                          .arg(refuseHistory ? "OR NEW.UPDATED <> '01.01.1900'" : ""));
+  }
+  int Rows(const QString& where = "1=1") {
+    return Count(QString("select count(*) as N from TB_INDICATORS where OBJ=%1 and %2").arg(Pupil).arg(where));
+  }
+  double Current(int ind) {
+    Store->CloseQuery();
+    auto data = Store->GetData(QString("select INDVALUE from TB_INDICATORS where IND=%1 and OBJ=%2 and "
+                                       "UPDATED='01.01.1900'")
+                                   .arg(ind)
+                                   .arg(Pupil));
+    data->First();
+    return Store->FieldAsFloat("INDVALUE", data.get());
+  }
+  int Ind = 0, Ind2 = 0, Pupil = 0;
+};
+
+TEST_F(UnitOfWorkTest, BatchIsStoredWholeWithHistory) {
+  Store->SetIndicatorValues({{Ind, Pupil, kPeriod, 1, 3, false}, {Ind2, Pupil, kPeriod, 1, 1, false}}, T1);
+  EXPECT_EQ(Rows(), 2);
+  // Changed, unchanged, cleared, given twice (the last value counts), and a
+  // first entry without a value (nothing to write).
+  Store->SetIndicatorValues({{Ind, Pupil, kPeriod, 1, 4, false},
+                             {Ind2, Pupil, kPeriod, 1, 1, false},
+                             {Ind, Pupil, kPeriod, 2, 0, true},
+                             {Ind, Pupil, kPeriod, 1, 5, false}},
+                            T2);
+  EXPECT_EQ(Current(Ind), 5);
+  EXPECT_EQ(Current(Ind2), 1);
+  EXPECT_EQ(Rows("UPDATED='01.01.1900'"), 2);
+  EXPECT_EQ(Rows("UPDATED<>'01.01.1900' and INDVALUE=3 and INSDATE='10.04.2018 10:05'"), 1);
+  EXPECT_EQ(Rows(), 3);
+}
+
+TEST_F(UnitOfWorkTest, RefusedWriteLeavesEverythingAsItWas) {
+  Store->SetIndicatorValues({{Ind, Pupil, kPeriod, 1, 3, false}, {Ind2, Pupil, kPeriod, 1, 1, false}}, T1);
+  const struct {
+    const char* name;
+    bool refuseHistory;
+    std::vector<TIndicatorWrite> batch;
+  } cases[] = {
+      // The current row is updated, then its history row is refused.
+      {"history refused", true, {{Ind, Pupil, kPeriod, 1, 4, false}}},
+      // Two values stored, the third refused.
+      {"third value refused",
+       false,
+       {{Ind, Pupil, kPeriod, 1, 4, false}, {Ind2, Pupil, kPeriod, 1, 2, false}, {Ind, Pupil, kPeriod, 3, 666, false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallRefusal(c.refuseHistory);
+    EXPECT_THROW(Store->SetIndicatorValues(c.batch, T2), EDBError);
+    EXPECT_EQ(Current(Ind), 3);
+    EXPECT_EQ(Current(Ind2), 1);
+    EXPECT_EQ(Rows(), 2);
+    Store->ExecDirect(QStringLiteral("DROP TRIGGER TR_REFUSE"));
+    Store->ExecDirect(QStringLiteral("DROP EXCEPTION E_REFUSED"));
+  }
+}
+
+TEST_F(UnitOfWorkTest, WorkThatThrowsRollsBackValuesObjectsAndRelations) {
+  TDObject* school = Object("scid_100");
+  TDObject* pupil = App().ObjsManager->FindObjectById(Pupil);
+  school->FieldByName("area")->SetValue(7.5);
+  struct TStop {};
+  EXPECT_THROW(Store->InTransaction([&] {
+    Store->SetIndicatorValue(Ind, Pupil, kPeriod, 1, T1, 3, false);
+    Store->InTransaction([&] { school->Store(); });  // a nested unit joins the outer one
+    Store->AddRelation("is_student_of", pupil, school, QDate(2018, 1, 1));
+    throw TStop{};
+  }),
+               TStop);
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(Count(QString("select count(*) as N from TB_RELATIONS where AOBJ=%1").arg(Pupil)), 0);
+  EXPECT_TRUE(school->FieldByName("area")->Modified);  // still to be saved
+
+  Store->InTransaction([&] {
+    Store->SetIndicatorValue(Ind, Pupil, kPeriod, 1, T1, 3, false);
+    school->Store();
+  });
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_FALSE(school->FieldByName("area")->Modified);
+  Open();
+  EXPECT_EQ(Object("scid_100")->FieldByName("area")->Value.toDouble(), 7.5);
+}
