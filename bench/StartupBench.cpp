@@ -38,6 +38,7 @@ double StartMs(int processRow) {
   QElapsedTimer timer;
   timer.start();
   TMainForm form;
+  form.Startup();
   const double ms = timer.nsecsElapsed() / 1e6;
   if (!form.StartupCompleted()) std::printf("  start-up failed\n");
   return ms;
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
     if (dialog) dialog->btOk->click();
   });
   TMainForm form;
+  form.Startup();
   IndicatorFigures();
   if (!unattended.Messages.empty())
     std::printf("messages shown: %s\n", unattended.Messages.front().Text.toUtf8().constData());

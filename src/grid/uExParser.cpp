@@ -145,8 +145,22 @@ PExResult TExParser::Parse(const QString& Text) {
   }
   FText = Text + QChar(0);
   FPos = 0;
+  FDepth = 0;
+  FTooDeep = false;
   if (FText[0] == '+' || FText[0] == '-') FText.prepend('0');
-  return ParseExpression();
+  PExResult result = ParseExpression();
+  if (!FTooDeep) return result;
+  ErrorCode = 3;
+  return nullptr;
+}
+
+bool TExParser::EnterLevel() {
+  if (FTooDeep || FDepth >= kMaxDepth) {
+    FTooDeep = true;
+    return false;
+  }
+  ++FDepth;
+  return true;
 }
 
 bool TExParser::IsDelimiter(QChar Ch) {
@@ -252,8 +266,10 @@ TExParserFunction* TExParser::ParseFunction() {
 
 PExResult TExParser::ParseFactor() {
   if (Cur() == '(') {
+    if (!EnterLevel()) return nullptr;
     Advance();
     PExResult result = ParseExpression();
+    --FDepth;
     if (Cur() != ')') Error(1);
     Advance();
     return result;
@@ -262,11 +278,13 @@ PExResult TExParser::ParseFactor() {
   if (PExResult k = ParseConstant()) return k;
   if (PExResult s = ParseString()) return s;
   if (TExParserFunction* f = ParseFunction()) {
+    if (!EnterLevel()) return nullptr;
     auto op = std::make_unique<TExOperation>(f);
     do {
       Advance();  // the "(" or a ";"
       if (PExResult arg = ParseExpression()) op->Children.push_back(std::move(arg));
-    } while (Cur() == ';');
+    } while (Cur() == ';' && !FTooDeep);
+    --FDepth;
     if (Cur() != ')') Error(1);
     Advance();
     return op;
@@ -281,28 +299,34 @@ PExResult TExParser::MakeOperation(TExParserFunction* F, QChar Op, PExResult Lef
   return op;
 }
 
+// Each operator of a chain puts the tree one level deeper.
 PExResult TExParser::ParseTerm() {
   PExResult left = ParseFactor();
   if (!left) return nullptr;
+  const int depth = FDepth;
   for (;;) {
     const QChar c = Cur();
     TExParserFunction* f = c == '*' ? FMul.get() : c == '/' ? FDiv.get() : c == '^' ? FPower.get() : nullptr;
-    if (!f) break;
+    if (!f || !EnterLevel()) break;
     Advance();
     PExResult right = ParseFactor();
     left = MakeOperation(f, c, std::move(left), std::move(right));
   }
+  FDepth = depth;
   return left;
 }
 
 PExResult TExParser::ParseExpression() {
   PExResult left = ParseTerm();
-  while (Cur() == '+' || Cur() == '-') {
+  const int depth = FDepth;
+  while ((Cur() == '+' || Cur() == '-') && EnterLevel()) {
     const QChar c = Cur();
     Advance();
     PExResult right = ParseTerm();
     left = MakeOperation(c == '+' ? FAdd.get() : FSub.get(), c, std::move(left), std::move(right));
   }
+  FDepth = depth;
+  if (FTooDeep) return left;
   if (!QStringLiteral("),;<=>").contains(Cur()) && Cur() != QChar(0)) Error(2);
   return left;
 }

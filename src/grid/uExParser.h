@@ -74,6 +74,11 @@ class TExOperation : public TExResult {
 // a leading point), the constants E and PI, strings in single quotes,
 // + - * / ^ (^ binds like * and /), parentheses and registered functions
 // whose arguments are separated by ";".  MAX and MIN are built in.
+//
+// Parsing, evaluating and freeing a tree recurse once per level, so a formula
+// nested or chained deeper than kMaxDepth (parentheses, function calls and
+// operators counted together) is refused with ErrorCode 3 rather than
+// overflowing the stack.
 class TExParser {
  public:
   TExParser();
@@ -82,13 +87,15 @@ class TExParser {
   TExParser& operator=(const TExParser&) = delete;
 
   std::vector<std::unique_ptr<TExParserFunction>> Functions;
-  int ErrorCode = 0;  // 1 missing ")", 2 unbalanced or stray character
+  static constexpr int kMaxDepth = 1000;
+  int ErrorCode = 0;  // 1 missing ")", 2 unbalanced or stray character, 3 too deep
 
   bool RegisterFunction(const QString& Name, int MinArgs, int MaxArgs, TExFunctionCallback Callback,
                         void* Owner = nullptr);
   TExParserFunction* FindFunction(const QString& Name) const;
   void UnregisterFunction(const QString& Name);
-  // None (ErrorCode 2) when the parentheses do not balance.
+  // None when the parentheses do not balance (ErrorCode 2) or the formula is
+  // too deep (ErrorCode 3).
   PExResult Parse(const QString& Text);
   int Position() const { return FPos + 1; }
 
@@ -116,4 +123,9 @@ class TExParser {
 
  private:
   PExResult MakeOperation(TExParserFunction* F, QChar Op, PExResult Left, PExResult Right);
+  // Enters one more level; false (and parsing stops) past kMaxDepth.
+  bool EnterLevel();
+
+  int FDepth = 0;
+  bool FTooDeep = false;
 };

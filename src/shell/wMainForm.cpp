@@ -5,17 +5,18 @@
 #include <QVBoxLayout>
 
 #include "catalogue/uProcessManager.h"
+#include "exchange/uServManager.h"
+#include "pages/wCommonPageFrame.h"
 #include "pages/wProgressBox.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
 #include "platform/uResources.h"
-#include "shell/wSelectProcessForm.h"
 #include "store/uTALVEXDB.h"
 
 const QString TMainForm::kBaseCaption = QStringLiteral("ТАЛВЕКС — результаты диагностики учащихся");
 
-TMainForm::TMainForm(const TStartChoice& choice, QWidget* parent) : QWidget(parent), Choice(choice) {
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   setWindowTitle(kBaseCaption);
   setFont(QFont(QStringLiteral("Tahoma"), 8));
   resize(1024, 700);
@@ -23,8 +24,7 @@ TMainForm::TMainForm(const TStartChoice& choice, QWidget* parent) : QWidget(pare
   tabsMain = new QTabBar(this);
   tabsMain->setTabsClosable(false);
   tabsMain->setExpanding(false);
-  for (const char* caption :
-       {"Общие сведения", "Образовательные результаты", "Обмен данными / Выгрузка результатов"})
+  for (const char* caption : {"Общие сведения", "Образовательные результаты", "Обмен данными / Выгрузка результатов"})
     tabsMain->addTab(QString::fromUtf8(caption));
   tabsMain->setCurrentIndex(0);
   connect(tabsMain, &QTabBar::currentChanged, this, &TMainForm::tabsMainTabSelecting);
@@ -38,13 +38,16 @@ TMainForm::TMainForm(const TStartChoice& choice, QWidget* parent) : QWidget(pare
   PageArea = new QVBoxLayout(pageHost);
   PageArea->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(pageHost, 1);
-
-  FormCreate();
 }
 
 TMainForm::~TMainForm() {
-  // The store (with the definitions it published), then the catalogue, then
-  // the progress window; each clears its global.
+  // The pages, the request manager, the store (with the definitions it published and the
+  // school object), then the catalogue, then the progress window; each clears
+  // its global.
+  CommonPage.reset();
+  App().RequestManager = nullptr;
+  RequestManager.reset();
+  App().CurrentSchool = nullptr;
   Store.reset();
   App().ProcessManager = nullptr;
   ProcessManager.reset();
@@ -52,7 +55,10 @@ TMainForm::~TMainForm() {
   ProgressWindow.reset();
 }
 
-void TMainForm::FormCreate() {
+void TMainForm::SetProcessChooser(IProcessChooser* chooser) { ProcessChooser = chooser ? chooser : &DialogChooser; }
+
+bool TMainForm::Startup() {
+  if (StartupDone) return true;
   try {
     RunStartupSteps();
     StartupDone = true;
@@ -61,6 +67,7 @@ void TMainForm::FormCreate() {
     if (ProgressWindow) ProgressWindow->hide();
     ShowError(ErrorText(error));
   }
+  return StartupDone;
 }
 
 void TMainForm::RunStartupSteps() {
@@ -72,7 +79,9 @@ void TMainForm::RunStartupSteps() {
   app.ProcessManager = ProcessManager.get();
   ProcessManager->LoadFromXml(LoadTextResource(QStringLiteral("RC_PROCESS")));
 
-  ChooseProcess();
+  const TProcessChoice choice = ProcessChooser->Choose(this, *ProcessManager);
+  ProcessManager->CurrentProcess = choice.Process;
+  SchoolYear = choice.SchoolYear;
   if (!ProcessManager->CurrentProcess) throw EAppError(QStringLiteral("Процедура диагностики не выбрана"));
   ProcessManager->CurrentProcess->SetSchoolYear(SchoolYear);
 
@@ -92,21 +101,20 @@ void TMainForm::RunStartupSteps() {
   ProgressWindow->hide();
 }
 
-void TMainForm::ChooseProcess() {
-  if (!Choice.ProcessId.isEmpty()) {
-    ProcessManager->CurrentProcess = ProcessManager->FindById(Choice.ProcessId);
-    SchoolYear = Choice.SchoolYear;
-    return;
-  }
-  TSelectProcessForm dialog(this);
-  dialog.Fill(*ProcessManager);
-  dialog.exec();
-  ProcessManager->CurrentProcess = dialog.SelectedProcess();
-  SchoolYear = dialog.SelectedSchoolYear();
+void TMainForm::WMStartLogin() {
+  if (LoginStep) LoginStep(*this);
 }
 
-void TMainForm::WMStartLogin() {
-  // Service settings, the request manager and the login dialog join here.
+void TMainForm::CreatePages() {
+  try {
+    CommonPage = std::make_unique<TCommonPageFrame>(this);
+    PageArea->addWidget(CommonPage.get());
+    tabsMain->setTabData(0, QVariant::fromValue(static_cast<void*>(CommonPage.get())));
+    CommonPage->setVisible(CurrentTab == 0);
+    CommonPage->Init();
+  } catch (const std::exception& error) {
+    ShowError(ErrorText(error));
+  }
 }
 
 void TMainForm::ShowTabPage(int tabIndex, bool hide) {

@@ -1,51 +1,63 @@
 #pragma once
-#include <QString>
 #include <QWidget>
 #include <memory>
 
+#include "shell/uStartupSteps.h"
+
 class QTabBar;
 class QVBoxLayout;
+class TCommonPageFrame;
 class TProcessManager;
 class TProgressForm;
+class TRDataManager;
 class TTALVEXDB;
 
-// A process and school year chosen before start-up (on the command line):
-// start-up then shows no process dialog.
-struct TStartChoice {
-  QString ProcessId;  // "p_id1"; empty: the operator chooses in the dialog
-  int SchoolYear = 0;
-};
-
-// The main window: runs the start-up sequence when it is created, then hosts
-// the three pages under a tab bar.
+// The main window: hosts the three pages under a tab bar.  The constructor only
+// builds widgets; Startup() runs the start-up sequence (process choice, store,
+// then the login once the message loop runs).
 class TMainForm : public QWidget {
   Q_OBJECT
  public:
   static const QString kBaseCaption;
 
-  explicit TMainForm(const TStartChoice& choice = {}, QWidget* parent = nullptr);
+  explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
 
   int SchoolYear = 0;
   QTabBar* tabsMain;
+  // The client of the central service, created by the login step.
+  std::unique_ptr<TRDataManager> RequestManager;
+  // The pages, built after the login.
+  std::unique_ptr<TCommonPageFrame> CommonPage;
 
+  // Builds the pages once the operator has logged in as a school.
+  void CreatePages();
+
+  // Not owned; nullptr restores the dialog.  Set before Startup().
+  void SetProcessChooser(IProcessChooser* chooser);
+  // Called once after a successful start-up, from the message loop.
+  void SetLoginStep(TLoginStep step) { LoginStep = std::move(step); }
+
+  // Runs the start-up; on failure shows the error and leaves the window
+  // without pages.  Returns StartupCompleted().
+  bool Startup();
   // True once every step of the start-up sequence has run.
   bool StartupCompleted() const { return StartupDone; }
   // Shows or hides the page carried by a tab; nothing when there is none.
   void ShowTabPage(int tabIndex, bool hide);
 
  private:
-  void FormCreate();
-  void ChooseProcess();
   void RunStartupSteps();
   void WMStartLogin();
   void tabsMainTabSelecting(int index);
 
   QVBoxLayout* PageArea;
+  TDialogProcessChooser DialogChooser;
+  IProcessChooser* ProcessChooser = &DialogChooser;
+  TLoginStep LoginStep;
   std::unique_ptr<TProcessManager> ProcessManager;
   std::unique_ptr<TProgressForm> ProgressWindow;
   std::unique_ptr<TTALVEXDB> Store;
   int CurrentTab = 0;
   bool StartupDone = false;
-  TStartChoice Choice;
 };

@@ -219,3 +219,56 @@ TEST_F(TGridParserFixture, BrokenReferences) {
   EXPECT_EQ(parser.Parse(nullptr, nullptr, QStringLiteral("R[1]C[99]")), nullptr);
   EXPECT_NEAR(Eval(parser.Parse(nullptr, nullptr, QStringLiteral("max(r[1]c[1];r[1]c[2])")).get()), 3.5, 1e-12);
 }
+
+TEST(ExParser, DepthLimit) {
+  const auto nested = [](const QString& open, int levels, const QString& inner, const QString& close) {
+    return open.repeated(levels) + inner + close.repeated(levels);
+  };
+  const auto chain = [](const QString& term, const QString& op, int terms) {
+    QStringList parts;
+    for (int i = 0; i < terms; ++i) parts << term;
+    return parts.join(op);
+  };
+  const int limit = TExParser::kMaxDepth;
+  const struct {
+    const char* what;
+    QString text;
+    bool refused;
+    double value;
+  } cases[] = {
+      {"20,000 nested parentheses", nested("(", 20000, "1", ")"), true, 0},
+      {"a sum of 40,000 terms", chain("1", "+", 40000), true, 0},
+      {"a product of 40,000 factors", chain("1", "*", 40000), true, 0},
+      {"a difference of 40,000 terms", chain("1", "-", 40000), true, 0},
+      {"20,000 nested calls", nested("MAX(1;", 20000, "2", ")"), true, 0},
+      {"a sum inside deep parentheses", nested("(", limit / 2, chain("1", "+", limit), ")"), true, 0},
+      {"parentheses below the limit", nested("(", limit - 10, "7", ")"), false, 7},
+      {"a sum below the limit", chain("1", "+", limit - 10), false, limit - 10.0},
+      {"calls below the limit", nested("MIN(9;", limit / 2, "3", ")"), false, 3},
+  };
+  TExParser parser;
+  for (const auto& c : cases) {
+    PExResult node = parser.Parse(c.text);
+    if (c.refused) {
+      EXPECT_EQ(node, nullptr) << c.what;
+      EXPECT_EQ(parser.ErrorCode, 3) << c.what;
+    } else {
+      ASSERT_NE(node, nullptr) << c.what;
+      EXPECT_EQ(parser.ErrorCode, 0) << c.what;
+      EXPECT_EQ(Eval(node.get()), c.value) << c.what;
+    }
+  }
+  // A refused formula leaves the parser fit for the next one.
+  PExResult next = parser.Parse(QStringLiteral("2+3"));
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(parser.ErrorCode, 0);
+  EXPECT_EQ(Eval(next.get()), 5);
+}
+
+TEST_F(TGridParserFixture, DeepFormulaIsRefused) {
+  QStringList terms;
+  for (int i = 0; i < 40000; ++i) terms << QStringLiteral("R[1]C[1]");
+  TGridParser parser(&grid);
+  EXPECT_EQ(parser.Parse(nullptr, nullptr, terms.join('+')), nullptr);
+  EXPECT_EQ(parser.ErrorCode, 3);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
@@ -25,6 +26,21 @@ void AnswerProcessDialog(int row) {
     dialog->btOk->click();
   });
 }
+
+// Answers the start-up's process question without a dialog and counts the calls.
+class TScriptedChooser : public IProcessChooser {
+ public:
+  explicit TScriptedChooser(const char* processId, int schoolYear = 2017) : Id(processId), Year(schoolYear) {}
+  TProcessChoice Choose(QWidget*, const TProcessManager& processes) override {
+    ++Calls;
+    for (const auto& process : processes.Items)
+      if (process->Id == Id) return {process.get(), Year};
+    return {};
+  }
+  QString Id;
+  int Year;
+  int Calls = 0;
+};
 }  // namespace
 
 class MainFormTest : public ::testing::Test {
@@ -49,6 +65,7 @@ TEST_F(MainFormTest, StartupChoosesProcessAndRebuildsPeriod) {
     TFixedClockScope fixed(QDate(2018, 3, 15));  // school year 2017/2018 preselected
     AnswerProcessDialog(c.row);
     TMainForm form;
+    form.Startup();
     ASSERT_TRUE(form.StartupCompleted());
     ASSERT_NE(App().ProcessManager, nullptr);
     EXPECT_EQ(App().ProcessManager->CurrentProcess->Id, c.id);
@@ -71,8 +88,10 @@ TEST_F(MainFormTest, StartupChoosesProcessAndRebuildsPeriod) {
 }
 
 TEST_F(MainFormTest, TabsWithoutPagesSwitchQuietly) {
-  AnswerProcessDialog(0);
+  TScriptedChooser chooser("p_id1");
   TMainForm form;
+  form.SetProcessChooser(&chooser);
+  ASSERT_TRUE(form.Startup());
   form.tabsMain->setCurrentIndex(2);
   form.ShowTabPage(7, false);
   EXPECT_EQ(form.tabsMain->currentIndex(), 2);
@@ -81,8 +100,10 @@ TEST_F(MainFormTest, TabsWithoutPagesSwitchQuietly) {
 TEST_F(MainFormTest, StartupFailureIsShownAndWindowStaysWithoutPages) {
   WriteFileBytes(Folder.File("TALVEXDB.FDB"), "this is not a database");
   TDialogsRecorderScope dialogs;
-  AnswerProcessDialog(0);
+  TScriptedChooser chooser("p_id1");
   TMainForm form;
+  form.SetProcessChooser(&chooser);
+  EXPECT_FALSE(form.Startup());
   EXPECT_FALSE(form.StartupCompleted());
   ASSERT_EQ(dialogs.Recorder.Messages.size(), 1u);
   EXPECT_EQ(dialogs.Recorder.Messages[0].Caption, "Внимание!");
@@ -90,4 +111,88 @@ TEST_F(MainFormTest, StartupFailureIsShownAndWindowStaysWithoutPages) {
   EXPECT_EQ(form.windowTitle(), TMainForm::kBaseCaption);
   EXPECT_EQ(App().Store, nullptr);
   EXPECT_EQ(ReadFileBytes(Folder.File("TALVEXDB.FDB")), QByteArray("this is not a database"));
+}
+
+TEST_F(MainFormTest, ConstructorOnlyBuildsWidgets) {
+  TDialogsRecorderScope dialogs;
+  TScriptedChooser chooser("p_id1");
+  TMainForm form;
+  form.SetProcessChooser(&chooser);
+  EXPECT_FALSE(form.StartupCompleted());
+  EXPECT_EQ(chooser.Calls, 0);
+  EXPECT_EQ(App().ProcessManager, nullptr);
+  EXPECT_EQ(App().Store, nullptr);
+  EXPECT_EQ(form.tabsMain->count(), 3);
+  EXPECT_TRUE(dialogs.Recorder.Messages.empty());
+  EXPECT_TRUE(QDir(Folder.Path()).entryList(QDir::Files).isEmpty());  // no database yet
+}
+
+TEST_F(MainFormTest, ProcessChoiceDecidesStartup) {
+  const struct {
+    const char* processId;
+    int schoolYear;
+    bool completed;
+    const char* message;  // empty: none
+  } cases[] = {{"p_sd1", 2016, true, ""},
+               {"p_id2", 2017, true, ""},
+               {"no_such_process", 2017, false, "Процедура диагностики не выбрана"}};
+  for (const auto& c : cases) {
+    TTempFolder fresh;
+    App().AppDir = fresh.Path();
+    TDialogsRecorderScope dialogs;
+    TScriptedChooser chooser(c.processId, c.schoolYear);
+    TMainForm form;
+    form.SetProcessChooser(&chooser);
+    EXPECT_EQ(form.Startup(), c.completed) << c.processId;
+    EXPECT_EQ(chooser.Calls, 1);
+    if (c.completed) {
+      EXPECT_TRUE(dialogs.Recorder.Messages.empty());
+      EXPECT_EQ(form.SchoolYear, c.schoolYear);
+      ASSERT_NE(App().Store, nullptr);
+      EXPECT_EQ(App().Store->SchoolYearStart, QDate(c.schoolYear, 9, 1));
+      EXPECT_EQ(App().ProcessManager->CurrentProcess->Id, c.processId);
+    } else {
+      ASSERT_EQ(dialogs.Recorder.Messages.size(), 1u);
+      EXPECT_EQ(dialogs.Recorder.Messages[0].Text, c.message);
+      EXPECT_EQ(dialogs.Recorder.Messages[0].Caption, "Внимание!");
+      EXPECT_EQ(App().Store, nullptr);
+    }
+  }
+}
+
+TEST_F(MainFormTest, LoginStepRunsOnceFromTheMessageLoopWithTheStoreOpen) {
+  TScriptedChooser chooser("p_id1");
+  TMainForm form;
+  form.SetProcessChooser(&chooser);
+  int calls = 0;
+  bool storeOpen = false;
+  TMainForm* seen = nullptr;
+  form.SetLoginStep([&](TMainForm& mainForm) {
+    ++calls;
+    seen = &mainForm;
+    storeOpen = App().Store != nullptr;
+  });
+  ASSERT_TRUE(form.Startup());
+  EXPECT_EQ(calls, 0);  // not before the message loop runs
+  QApplication::processEvents();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, &form);
+  EXPECT_TRUE(storeOpen);
+  EXPECT_TRUE(form.Startup());  // a second call does not start again
+  QApplication::processEvents();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(chooser.Calls, 1);
+}
+
+TEST_F(MainFormTest, FailedStartupSkipsLogin) {
+  WriteFileBytes(Folder.File("TALVEXDB.FDB"), "this is not a database");
+  TDialogsRecorderScope dialogs;
+  TScriptedChooser chooser("p_id1");
+  TMainForm form;
+  form.SetProcessChooser(&chooser);
+  int calls = 0;
+  form.SetLoginStep([&](TMainForm&) { ++calls; });
+  EXPECT_FALSE(form.Startup());
+  QApplication::processEvents();
+  EXPECT_EQ(calls, 0);
 }

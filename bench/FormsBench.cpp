@@ -1,0 +1,182 @@
+// The mathematics form of p_id1 on a database of realistic size:
+//   talvex_bench_forms [other-classes]
+// 30 pupils of the class shown plus 60 other classes of 30 with values.
+// Prints opening and loading the form, a repaint with every derived value,
+// and a save of the form after every value was changed (medians of 5 runs).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "catalogue/uObjsManager.h"
+#include "catalogue/uPeriodsManager.h"
+#include "catalogue/uProcessManager.h"
+#include "catalogue/uRefBookManager.h"
+#include "forms/uGridValueCell.h"
+#include "forms/wTALVEX_QBASE.h"
+#include "platform/uAppGlobals.h"
+#include "platform/uClock.h"
+#include "platform/uDialogs.h"
+#include "platform/uResources.h"
+#include "store/uTALVEXDB.h"
+
+namespace {
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Ms(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
+
+TDObject* NewObject(TMClass* cls, const QString& name, const std::vector<std::pair<QString, QVariant>>& attributes) {
+  TDObject* object = cls->NewObject(name);
+  for (const auto& [field, value] : attributes) object->FieldByName(field)->SetValue(value);
+  object->Store();
+  object->SetModified(false);
+  return object;
+}
+
+// Every editable indicator of the form gets a value from its book (or a number).
+int FillValues(TTALVEX_QBASE& view, int seed) {
+  int changed = 0;
+  for (PVirtualAxisItem row : view.PupilRows())
+    for (const auto& column : view.Columns) {
+      if (!column->Indicator || column->Locked) continue;
+      TGridValueCell* cell = view.ValueCellAt(row, column->Item);
+      if (!cell) continue;
+      const std::vector<TRBItem*> items = cell->RefBook ? cell->RefBook->SortedItems() : std::vector<TRBItem*>();
+      const int n = seed + row->AbsoluteIndex + column->Item->AbsoluteIndex;
+      cell->AssignValue(TFormValue::Number(items.empty() ? n % 50 : items[n % items.size()]->Code));
+      ++changed;
+    }
+  return changed;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  const int otherClasses = argc > 1 ? std::atoi(argv[1]) : 60;
+  QTemporaryDir dir;
+  App().AppDir = dir.path() + '/';
+  TFixedClockScope today(QDate(2018, 4, 20));
+  TDialogsRecorderScope dialogs;
+  TProcessManager processes;
+  processes.LoadFromXml(LoadTextResource("RC_PROCESS"));
+  App().ProcessManager = &processes;
+  TProcessItem* process = processes.FindById("p_id1");
+  process->SetSchoolYear(2017);
+  processes.CurrentProcess = process;
+  TFormItem* item = process->FindForm("talv_02");
+
+  QElapsedTimer timer;
+  timer.start();
+  auto store = std::make_unique<TTALVEXDB>();
+  store->SetSchoolYear(2017);
+  TPeriodRecord* period = store->Periods->FindById(process->Period);
+  TObjsManager& objects = *App().ObjsManager;
+  TDObject* school = NewObject(objects.FindClass("objects.EduObject"), "scid_0101", {{"code", "0101"}});
+  App().CurrentSchool = school;
+  std::vector<TDObject*> classes;
+  for (int c = 0; c <= otherClasses; ++c) {
+    TDObject* cls = NewObject(objects.FindClass("objects.EduClass"), QString("cls_%1").arg(c), {{"code", c}});
+    store->AddRelation("is_class_of", cls, school, store->SchoolYearStart);
+    for (int p = 1; p <= 30; ++p) {
+      TDObject* pupil = NewObject(objects.FindClass("objects.EduStudent"), QString("p_%1_%2").arg(c).arg(p),
+                                  {{"idx", p}, {"caption", QString("Ученик %1").arg(p)}});
+      store->AddRelation("is_student_of", pupil, cls, store->SchoolYearStart);
+    }
+    classes.push_back(cls);
+  }
+  // Values of every class, saved through a form as the operator would.
+  for (TDObject* cls : classes) {
+    TTALVEX_QBASE view(item);
+    view.Initialize();  // loads the form's definition
+    view.SetContext(cls, period);
+    view.Reload(true);
+    FillValues(view, cls->Id);
+    if (!view.TrySave()) std::printf("  filling failed\n");
+  }
+  std::printf("database: %d classes of 30 pupils with values, built in %.0f ms\n", otherClasses + 1, Ms(timer));
+
+  TDObject* shown = classes.front();
+  std::vector<double> open, load, repaint, change, save;
+  int changedCells = 0, savedCells = 0, columns = 0;
+  for (int run = 0; run < 5; ++run) {
+    timer.restart();
+    TTALVEX_QBASE view(item);
+    view.Initialize();  // loads the form's definition
+    view.resize(1600, 900);
+    view.show();
+    open.push_back(Ms(timer));
+    columns = static_cast<int>(view.Columns.size());
+    timer.restart();
+    view.SetContext(shown, period);
+    load.push_back(Ms(timer));
+    QPixmap target(view.size());
+    timer.restart();
+    view.VG->render(&target);  // a full paint, every derived value evaluated on the way
+    repaint.push_back(Ms(timer));
+    timer.restart();
+    changedCells = FillValues(view, 7 + run);
+    view.RecalculateAll();
+    change.push_back(Ms(timer));
+    savedCells = 0;
+    for (TGridValueCell* cell : view.ValueCells()) savedCells += cell->IsModified() ? 1 : 0;
+    timer.restart();
+    if (!view.TrySave()) std::printf("  save failed\n");
+    save.push_back(Ms(timer));
+  }
+  // Where loading spends its time.
+  {
+    TTALVEX_QBASE view(item);
+    view.Initialize();  // loads the form's definition
+    view.SetContext(shown, period);
+    view.Reload(true);
+    std::vector<double> attrs, related, query;
+    for (int run = 0; run < 5; ++run) {
+      timer.restart();
+      objects.FindClass("objects.EduStudent")->LoadAllAttributes();
+      attrs.push_back(Ms(timer));
+      timer.restart();
+      store->GetRelated("is_student_of", shown, period->StartDate);
+      related.push_back(Ms(timer));
+      const QString q = view.BuildValuesQuery();
+      timer.restart();
+      store->QueryIndicators(q);
+      query.push_back(Ms(timer));
+    }
+    std::printf("loading parts: attributes of every pupil %.1f ms, pupils of the class %.1f ms, values query %.1f ms\n",
+                Median(attrs), Median(related), Median(query));
+  }
+  std::printf("mathematics form, 30 pupils (median of 5):\n");
+  std::printf("  open (definition, %d columns):    %7.1f ms\n", columns, Median(open));
+  std::printf("  load (rows and values):          %7.1f ms\n", Median(load));
+  std::printf("  open + load:                     %7.1f ms   (goal < 100)\n", Median(open) + Median(load));
+  std::printf("  repaint with all formulas:       %7.1f ms   (goal < 50)\n", Median(repaint));
+  std::printf("  change %d values, recompute:    %7.1f ms\n", changedCells, Median(change));
+  std::printf("  save of %d changed values:       %7.1f ms   (goal < 300 for 1,200)\n", savedCells, Median(save));
+
+  // A wider form of the same class: the first-grader card, every value changed.
+  TFormItem* card = process->FindForm("talv_07");
+  std::vector<double> cardSave;
+  int cardCells = 0;
+  for (int run = 0; run < 5; ++run) {
+    TTALVEX_QBASE view(card);
+    view.Initialize();
+    view.SetContext(shown, period);
+    view.Reload(true);
+    FillValues(view, 11 + run);
+    cardCells = 0;
+    for (TGridValueCell* cell : view.ValueCells()) cardCells += cell->IsModified() ? 1 : 0;
+    timer.restart();
+    if (!view.TrySave()) std::printf("  save failed\n");
+    cardSave.push_back(Ms(timer));
+  }
+  std::printf("card form, 30 pupils (median of 5):\n");
+  std::printf("  save of %d changed values:      %7.1f ms   (goal < 300 for 1,200)\n", cardCells, Median(cardSave));
+  return 0;
+}

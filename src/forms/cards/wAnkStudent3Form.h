@@ -1,0 +1,11 @@
+#pragma once
+#include "forms/wSetObjParamsForm.h"
+
+// The pupil questionnaire of grade 3: for each of 21 pairs of statements the
+// pupil picks the first, the second, or neither.
+class TAnkStudent3Form : public TSetParamsForm {
+ public:
+  explicit TAnkStudent3Form(QWidget* parent = nullptr);
+  void Initialize() override;
+  static TCardTable Table();
+};

@@ -1,0 +1,18 @@
+#include "forms/cards/wStudent2CardForm.h"
+
+#include "forms/cards/wStudent1CardForm.h"
+
+TCardTable TStudent2CardForm::Table() {
+  TCardTable table = PupilCardHead();
+  AppendCardStatements(table, PupilCardStatements());
+  return table;
+}
+
+TStudent2CardForm::TStudent2CardForm(QWidget* parent) : TSetParamsForm(parent) {
+  setWindowTitle("Форма \"Карта учащегося 2-го класса\"");
+}
+
+void TStudent2CardForm::Initialize() {
+  TSetParamsForm::Initialize();
+  BuildQuestions(Table());
+}

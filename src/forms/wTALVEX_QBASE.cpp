@@ -1,0 +1,379 @@
+#include "forms/wTALVEX_QBASE.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <map>
+
+#include "catalogue/uCalcsManager.h"
+#include "catalogue/uObjsManager.h"
+#include "catalogue/uPeriodsManager.h"
+#include "catalogue/uProcessManager.h"
+#include "catalogue/uRefBookManager.h"
+#include "forms/uGridValueCell.h"
+#include "grid/uGridParser.h"
+#include "platform/uAppGlobals.h"
+#include "platform/uClock.h"
+#include "platform/uCodec.h"
+#include "platform/uDateTime.h"
+#include "platform/uDialogs.h"
+#include "platform/uErrors.h"
+#include "platform/uXml.h"
+#include "store/uExchangePackages.h"
+#include "store/uTALVEXDB.h"
+
+namespace {
+const QString kXmlHeader = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n");
+
+// An attribute's value as the package writes it: numbers with a decimal
+// comma, dates in the short form, codes as their number, objects by name.
+QString FieldValueText(const TDFLD& field) {
+  if (field.IsNull()) return QString();
+  const QVariant& v = field.Value;
+  switch (v.typeId()) {
+    case QMetaType::Double:
+      return ShortNumberText(v.toDouble());
+    case QMetaType::QDateTime:
+      return FormatShortDate(v.toDateTime().date());
+    case QMetaType::QDate:
+      return FormatShortDate(v.toDate());
+    default:
+      return v.toString();
+  }
+}
+
+TPackageObject PackageObject(const TDObject& object) {
+  TPackageObject out{object.Name, object.MetaClass->ClassName, {}};
+  for (const auto& field : object.Values)
+    out.Attributes.push_back({field->Definition->Name, field->Definition->Caption, field->Definition->TypeText,
+                              FieldValueText(*field), field->AsText()});
+  return out;
+}
+
+// A set's digits stay as typed; numbers in the general form with a comma.
+QString ValueText(const TFormValue& value) {
+  return value.IsText() ? value.AsText() : FormatGeneralNumber(value.AsNumber());
+}
+
+TRBook* DataKinds() { return App().RBManager ? App().RBManager->FindBook(QStringLiteral("datakind")) : nullptr; }
+}  // namespace
+
+TTALVEX_QBASE::TTALVEX_QBASE(TFormItem* AFormItem, QWidget* Parent)
+    : TObjsGridFormFrame(Parent), FormItem(AFormItem) {
+  Parser = std::make_unique<TGridParser>(VG);
+  RegisterParserFunctions();
+  N3 = GridFrame->TreePopupMenu->addAction(QStringLiteral("Сбросить значение"));
+  connect(N3, &QAction::triggered, this, [this] { N3Click(); });
+  VG->OnEdited = [this](PVirtualAxisItem r, PVirtualAxisItem c) { VGEdited(r, c); };
+  VG->OnCellTextPaint = [this](QPainter& p, QRect& rect, PVirtualAxisItem r, PVirtualAxisItem c) {
+    VGCellTextPaint(p, rect, r, c);
+  };
+  // Paste, clearing, undo and redo reach the cells through the value-changed
+  // path; derived values of the row follow at once.
+  // The summary indicators of the class list follow a pasted value as they
+  // follow a typed one.
+  auto valueChanged = VG->OnValueChanged;
+  VG->OnValueChanged = [this, valueChanged](PVirtualAxisItem r, PVirtualAxisItem c, const QString& v) {
+    if (valueChanged) valueChanged(r, c, v);
+    if (TGridValueCell* cell = ValueCellAt(r, c)) RaiseValueEdited(cell);
+    ValueChanged(r);
+  };
+}
+
+TTALVEX_QBASE::~TTALVEX_QBASE() {
+  try {
+    if (App().Store) AskSaveChanges();
+  } catch (const std::exception& e) {
+    ShowError(ErrorText(e));
+  }
+}
+
+void TTALVEX_QBASE::Initialize() {
+  Pupils.clear();
+  RelationName = QStringLiteral("is_student_of");
+  TObjsGridFormFrame::Initialize();
+  VG->SetDisplayLeftHeader(true);
+  ValuesDirty = false;
+  RowsDirty = false;
+  // A form of the catalogue carries its definition as a resource; a view
+  // made without one is given its definition by the caller.
+  if (FormItem && !FormItem->FileName.isEmpty()) LoadDefinition(DefinitionText(*FormItem));
+}
+
+void TTALVEX_QBASE::LoadDefinition(const QString& Text) {
+  TObjsGridFormFrame::LoadDefinition(Text);
+  LastHeaderRow = VG->Rows->Root->LastChild;
+}
+
+// ---- rows -------------------------------------------------------------------
+
+std::vector<PVirtualAxisItem> TTALVEX_QBASE::PupilRows() const {
+  std::vector<PVirtualAxisItem> rows;
+  PVirtualAxisItem row = LastHeaderRow ? LastHeaderRow->NextSibling : VG->Rows->Root->FirstChild;
+  for (; row; row = row->NextSibling) rows.push_back(row);
+  return rows;
+}
+
+PVirtualAxisItem TTALVEX_QBASE::RowOfObject(TDObject* Object) const {
+  if (!Object) return nullptr;
+  for (PVirtualAxisItem row : PupilRows())
+    if (RowObject(row) == Object) return row;
+  return nullptr;
+}
+
+void TTALVEX_QBASE::SetContext(TDObject* AClass, TPeriodRecord* APeriod) {
+  AskSaveChanges();
+  ValuesDirty = ValuesDirty || APeriod != Period || AClass != ClassObject;
+  Period = APeriod;
+  ContextObject = AClass;
+  if (AClass != ClassObject) {
+    ClassObject = AClass;
+    RowsDirty = true;
+  }
+  Reload(false);
+}
+
+void TTALVEX_QBASE::Reload(bool Force) {
+  if (!isVisible() && !Force) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    if (RowsDirty) RebuildRows();
+    if (ValuesDirty) {
+      LoadValues();
+      ValuesDirty = false;
+    }
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
+  VG->update();
+  QApplication::restoreOverrideCursor();
+}
+
+void TTALVEX_QBASE::RebuildRows() {
+  for (PVirtualAxisItem row : PupilRows()) RemoveObjectRow(row);
+  Pupils.clear();
+  TTALVEXDB* store = App().Store;
+  TProcessItem* process = App().ProcessManager ? App().ProcessManager->CurrentProcess : nullptr;
+  TPeriodRecord* processPeriod = store && process ? store->Periods->FindById(process->Period) : nullptr;
+  if (store && ClassObject && processPeriod) {
+    for (TDObject* pupil : store->GetRelated(RelationName, ClassObject, processPeriod->StartDate)) {
+      FillObjectRow(pupil, AddObjectRow(VG->Rows->Root, pupil));
+      Pupils.push_back(pupil);
+    }
+  }
+  VG->Cols->SetItemSize(VG->Cols->GetItem(2), 200);
+  VG->SortRows(VG->Cols->GetItem(0), 1);
+  RowsDirty = false;
+}
+
+void TTALVEX_QBASE::CheckMembers() {
+  if (!App().Store || !ClassObject) return;
+  const std::vector<TDObject*> members = App().Store->GetRelated(RelationName, ClassObject);
+  bool differ = members.size() != Pupils.size();
+  for (TDObject* member : members)
+    if (std::find(Pupils.begin(), Pupils.end(), member) == Pupils.end()) differ = true;
+  if (differ) RowsDirty = true;
+}
+
+// ---- values -----------------------------------------------------------------
+
+std::vector<TGridValueCell*> TTALVEX_QBASE::ValueCells() const {
+  std::vector<TGridValueCell*> cells;
+  for (PVirtualAxisItem row = VG->Rows->GetFirst(); row; row = TVirtualGridAxis::NextInOrder(row))
+    for (const auto& column : Columns)
+      if (TGridValueCell* cell = ValueCellAt(row, column->Item)) cells.push_back(cell);
+  return cells;
+}
+
+TGridValueCell* TTALVEX_QBASE::ValueCellAt(PVirtualAxisItem Row, PVirtualAxisItem Col) const {
+  return dynamic_cast<TGridValueCell*>(ValueAt(Row, Col));
+}
+
+bool TTALVEX_QBASE::HasFullKey(const TGridValueCell* Cell) const {
+  return Cell->Indicator && Cell->Object && Cell->DataKind && Period;
+}
+
+QString TTALVEX_QBASE::BuildValuesQuery() {
+  QString out = kXmlHeader + QStringLiteral("<root>\n\t<query>\n\t\t<objects>\n\t\t\t<attributes>");
+  for (const auto& column : Columns)
+    if (column->AttrDef)
+      out += "\n\t\t\t\t<a name=\"" + column->AttrDef->Name + "\" type=\"" + column->AttrDef->TypeText + "\"/>";
+  out += QStringLiteral("\n\t\t\t</attributes>\n\t\t\t<items>");
+  for (TDObject* pupil : Pupils) out += "\n\t\t\t\t<i name=\"" + pupil->Name + "\"/>";
+  out += QStringLiteral("\n\t\t\t</items>\n\t\t</objects>\n\t\t<indsdata>");
+  for (TGridValueCell* cell : ValueCells())
+    if (HasFullKey(cell))
+      out += "\n\t\t\t<item i=\"" + cell->Indicator->Name + "\" o=\"" + cell->Object->Name + "\" p=\"" + Period->Id +
+             "\" dk=\"" + QString::number(cell->DataKind->Code) + "\"/>";
+  out += QStringLiteral("\n\t\t</indsdata>\n\t</query>\n</root>");
+  return out;
+}
+
+void TTALVEX_QBASE::LoadValues() {
+  TTALVEXDB* store = App().Store;
+  TObjsManager* objects = App().ObjsManager;
+  if (!store || !objects) return;
+  // The attributes of the form's own pupils are read afresh (another form may
+  // have changed them); reading those of every pupil of the database would
+  // make a form's load grow with the size of the school.
+  TMClass* pupils = objects->FindClass(QStringLiteral("objects.EduStudent"));
+  if (pupils && objects->OnLoadAttributes && !Pupils.empty()) {
+    std::vector<int> ids;
+    for (TDObject* pupil : Pupils) ids.push_back(pupil->Id);
+    QStringList names;
+    for (const auto& field : pupils->Header.Fields) names << field->Name;
+    objects->OnLoadAttributes(pupils, ids, names);
+  }
+  const QString answer = store->QueryIndicators(BuildValuesQuery());
+  if (answer.isEmpty()) return;
+  const std::vector<TGridValueCell*> cells = ValueCells();
+  for (TGridValueCell* cell : cells) {
+    cell->AssignValue(TFormValue::Absent());
+    cell->SetModified(false);
+  }
+  std::map<TDataIndexKey, double> loaded;
+  const auto doc = TXmlDocument::Parse(Win1251Encode(answer));
+  const TRBook* kinds = DataKinds();
+  for (const TXmlElement& item : doc->Root().Children("item")) {
+    const TDObject* indicator = objects->FindObjectByName(item.Attribute("i"));
+    const TDObject* object = objects->FindObjectByName(item.Attribute("o"));
+    const TPeriodRecord* period = store->Periods->FindById(item.Attribute("p"));
+    const TRBItem* kind = kinds ? kinds->ItemByCode(item.Attribute("dk").toInt()) : nullptr;
+    if (!indicator || !object || !period || !kind) continue;
+    bool ok = false;
+    const double value = QString(item.Attribute("v")).replace(',', '.').toDouble(&ok);
+    if (ok) loaded[{object->Id, indicator->Id, period->Key, kind->Code}] = value;
+  }
+  for (TGridValueCell* cell : cells) {
+    if (!HasFullKey(cell)) continue;
+    auto found = loaded.find({cell->Object->Id, cell->Indicator->Id, Period->Key, cell->DataKind->Code});
+    if (found == loaded.end()) continue;
+    cell->AssignValue(TFormValue::Number(found->second));
+    cell->SetModified(false);
+    RaiseValueEdited(cell);
+  }
+  RecalculateAll();
+  VG->update();
+}
+
+bool TTALVEX_QBASE::IsModified() {
+  for (TDObject* pupil : Pupils)
+    if (pupil->IsModified()) return true;
+  for (TGridValueCell* cell : ValueCells())
+    if (cell->IsModified()) return true;
+  return false;
+}
+
+void TTALVEX_QBASE::AskSaveChanges() {
+  if (!IsModified()) return;
+  if (Dialogs().Message(QStringLiteral("В форме имеются несохраненные данные.\nВыполнить их сохранение?"),
+                        QStringLiteral("Внимание"), TMsgButtons::YesNo, TMsgKind::Question) == TMsgResult::Yes)
+    Save();
+}
+
+bool TTALVEX_QBASE::TrySave() {
+  TTALVEXDB* store = App().Store;
+  if (!store) return false;
+  VG->TryEndEdit();
+  RecalculateAll();
+  std::vector<TDObject*> changedObjects;
+  for (PVirtualAxisItem row : PupilRows())
+    if (TDObject* object = RowObject(row); object && object->IsModified()) changedObjects.push_back(object);
+  // Attribute flags as they were, to put back when the store refuses the save.
+  std::vector<std::pair<TDFLD*, bool>> fieldFlags;
+  for (TDObject* object : changedObjects)
+    for (const auto& field : object->Values) fieldFlags.emplace_back(field.get(), field->Modified);
+  std::vector<TGridValueCell*> saved;
+  std::vector<TIndicatorWrite> batch;
+  for (TGridValueCell* cell : ValueCells()) {
+    if (!cell->IsModified() || !HasFullKey(cell)) continue;  // without a period the cell stays modified
+    const TFormValue& value = cell->CellValue();
+    batch.push_back({cell->Indicator->Id, cell->Object->Id, Period->Key, cell->DataKind->Code,
+                     value.IsEmpty() ? 0.0 : value.AsNumber(), value.IsEmpty()});
+    saved.push_back(cell);
+  }
+  try {
+    // One unit of work: the attributes and values of this save are stored
+    // all together or not at all.  A rerun (a conflict with another seat)
+    // starts again from the attribute flags as they were.
+    const QDateTime now = Clock().Now();
+    store->InTransaction([&] {
+      for (auto& [field, flag] : fieldFlags) field->Modified = flag;
+      for (TDObject* object : changedObjects)
+        if (App().ObjsManager && App().ObjsManager->OnStoreObject) App().ObjsManager->OnStoreObject(object);
+      store->SetIndicatorValues(batch, now);
+    });
+  } catch (const std::exception& e) {
+    for (auto& [field, flag] : fieldFlags) field->Modified = flag;
+    ShowError(ErrorText(e));
+    VG->update();
+    return false;
+  }
+  for (TGridValueCell* cell : saved) cell->SetModified(false);
+  VG->update();
+  return true;
+}
+
+// ---- package ----------------------------------------------------------------
+
+TFormDataPackage TTALVEX_QBASE::DataPackage() {
+  RecalculateAll();
+  TFormDataPackage package;
+  TProcessItem* process = App().ProcessManager ? App().ProcessManager->CurrentProcess : nullptr;
+  package.ProcessId = process ? process->Id : QString();
+  package.FormId = FormItem ? FormItem->Name : QString();
+  package.ObjectId = ClassObject ? ClassObject->Name : QString();
+  package.PeriodId = Period ? Period->Id : QString();
+  if (ClassObject) package.Objects.push_back(PackageObject(*ClassObject));
+  for (PVirtualAxisItem row : PupilRows())
+    if (TDObject* pupil = RowObject(row);
+        pupil && std::find(Pupils.begin(), Pupils.end(), pupil) != Pupils.end())
+      package.Objects.push_back(PackageObject(*pupil));
+  for (TGridValueCell* cell : ValueCells())
+    if (HasFullKey(cell) && !cell->CellValue().IsEmpty())
+      package.Values.push_back(
+          {cell->Indicator->Name, cell->Object->Name, Period->Id, cell->DataKind->Code, ValueText(cell->CellValue())});
+  package.Relations = FormRelations(package.Objects, RelationName);
+  return package;
+}
+
+QString TTALVEX_QBASE::BuildDataPackage() { return FormDataPackageText(DataPackage()); }
+
+// ---- pupils -----------------------------------------------------------------
+
+void TTALVEX_QBASE::AddPupil() {
+  TObjsManager* objects = App().ObjsManager;
+  TTALVEXDB* store = App().Store;
+  if (!objects || !store || !ClassObject) return;
+  TDObject* pupil = objects->NewObjectWithGuid(objects->FindClass(QStringLiteral("objects.EduStudent")));
+  if (!pupil) return;
+  if (objects->OnStoreObject) objects->OnStoreObject(pupil);
+  FillObjectRow(pupil, AddObjectRow(VG->Rows->Root, pupil));
+  store->AddRelation(RelationName, pupil, ClassObject, store->SchoolYearStart);
+  VG->update();
+}
+
+void TTALVEX_QBASE::DeletePupil() {
+  PVirtualAxisItem row = VG->FocusedRow;
+  const std::vector<PVirtualAxisItem> rows = PupilRows();
+  TDObject* pupil = std::find(rows.begin(), rows.end(), row) != rows.end() ? RowObject(row) : nullptr;
+  if (!pupil) {
+    Dialogs().Message(QStringLiteral("Выделите запись, которую необходимо удалить"), QStringLiteral("Внимание!"),
+                      TMsgButtons::Ok, TMsgKind::Warning);
+    VG->update();
+    return;
+  }
+  if (ConfirmDelete(pupil)) {
+    TTALVEXDB* store = App().Store;
+    Pupils.erase(std::remove(Pupils.begin(), Pupils.end(), pupil), Pupils.end());
+    store->EndRelation(RelationName, pupil, ClassObject, QDate(), QDate());
+    QApplication::processEvents();
+    const QDate today = Clock().Today();
+    const bool elsewhere = store->HasOtherRelation(RelationName, pupil, ClassObject, today, today);
+    // The row's cells point into the pupil's record: they go before the object.
+    RemoveObjectRow(row);
+    if (!elsewhere) pupil->MetaClass->DeleteObject(pupil);
+  }
+  VG->update();
+}

@@ -1,0 +1,113 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "forms/uFormValue.h"
+#include "forms/wObjsGridFormFrame.h"
+#include "store/uExchangeFormats.h"
+
+class TGridParser;
+class TGridValueCell;
+class TExVariant;
+
+// Key of a loaded value: object, indicator, period and data kind, ordered
+// by object identifier, indicator identifier, period key, data-kind code.
+struct TDataIndexKey {
+  int Object = 0;
+  int Indicator = 0;
+  int Period = 0;
+  int DataKind = 0;
+  auto operator<=>(const TDataIndexKey&) const = default;
+};
+
+// The working view of a pupil form: one row per pupil of the chosen class,
+// one column per indicator.  It reads and writes the values through the
+// store, keeps derived values computed from their inputs, checks ranges
+// after an edit, keeps the class list's summary indicator up to date and
+// builds the values query and the form's exchange package.
+class TTALVEX_QBASE : public TObjsGridFormFrame {
+  Q_OBJECT
+
+ public:
+  explicit TTALVEX_QBASE(TFormItem* AFormItem, QWidget* Parent = nullptr);
+  ~TTALVEX_QBASE() override;
+
+  std::vector<TDObject*> Pupils;  // the pupils loaded as rows
+  TDObject* ClassObject = nullptr;
+  // Raised with (this view, value cell) after a value was changed by the
+  // operator or loaded.
+  std::function<void(TTALVEX_QBASE*, TGridValueCell*)> OnValueEdited;
+  std::unique_ptr<TGridParser> Parser;
+  TFormItem* FormItem;
+  bool ValuesDirty = false;
+  bool RowsDirty = false;
+  QString RelationName;
+  PVirtualAxisItem LastHeaderRow = nullptr;
+  TGridValueCell* FormulaCell = nullptr;
+
+  virtual bool ConfirmDelete(TDObject* Object) { return true; }
+  virtual void AskSaveChanges();
+  virtual void Reload(bool Force);
+  bool IsModified() override;
+  // "1" when the pupil's row holds a value in one of the indicators named, cleared otherwise.
+  virtual TFormValue DependentValue(TDObject* Object, const QStringList& Indicators);
+
+  // Sets the view up and, for a form item of the catalogue, loads its
+  // definition resource (an error in it propagates to the caller).
+  void Initialize() override;
+  void LoadDefinition(const QString& Text) override;
+  void SetContext(TDObject* AClass, TPeriodRecord* APeriod) override;
+  QString BuildValuesQuery() override;
+  QString BuildDataPackage() override;
+  void LoadValues() override;
+  // Writes every modified attribute and value in one transaction; on failure
+  // shows the error, keeps the cells modified and answers false.
+  virtual bool TrySave();
+  void Save() override { TrySave(); }
+
+  void CheckMembers();
+  void AddPupil();
+  void DeletePupil();
+  // Runs on the class list: the summary indicator that depends on the
+  // edited cell's indicator follows the sender's row of that pupil.
+  void DependsHandler(TTALVEX_QBASE* Sender, TGridValueCell* Cell);
+  // The package as data (BuildDataPackage writes it as text).
+  TFormDataPackage DataPackage();
+
+  // --- grid events and menu ---
+  void VGEdited(PVirtualAxisItem Row, PVirtualAxisItem Col);
+  void VGCellTextPaint(QPainter& Canvas, QRect& Rect, PVirtualAxisItem Row, PVirtualAxisItem Col);
+  void N3Click();  // "Сбросить значение"
+  QAction* N3 = nullptr;
+
+  // --- derived values ---
+  double EvaluateFormula(TGridValueCell* Cell, const QString& Formula);
+  // The formula's value, or cleared when none of the cells it names holds a value.
+  TFormValue DerivedValue(TGridValueCell* Cell, const QString& Formula);
+  bool HasInputs(PVirtualAxisItem Row, const QString& Formula) const;
+  // Recomputes every derived value of the row from its inputs.
+  void RecalculateRow(PVirtualAxisItem Row);
+  void RecalculateAll();
+
+  // Value cells of the form, row by row in grid order, columns in order.
+  std::vector<TGridValueCell*> ValueCells() const;
+  TGridValueCell* ValueCellAt(PVirtualAxisItem Row, PVirtualAxisItem Col) const;
+  // Pupil rows: the top-level rows after the header rows.
+  std::vector<PVirtualAxisItem> PupilRows() const;
+  PVirtualAxisItem RowOfObject(TDObject* Object) const;
+
+ protected:
+  // The key a cell is saved and loaded under is complete.
+  bool HasFullKey(const TGridValueCell* Cell) const;
+  void RaiseValueEdited(TGridValueCell* Cell);
+  void ValueChanged(PVirtualAxisItem Row);
+
+ private:
+  void RegisterParserFunctions();
+  void FnSV(const std::vector<TExVariant>& Args, TExVariant& Result);
+  void RebuildRows();
+  bool IsFormulaColumn(const TGridColumn* Column) const;
+};
