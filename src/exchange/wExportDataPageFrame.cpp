@@ -16,6 +16,7 @@
 #include "catalogue/uProcessManager.h"
 #include "exchange/uExchangeImport.h"
 #include "exchange/uSchoolLists.h"
+#include "exchange/uViewPackages.h"
 #include "exchange/wServSettings.h"
 #include "platform/uAppGlobals.h"
 
@@ -156,6 +157,10 @@ void TExportDataPageFrame::AddForm(const QString& caption, TPackageSource view, 
   Rows.push_back({node, std::move(view), {formName, -1, {}}});
   FormItems[formName] = node;
   RepaintStates();
+}
+
+void TExportDataPageFrame::AddForm(const QString& caption, TViewFormFrame* view, const QString& formName) {
+  AddForm(caption, ViewPackageSource(view), formName);
 }
 
 void TExportDataPageFrame::ShowForms() { RF->show(); }

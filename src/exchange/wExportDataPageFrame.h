@@ -17,6 +17,7 @@ class TDObject;
 class TPeriodRecord;
 class TRDataManager;
 class TTALVEXDB;
+class TViewFormFrame;
 
 // "Обмен данными / Выгрузка результатов": the forms of the process with
 // check boxes and their state at the service, and the exchanges with the
@@ -48,6 +49,8 @@ class TExportDataPageFrame : public QWidget {
   // One form, after the ones added before; View reloads the form from the
   // store and builds its data package.
   void AddForm(const QString& caption, TPackageSource view, const QString& formName);
+  // The same for a form view of the results page.
+  void AddForm(const QString& caption, TViewFormFrame* view, const QString& formName);
   // Called after the last form: the tree becomes visible.
   void ShowForms();
   // The class and period of the results page; either may be none.

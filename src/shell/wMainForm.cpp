@@ -6,6 +6,7 @@
 
 #include "catalogue/uProcessManager.h"
 #include "exchange/uServManager.h"
+#include "exchange/wExportDataPageFrame.h"
 #include "pages/wCommonPageFrame.h"
 #include "pages/wProgressBox.h"
 #include "platform/uAppGlobals.h"
@@ -45,6 +46,7 @@ TMainForm::~TMainForm() {
   // school object), then the catalogue, then the progress window; each clears
   // its global.
   CommonPage.reset();
+  ExportPage.reset();
   App().RequestManager = nullptr;
   RequestManager.reset();
   App().CurrentSchool = nullptr;
@@ -112,6 +114,15 @@ void TMainForm::CreatePages() {
     tabsMain->setTabData(0, QVariant::fromValue(static_cast<void*>(CommonPage.get())));
     CommonPage->setVisible(CurrentTab == 0);
     CommonPage->Init();
+
+    ExportPage = std::make_unique<TExportDataPageFrame>(this);
+    ExportPage->Store = Store.get();
+    ExportPage->RequestManager = RequestManager.get();
+    PageArea->addWidget(ExportPage.get());
+    tabsMain->setTabData(2, QVariant::fromValue(static_cast<void*>(ExportPage.get())));
+    ExportPage->setVisible(CurrentTab == 2);
+    // New classes and pupils from the service show on the school page at once.
+    ExportPage->OnChanged = [this] { CommonPage->LoadClasses(); };
   } catch (const std::exception& error) {
     ShowError(ErrorText(error));
   }

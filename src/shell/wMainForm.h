@@ -7,6 +7,7 @@
 class QTabBar;
 class QVBoxLayout;
 class TCommonPageFrame;
+class TExportDataPageFrame;
 class TProcessManager;
 class TProgressForm;
 class TRDataManager;
@@ -29,6 +30,7 @@ class TMainForm : public QWidget {
   std::unique_ptr<TRDataManager> RequestManager;
   // The pages, built after the login.
   std::unique_ptr<TCommonPageFrame> CommonPage;
+  std::unique_ptr<TExportDataPageFrame> ExportPage;
 
   // Builds the pages once the operator has logged in as a school.
   void CreatePages();
