@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -80,9 +82,10 @@ TEST_F(ExchangePageFormsTest, PackagesFollowTheViews) {
   EXPECT_EQ(package->ObjectId, "cls_5081_2b");
 }
 
-// All forms sent to the demo service show as loaded; the saved archive
-// loads back over a changed value and gives the sent value again.
-TEST_F(ExchangePageFormsTest, AllFormsSentSavedAndLoadedBack) {
+// The checked forms sent to the demo service show as loaded with their
+// time, exactly those; the saved archive loads back over a changed value and
+// gives the sent value again.
+TEST_F(ExchangePageFormsTest, CheckedFormsSentSavedAndLoadedBack) {
   TTempFolder data;
   TRunningDemo demo(data.Path());
   Service.SetHost("127.0.0.1");
@@ -93,17 +96,28 @@ TEST_F(ExchangePageFormsTest, AllFormsSentSavedAndLoadedBack) {
   TDObject* pupil = cell->Object;
   TDObject* indicator = cell->Indicator;
 
-  Page->miCheckAll->trigger();
+  const QStringList sent = {"talv_01", "talv_02", "talv_07", "talv_09"};
+  for (const QString& form : sent) Page->SetChecked(form, true);
   Page->btSendData->click();
   ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
   EXPECT_EQ(Recorded.Recorder.Messages[0].Text,
             "Данные успешно отправлены. Для проверки текущего статуса используйте кнопку \"Проверить\".");
   Page->btCheckStatus->click();
   EXPECT_EQ(Recorded.Recorder.Messages.size(), 1u);
+  ASSERT_EQ(Page->FormNames().size(), 11);
   for (const QString& form : Page->FormNames()) {
-    EXPECT_EQ(Page->FormState(form).StateText(), "Данные загружены") << form.toStdString();
-    EXPECT_FALSE(Page->FormState(form).UpdateTime.isEmpty());
+    const TFormServiceState state = Page->FormState(form);
+    EXPECT_EQ(state.StateText(), sent.contains(form) ? "Данные загружены" : "Данные не загружены")
+        << form.toStdString();
+    EXPECT_EQ(state.UpdateTime.isEmpty(), !sent.contains(form)) << form.toStdString();
   }
+  // The page as the operator sees it; TALVEX_SHOTS names a folder to keep the picture in.
+  Page->resize(1250, 520);
+  Page->show();
+  const QPixmap picture = Page->grab();
+  EXPECT_EQ(picture.size(), Page->size() * picture.devicePixelRatio());
+  if (const QString folder = qEnvironmentVariable("TALVEX_SHOTS"); !folder.isEmpty())
+    picture.save(QDir(folder).filePath("exchange_page_states.png"));
 
   TTempFolder files;
   Recorded.Recorder.FileAnswers.push_back(files.Path() + "class.7z");
