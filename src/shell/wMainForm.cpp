@@ -7,6 +7,7 @@
 #include "catalogue/uProcessManager.h"
 #include "exchange/uServManager.h"
 #include "pages/wCommonPageFrame.h"
+#include "pages/wResultsPageFrame.h"
 #include "pages/wProgressBox.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
@@ -44,7 +45,9 @@ TMainForm::~TMainForm() {
   // The pages, the request manager, the store (with the definitions it published and the
   // school object), then the catalogue, then the progress window; each clears
   // its global.
+  // The results page's views ask about their unsaved values while the store is still open.
   CommonPage.reset();
+  ResultsPage.reset();
   App().RequestManager = nullptr;
   RequestManager.reset();
   App().CurrentSchool = nullptr;
@@ -112,6 +115,13 @@ void TMainForm::CreatePages() {
     tabsMain->setTabData(0, QVariant::fromValue(static_cast<void*>(CommonPage.get())));
     CommonPage->setVisible(CurrentTab == 0);
     CommonPage->Init();
+
+    ResultsPage = std::make_unique<TResultsPageFrame>(this);
+    PageArea->addWidget(ResultsPage.get());
+    tabsMain->setTabData(1, QVariant::fromValue(static_cast<void*>(ResultsPage.get())));
+    ResultsPage->setVisible(CurrentTab == 1);
+    ResultsPage->Init();
+    // The exchange page is not built yet: its tab shows nothing.
   } catch (const std::exception& error) {
     ShowError(ErrorText(error));
   }

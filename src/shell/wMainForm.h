@@ -10,6 +10,7 @@ class TCommonPageFrame;
 class TProcessManager;
 class TProgressForm;
 class TRDataManager;
+class TResultsPageFrame;
 class TTALVEXDB;
 
 // The main window: hosts the three pages under a tab bar.  The constructor only
@@ -29,6 +30,7 @@ class TMainForm : public QWidget {
   std::unique_ptr<TRDataManager> RequestManager;
   // The pages, built after the login.
   std::unique_ptr<TCommonPageFrame> CommonPage;
+  std::unique_ptr<TResultsPageFrame> ResultsPage;
 
   // Builds the pages once the operator has logged in as a school.
   void CreatePages();
