@@ -7,7 +7,9 @@
 #include "catalogue/uProcessManager.h"
 #include "exchange/uServManager.h"
 #include "exchange/wExportDataPageFrame.h"
+#include "forms/wTALVEX_QBASE.h"
 #include "pages/wCommonPageFrame.h"
+#include "pages/wResultsPageFrame.h"
 #include "pages/wProgressBox.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
@@ -45,7 +47,9 @@ TMainForm::~TMainForm() {
   // The pages, the request manager, the store (with the definitions it published and the
   // school object), then the catalogue, then the progress window; each clears
   // its global.
+  // The results page's views ask about their unsaved values while the store is still open.
   CommonPage.reset();
+  ResultsPage.reset();
   ExportPage.reset();
   App().RequestManager = nullptr;
   RequestManager.reset();
@@ -115,12 +119,19 @@ void TMainForm::CreatePages() {
     CommonPage->setVisible(CurrentTab == 0);
     CommonPage->Init();
 
+    ResultsPage = std::make_unique<TResultsPageFrame>(this);
+    PageArea->addWidget(ResultsPage.get());
+    tabsMain->setTabData(1, QVariant::fromValue(static_cast<void*>(ResultsPage.get())));
+    ResultsPage->setVisible(CurrentTab == 1);
+    ResultsPage->Init();
+
     ExportPage = std::make_unique<TExportDataPageFrame>(this);
     ExportPage->Store = Store.get();
     ExportPage->RequestManager = RequestManager.get();
     PageArea->addWidget(ExportPage.get());
     tabsMain->setTabData(2, QVariant::fromValue(static_cast<void*>(ExportPage.get())));
     ExportPage->setVisible(CurrentTab == 2);
+    RegisterFormsForExchange();
     // New classes and pupils from the service show on the school page at once.
     ExportPage->OnChanged = [this] { CommonPage->LoadClasses(); };
   } catch (const std::exception& error) {
@@ -136,7 +147,21 @@ void TMainForm::ShowTabPage(int tabIndex, bool hide) {
 }
 
 void TMainForm::tabsMainTabSelecting(int index) {
+  const bool toExchange = ExportPage && ResultsPage &&
+                          tabsMain->tabData(index).value<void*>() == static_cast<void*>(ExportPage.get());
+  // The views get the chosen class and period again, so that what is sent is what the results page shows.
+  if (toExchange && index != CurrentTab) ResultsPage->ReloadViews();
   ShowTabPage(CurrentTab, true);
   ShowTabPage(index, false);
   CurrentTab = index;
+  if (ExportPage && ResultsPage) ExportPage->SetContext(ResultsPage->CurrentClass, ResultsPage->CurrentPeriod);
+}
+
+void TMainForm::RegisterFormsForExchange() {
+  for (int tab = 0; tab < ResultsPage->tabsMain->count(); ++tab) {
+    TTALVEX_QBASE* view = ResultsPage->ViewOfTab(tab);
+    TFormItem* item = ResultsPage->FormItemOfTab(tab);
+    if (view && item) ExportPage->AddForm(ResultsPage->tabsMain->tabText(tab), view, item->Name);
+  }
+  ExportPage->ShowForms();
 }

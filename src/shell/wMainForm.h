@@ -11,6 +11,7 @@ class TExportDataPageFrame;
 class TProcessManager;
 class TProgressForm;
 class TRDataManager;
+class TResultsPageFrame;
 class TTALVEXDB;
 
 // The main window: hosts the three pages under a tab bar.  The constructor only
@@ -30,6 +31,7 @@ class TMainForm : public QWidget {
   std::unique_ptr<TRDataManager> RequestManager;
   // The pages, built after the login.
   std::unique_ptr<TCommonPageFrame> CommonPage;
+  std::unique_ptr<TResultsPageFrame> ResultsPage;
   std::unique_ptr<TExportDataPageFrame> ExportPage;
 
   // Builds the pages once the operator has logged in as a school.
@@ -52,6 +54,8 @@ class TMainForm : public QWidget {
   void RunStartupSteps();
   void WMStartLogin();
   void tabsMainTabSelecting(int index);
+  // Hands the exchange page every form view of the results page, in tab order.
+  void RegisterFormsForExchange();
 
   QVBoxLayout* PageArea;
   TDialogProcessChooser DialogChooser;
