@@ -3,6 +3,7 @@
 //   talvex_bench_results [rounds]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <algorithm>

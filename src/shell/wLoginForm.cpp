@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
@@ -137,9 +138,14 @@ void LoginWithDialog(TMainForm& mainForm) {
   App().RequestManager->SetHost(ServiceSettings().ServiceAddr);
   App().RequestManager->SetPort(ServiceSettings().ServicePort);
 
-  TLoginForm dialog(&mainForm);
-  dialog.Prepare();
-  if (dialog.exec() == QDialog::Accepted) {
+  // On the heap: a signal that ends the program while the dialog is up
+  // releases the main window and its children, this dialog among them.
+  QPointer<TLoginForm> dialog = new TLoginForm(&mainForm);
+  dialog->Prepare();
+  const int result = dialog->exec();
+  if (!dialog) return;
+  delete dialog;
+  if (result == QDialog::Accepted) {
     mainForm.CreatePages();
     mainForm.tabsMain->setCurrentIndex(1);  // "Образовательные результаты"
   } else {

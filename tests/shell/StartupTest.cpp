@@ -119,6 +119,7 @@ TEST_F(StartupTest, LogInEnterAValueSaveAndFindItOnTheNextStart) {
     std::unique_ptr<TMainForm> form = Start([this](TLoginForm* dialog) {
       dialog->eLogin->setText("sch5081");
       dialog->ePass->setText("kolokol17");
+      SaveScreenshot(dialog, "login_dialog");
       Dialogs.Recorder.Answers = {TMsgResult::Yes};  // "is this your school?"
       dialog->btOk->click();
     });
@@ -133,6 +134,10 @@ TEST_F(StartupTest, LogInEnterAValueSaveAndFindItOnTheNextStart) {
     EXPECT_EQ(page->selInfoPeriod->text(), "Апрель 2018");
 
     AddClassOfPupils(3);
+    form->tabsMain->setCurrentIndex(0);
+    form->CommonPage->LoadClasses();
+    SaveScreenshot(form.get(), "school_page");
+    form->tabsMain->setCurrentIndex(1);
     ChooseClass(page, "01А");
     ASSERT_NE(page->CurrentClass, nullptr);
     EXPECT_EQ(page->selInfoClass->text(), "01А\" (1 «А»)");
@@ -143,6 +148,7 @@ TEST_F(StartupTest, LogInEnterAValueSaveAndFindItOnTheNextStart) {
     MathsCell(maths, 2)->AssignValue(TFormValue::Number(0));
     page->btStore->click();
     EXPECT_FALSE(maths->IsModified());
+    SaveScreenshot(form.get(), "results_page");
 
     // Going to the school page and back reloads nothing: an unsaved value stays.
     MathsCell(maths, 1)->AssignValue(TFormValue::Number(1));
