@@ -172,7 +172,10 @@ void TExportDataPageFrame::SetContext(TDObject* schoolClass, TPeriodRecord* peri
   ShowSelected(selInfoPeriod, SelectedPeriodText(period), period);
   ShowSelected(selInfoClass, SelectedClassText(schoolClass), schoolClass);
   const bool complete = schoolClass && period;
-  for (QWidget* part : std::initializer_list<QWidget*>{pParams, pSelected, pCheckData, RF}) part->setEnabled(complete);
+  // Loading a file needs no class or period (a new database has no classes
+  // yet), so "Загрузить" stays enabled with the rest of its section.
+  for (QWidget* part : std::initializer_list<QWidget*>{btSendData, lNote, btExportData, pSelected, pCheckData, RF})
+    part->setEnabled(complete);
   YearStartPeriod = period ? ::YearStartPeriod(period) : nullptr;
 }
 

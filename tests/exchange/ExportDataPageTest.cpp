@@ -109,23 +109,26 @@ TEST_F(ExportDataPageTest, ControlsFollowTheChosenClassAndPeriod) {
   EXPECT_EQ(Page->selInfoClass->text(), "Учебный класс не выбран");
   EXPECT_EQ(Page->selInfoPeriod->text(), "Период не выбран");
   EXPECT_TRUE(Page->selInfoClass->styleSheet().contains("red"));
-  for (QWidget* part : std::initializer_list<QWidget*>{Page->pParams, Page->pSelected, Page->pCheckData, Page->RF})
+  for (QWidget* part : std::initializer_list<QWidget*>{Page->btSendData, Page->btExportData, Page->pSelected,
+                                                       Page->pCheckData, Page->RF})
     EXPECT_FALSE(part->isEnabled()) << part->objectName().toStdString();
   EXPECT_TRUE(Page->pInportData->isEnabled());
+  EXPECT_TRUE(Page->btImportFile->isEnabled());  // a file is loaded before any class exists
   EXPECT_EQ(Column(1), (QStringList{"-", "-", "-"}));
 
   ChooseClass();
   EXPECT_EQ(Page->selInfoPeriod->text(), Period("month_2018_4")->Caption);
   EXPECT_TRUE(Page->selInfoPeriod->styleSheet().contains("blue"));
   EXPECT_EQ(Page->selInfoClass->text(), SelectedClassText(Page->CurrentClass));
-  for (QWidget* part : std::initializer_list<QWidget*>{Page->pParams, Page->pSelected, Page->pCheckData, Page->RF})
+  for (QWidget* part : std::initializer_list<QWidget*>{Page->btSendData, Page->btExportData, Page->pSelected,
+                                                       Page->pCheckData, Page->RF})
     EXPECT_TRUE(part->isEnabled()) << part->objectName().toStdString();
   ASSERT_NE(Page->YearStartPeriod, nullptr);
   EXPECT_EQ(Page->YearStartPeriod->Id, "month_2017_9");
   EXPECT_EQ(Column(1), (QStringList{"Данные не загружены", "Данные не загружены", "Данные не загружены"}));
 
   Page->SetContext(Page->CurrentClass, nullptr);
-  EXPECT_FALSE(Page->pParams->isEnabled());
+  EXPECT_FALSE(Page->btSendData->isEnabled());
   EXPECT_EQ(Page->YearStartPeriod, nullptr);
 }
 
