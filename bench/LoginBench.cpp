@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   }
   std::printf("Later start (existing database, process p_id1) with a known school, median of %d:\n", runs);
   std::printf("  start to the login dialog on screen: %8.1f ms\n", Median(toDialog));
-  std::printf("  \"Войти\" to the built school page  : %8.1f ms\n", Median(toPages));
+  std::printf("  \"Войти\" to the school and results pages built: %8.1f ms\n", Median(toPages));
   if (!unattended.Messages.empty())
     std::printf("messages shown: %s\n", unattended.Messages.front().Text.toUtf8().constData());
   return 0;

@@ -6,6 +6,7 @@
 
 #include "platform/uAppGlobals.h"
 #include "shell/uProgramEnd.h"
+#include "shell/uStartupSteps.h"
 #include "shell/wLoginForm.h"
 #include "shell/wMainForm.h"
 
@@ -31,15 +32,16 @@ int main(int argc, char** argv) {
   options.addOptions({dirOption, processOption, yearOption});
   options.process(application);
 
-  TStartChoice choice;
+  std::unique_ptr<TFixedProcessChooser> fixedChoice;
   if (options.isSet(processOption) || options.isSet(yearOption)) {
     bool yearOk = false;
-    choice.ProcessId = options.value(processOption);
-    choice.SchoolYear = options.value(yearOption).toInt(&yearOk);
-    if (choice.ProcessId.isEmpty() || !yearOk || choice.SchoolYear < 2000 || choice.SchoolYear > 2029) {
+    const QString processId = options.value(processOption);
+    const int year = options.value(yearOption).toInt(&yearOk);
+    if (processId.isEmpty() || !yearOk || year < 2000 || year > 2029) {
       std::fprintf(stderr, "talvex: --process and --year go together; the year is 2000..2029\n");
       return 2;
     }
+    fixedChoice = std::make_unique<TFixedProcessChooser>(processId, year);
   }
 
   QString dir = options.isSet(dirOption) ? options.value(dirOption) : QApplication::applicationDirPath();
@@ -48,11 +50,12 @@ int main(int argc, char** argv) {
 
   InstallSignalEnd([] { MainForm.reset(); });
 
-  MainForm = std::make_unique<TMainForm>(choice);
+  MainForm = std::make_unique<TMainForm>();
+  MainForm->SetProcessChooser(fixedChoice.get());
   MainForm->SetLoginStep(LoginWithDialog);
-  MainForm->Startup();  // a failure is shown; the window then stays without pages
+  const bool started = MainForm->Startup();  // a failure is shown; the window then stays without pages
   MainForm->showMaximized();
-  if (MainForm->StartupCompleted()) {
+  if (started) {
     std::printf("talvex: ready\n");
     std::fflush(stdout);
   }

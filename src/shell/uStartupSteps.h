@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <functional>
 
 class QWidget;
@@ -25,6 +26,18 @@ class IProcessChooser {
 class TDialogProcessChooser : public IProcessChooser {
  public:
   TProcessChoice Choose(QWidget* parent, const TProcessManager& processes) override;
+};
+
+// A process and school year fixed before start-up (on the command line): no
+// dialog; an unknown process id counts as nothing chosen.
+class TFixedProcessChooser : public IProcessChooser {
+ public:
+  TFixedProcessChooser(QString processId, int schoolYear) : ProcessId(std::move(processId)), SchoolYear(schoolYear) {}
+  TProcessChoice Choose(QWidget* parent, const TProcessManager& processes) override;
+
+ private:
+  QString ProcessId;
+  int SchoolYear;
 };
 
 // Runs once the store is open and the message loop has started (the main

@@ -138,13 +138,14 @@ void LoginWithDialog(TMainForm& mainForm) {
   App().RequestManager->SetHost(ServiceSettings().ServiceAddr);
   App().RequestManager->SetPort(ServiceSettings().ServicePort);
 
-  // On the heap: the main window owns its children and may be released while
-  // the dialog is up (the program ending on a signal).
+  // On the heap: a signal that ends the program while the dialog is up
+  // releases the main window and its children, this dialog among them.
   QPointer<TLoginForm> dialog = new TLoginForm(&mainForm);
   dialog->Prepare();
-  const bool loggedIn = dialog->exec() == QDialog::Accepted;
-  delete dialog.data();
-  if (loggedIn) {
+  const int result = dialog->exec();
+  if (!dialog) return;
+  delete dialog;
+  if (result == QDialog::Accepted) {
     mainForm.CreatePages();
     mainForm.tabsMain->setCurrentIndex(1);  // "Образовательные результаты"
   } else {

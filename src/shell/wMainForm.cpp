@@ -6,7 +6,10 @@
 
 #include "catalogue/uProcessManager.h"
 #include "exchange/uServManager.h"
+#include "exchange/wExportDataPageFrame.h"
+#include "forms/wTALVEX_QBASE.h"
 #include "pages/wCommonPageFrame.h"
+#include "pages/wResultsPageFrame.h"
 #include "pages/wProgressBox.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
@@ -16,7 +19,7 @@
 
 const QString TMainForm::kBaseCaption = QStringLiteral("ТАЛВЕКС — результаты диагностики учащихся");
 
-TMainForm::TMainForm(const TStartChoice& choice, QWidget* parent) : QWidget(parent), Choice(choice) {
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   setWindowTitle(kBaseCaption);
   setFont(QFont(QStringLiteral("Tahoma"), 8));
   resize(1024, 700);
@@ -44,7 +47,10 @@ TMainForm::~TMainForm() {
   // The pages, the request manager, the store (with the definitions it published and the
   // school object), then the catalogue, then the progress window; each clears
   // its global.
+  // The results page's views ask about their unsaved values while the store is still open.
   CommonPage.reset();
+  ResultsPage.reset();
+  ExportPage.reset();
   App().RequestManager = nullptr;
   RequestManager.reset();
   App().CurrentSchool = nullptr;
@@ -79,7 +85,7 @@ void TMainForm::RunStartupSteps() {
   app.ProcessManager = ProcessManager.get();
   ProcessManager->LoadFromXml(LoadTextResource(QStringLiteral("RC_PROCESS")));
 
-  const TProcessChoice choice = ChooseProcess();
+  const TProcessChoice choice = ProcessChooser->Choose(this, *ProcessManager);
   ProcessManager->CurrentProcess = choice.Process;
   SchoolYear = choice.SchoolYear;
   if (!ProcessManager->CurrentProcess) throw EAppError(QStringLiteral("Процедура диагностики не выбрана"));
@@ -101,11 +107,6 @@ void TMainForm::RunStartupSteps() {
   ProgressWindow->hide();
 }
 
-TProcessChoice TMainForm::ChooseProcess() {
-  if (!Choice.ProcessId.isEmpty()) return {ProcessManager->FindById(Choice.ProcessId), Choice.SchoolYear};
-  return ProcessChooser->Choose(this, *ProcessManager);
-}
-
 void TMainForm::WMStartLogin() {
   if (LoginStep) LoginStep(*this);
 }
@@ -117,6 +118,22 @@ void TMainForm::CreatePages() {
     tabsMain->setTabData(0, QVariant::fromValue(static_cast<void*>(CommonPage.get())));
     CommonPage->setVisible(CurrentTab == 0);
     CommonPage->Init();
+
+    ResultsPage = std::make_unique<TResultsPageFrame>(this);
+    PageArea->addWidget(ResultsPage.get());
+    tabsMain->setTabData(1, QVariant::fromValue(static_cast<void*>(ResultsPage.get())));
+    ResultsPage->setVisible(CurrentTab == 1);
+    ResultsPage->Init();
+
+    ExportPage = std::make_unique<TExportDataPageFrame>(this);
+    ExportPage->Store = Store.get();
+    ExportPage->RequestManager = RequestManager.get();
+    PageArea->addWidget(ExportPage.get());
+    tabsMain->setTabData(2, QVariant::fromValue(static_cast<void*>(ExportPage.get())));
+    ExportPage->setVisible(CurrentTab == 2);
+    RegisterFormsForExchange();
+    // New classes and pupils from the service show on the school page at once.
+    ExportPage->OnChanged = [this] { CommonPage->LoadClasses(); };
   } catch (const std::exception& error) {
     ShowError(ErrorText(error));
   }
@@ -130,7 +147,21 @@ void TMainForm::ShowTabPage(int tabIndex, bool hide) {
 }
 
 void TMainForm::tabsMainTabSelecting(int index) {
+  const bool toExchange = ExportPage && ResultsPage &&
+                          tabsMain->tabData(index).value<void*>() == static_cast<void*>(ExportPage.get());
+  // The views get the chosen class and period again, so that what is sent is what the results page shows.
+  if (toExchange && index != CurrentTab) ResultsPage->ReloadViews();
   ShowTabPage(CurrentTab, true);
   ShowTabPage(index, false);
   CurrentTab = index;
+  if (ExportPage && ResultsPage) ExportPage->SetContext(ResultsPage->CurrentClass, ResultsPage->CurrentPeriod);
+}
+
+void TMainForm::RegisterFormsForExchange() {
+  for (int tab = 0; tab < ResultsPage->tabsMain->count(); ++tab) {
+    TTALVEX_QBASE* view = ResultsPage->ViewOfTab(tab);
+    TFormItem* item = ResultsPage->FormItemOfTab(tab);
+    if (view && item) ExportPage->AddForm(ResultsPage->tabsMain->tabText(tab), view, item->Name);
+  }
+  ExportPage->ShowForms();
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include <QString>
 #include <QWidget>
 #include <memory>
 
@@ -8,17 +7,12 @@
 class QTabBar;
 class QVBoxLayout;
 class TCommonPageFrame;
+class TExportDataPageFrame;
 class TProcessManager;
 class TProgressForm;
 class TRDataManager;
+class TResultsPageFrame;
 class TTALVEXDB;
-
-// A process and school year chosen before start-up (on the command line):
-// start-up then shows no process dialog.
-struct TStartChoice {
-  QString ProcessId;  // "p_id1"; empty: the operator chooses in the dialog
-  int SchoolYear = 0;
-};
 
 // The main window: hosts the three pages under a tab bar.  The constructor only
 // builds widgets; Startup() runs the start-up sequence (process choice, store,
@@ -28,7 +22,7 @@ class TMainForm : public QWidget {
  public:
   static const QString kBaseCaption;
 
-  explicit TMainForm(const TStartChoice& choice = {}, QWidget* parent = nullptr);
+  explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
 
   int SchoolYear = 0;
@@ -37,6 +31,8 @@ class TMainForm : public QWidget {
   std::unique_ptr<TRDataManager> RequestManager;
   // The pages, built after the login.
   std::unique_ptr<TCommonPageFrame> CommonPage;
+  std::unique_ptr<TResultsPageFrame> ResultsPage;
+  std::unique_ptr<TExportDataPageFrame> ExportPage;
 
   // Builds the pages once the operator has logged in as a school.
   void CreatePages();
@@ -55,10 +51,11 @@ class TMainForm : public QWidget {
   void ShowTabPage(int tabIndex, bool hide);
 
  private:
-  TProcessChoice ChooseProcess();
   void RunStartupSteps();
   void WMStartLogin();
   void tabsMainTabSelecting(int index);
+  // Hands the exchange page every form view of the results page, in tab order.
+  void RegisterFormsForExchange();
 
   QVBoxLayout* PageArea;
   TDialogProcessChooser DialogChooser;
@@ -69,5 +66,4 @@ class TMainForm : public QWidget {
   std::unique_ptr<TTALVEXDB> Store;
   int CurrentTab = 0;
   bool StartupDone = false;
-  TStartChoice Choice;
 };

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "DemoRunner.h"
 #include "ExchangeTestSupport.h"
 #include "TestSupport.h"
 #include "catalogue/uStringRoutines.h"
@@ -21,26 +22,6 @@
 #include "uDemoService.h"
 
 namespace {
-// The demo service running in-process on a loopback port.
-class TRunningDemo {
- public:
-  explicit TRunningDemo(const QString& dataFolder)
-      : Service(LoadDemoFixtures(TALVEX_DEMO_FIXTURES), dataFolder) {
-    Port = Service.Bind("127.0.0.1", 0);
-    Thread = std::thread([this] { Service.Serve(); });
-    while (!Service.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~TRunningDemo() {
-    Service.Stop();
-    Thread.join();
-  }
-  TDemoService Service;
-  int Port = 0;
-
- private:
-  std::thread Thread;
-};
-
 QByteArray PackageFor(const QString& form, const QString& cls, const QString& period) {
   TFormDataPackage p;
   p.ProcessId = "p_id1";

@@ -12,6 +12,7 @@
 
 #include "platform/uAppGlobals.h"
 #include "shell/uProgramEnd.h"
+#include "shell/uStartupSteps.h"
 #include "shell/wMainForm.h"
 #include "store/uTALVEXDB.h"
 
@@ -48,9 +49,10 @@ int main(int argc, char** argv) {
   App().AppDir = QString::fromLocal8Bit(argv[1]) + '/';
   InstallSignalEnd([] { MainForm.reset(); });
 
-  MainForm = std::make_unique<TMainForm>(TStartChoice{QStringLiteral("p_id1"), 2017});
-  MainForm->Startup();
-  if (!MainForm->StartupCompleted() || !App().Store) return 3;
+  TFixedProcessChooser chooser(QStringLiteral("p_id1"), 2017);
+  MainForm = std::make_unique<TMainForm>();
+  MainForm->SetProcessChooser(&chooser);
+  if (!MainForm->Startup() || !App().Store) return 3;
   SaveBatch(*App().Store, QString::fromLocal8Bit(argv[2]).toInt());
   return application.exec();
 }

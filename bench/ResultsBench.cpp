@@ -1,0 +1,120 @@
+// Switching between the results page's form tabs for a class of 30 pupils
+// with values in the mathematics form, after every form has been loaded once:
+//   talvex_bench_results [rounds]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "catalogue/uObjsManager.h"
+#include "catalogue/uProcessManager.h"
+#include "forms/uGridValueCell.h"
+#include "forms/wTALVEX_QBASE.h"
+#include "pages/wClassesTreeFrame.h"
+#include "pages/wResultsPageFrame.h"
+#include "platform/uAppGlobals.h"
+#include "platform/uDialogs.h"
+#include "platform/uResources.h"
+#include "store/uTALVEXDB.h"
+
+namespace {
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+TDObject* NewObject(const char* className, const QString& name) {
+  return App().ObjsManager->FindClass(className)->NewObject(name);
+}
+
+// A school with one first-grade class of `pupils` pupils.
+TDObject* AddClass(TTALVEXDB& store, int pupils) {
+  TDObject* school = NewObject("objects.EduObject", "scid_5081");
+  school->FieldByName("caption")->SetValue(QString("Школа № 17"));
+  school->Store();
+  App().CurrentSchool = school;
+  TDObject* cls = NewObject("objects.EduClass", "cls_01a");
+  cls->FieldByName("code")->SetValue(QString("01А"));
+  cls->FieldByName("caption")->SetValue(QString("1А"));
+  cls->Store();
+  store.AddRelation("is_class_of", cls, school, store.SchoolYearStart);
+  for (int i = 1; i <= pupils; ++i) {
+    TDObject* pupil = NewObject("objects.EduStudent", QString("std_%1").arg(i));
+    pupil->FieldByName("idx")->SetValue(i);
+    pupil->FieldByName("caption")->SetValue(QString("Ученик %1").arg(i));
+    pupil->Store();
+    store.AddRelation("is_student_of", pupil, cls, store.SchoolYearStart);
+  }
+  return cls;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});  // figures only
+  QApplication application(argc, argv);
+  TRecordingDialogs unattended;
+  SetDialogs(&unattended);
+  const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+
+  QTemporaryDir folder;
+  App().AppDir = folder.path() + '/';
+  TProcessManager processes;
+  processes.LoadFromXml(LoadTextResource("RC_PROCESS"));
+  processes.CurrentProcess = processes.FindById("p_id1");
+  processes.CurrentProcess->SetSchoolYear(2017);
+  App().ProcessManager = &processes;
+  {
+    TTALVEXDB store;
+    store.SetSchoolYear(2017);
+    TDObject* cls = AddClass(store, 30);
+
+    TResultsPageFrame page;
+    page.resize(1280, 760);
+    page.Init();
+    page.show();
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    page.ClassTree->SelectClass(cls);
+    const double firstClass = clock.nsecsElapsed() / 1e6;
+
+    const int tabs = page.tabsMain->count();
+    std::vector<double> firstShow;
+    for (int tab = 1; tab < tabs; ++tab) {  // every form loads once
+      clock.restart();
+      page.tabsMain->setCurrentIndex(tab);
+      page.repaint();
+      firstShow.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    page.tabsMain->setCurrentIndex(1);  // mathematics: a value for every pupil, stored
+    TTALVEX_QBASE* maths = page.ViewOfTab(1);
+    for (TGridValueCell* cell : maths->ValueCells()) cell->AssignValue(TFormValue::Number(1));
+    page.btStore->click();
+
+    std::vector<double> switches, toClassList;
+    for (int round = 0; round < rounds; ++round)
+      for (int tab = 0; tab < tabs; ++tab) {
+        clock.restart();
+        page.tabsMain->setCurrentIndex(tab);
+        page.repaint();
+        (tab == 0 ? toClassList : switches).push_back(clock.nsecsElapsed() / 1e6);
+      }
+    std::printf("Results page, process p_id1 (%d forms), class of 30 pupils:\n", tabs);
+    std::printf("  class chosen (every view gets it, the class list loads): %8.1f ms\n", firstClass);
+    std::printf("  first showing of a form tab, median of %zu:                %8.1f ms\n", firstShow.size(),
+                Median(firstShow));
+    std::printf("  later switch to a form tab, median of %zu:                 %8.1f ms (max %.1f)\n",
+                switches.size(), Median(switches), *std::max_element(switches.begin(), switches.end()));
+    std::printf("  later switch to the class list (pupil lists re-checked), median of %zu: %8.1f ms\n",
+                toClassList.size(), Median(toClassList));
+  }
+  if (!unattended.Messages.empty())
+    std::printf("messages shown: %s\n", unattended.Messages.front().Text.toUtf8().constData());
+  return 0;
+}

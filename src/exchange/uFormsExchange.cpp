@@ -1,0 +1,95 @@
+#include "exchange/uFormsExchange.h"
+
+#include <QSaveFile>
+
+#include "catalogue/uObjsManager.h"
+#include "catalogue/uPeriodsManager.h"
+#include "exchange/uExchangeArchive.h"
+#include "exchange/uServManager.h"
+#include "platform/uErrors.h"
+#include "store/uExchangePackages.h"
+
+const QString kChooseClassAndPeriod = QStringLiteral(
+    "Для выгрузки данных, необходимо выбрать учебный класс и период в закладке \"Образовательные результаты\"");
+
+namespace {
+const QString kNoReceivingService = QStringLiteral("Отсутствует соединение с сервисом приема данных.");
+const QString kNoStates = QStringLiteral("Не удается получить текущий статус данных.");
+
+TExchangeMessage ArchiveFailed() {
+  return {QStringLiteral("Не удалось запаковать архив. Повторите попытку"), QStringLiteral("Внимание!"),
+          TMsgKind::Error};
+}
+
+// The archive, or none when it could not be built.
+std::optional<QByteArray> TryBuildArchive(const std::vector<TPackageSource>& forms) {
+  try {
+    return BuildArchive(forms);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+}  // namespace
+
+QString TFormServiceState::StateText() const {
+  if (State == 0) return QStringLiteral("Данные не загружены");
+  if (State == 1) return QStringLiteral("Данные загружены");
+  return QStringLiteral("-");
+}
+
+QString SelectedClassText(const TDObject* schoolClass) {
+  if (!schoolClass) return QStringLiteral("Учебный класс не выбран");
+  return schoolClass->Text(QStringLiteral("code")) + "\" (" + schoolClass->Text(QStringLiteral("caption")) + ")";
+}
+
+QString SelectedPeriodText(const TPeriodRecord* period) {
+  return period ? period->Caption : QStringLiteral("Период не выбран");
+}
+
+QByteArray BuildArchive(const std::vector<TPackageSource>& forms) {
+  std::vector<QByteArray> packages;
+  packages.reserve(forms.size());
+  for (const TPackageSource& form : forms) packages.push_back(form());
+  return BuildExchangeArchive(packages);
+}
+
+std::optional<TExchangeMessage> CheckFormStates(TRDataManager& service, const TExchangeContext& context,
+                                                std::vector<TFormServiceState>& forms) {
+  if (!context.IsComplete()) return TExchangeMessage{kChooseClassAndPeriod, QString(), TMsgKind::Warning};
+  const std::optional<QByteArray> body = service.GetStates(context.ProcessId, context.Period->Id, context.Class->Name);
+  if (!body) return AttentionMessage(service.CheckService() ? kNoStates : kNoReceivingService);
+  const TServiceList<TFormState> states = ReadFormStates(*body);
+  if (!states.HasDocument) return AttentionMessage(kNoStates + QStringLiteral(" Не верный ответ сервера"));
+  for (const TFormState& state : states.Items)
+    for (TFormServiceState& form : forms)
+      if (form.FormName == state.FormId) {
+        form.State = state.Loaded ? 1 : 0;
+        form.UpdateTime = state.UpdateTime;
+      }
+  return std::nullopt;
+}
+
+TExchangeMessage SendForms(TRDataManager& service, const TExchangeContext& context,
+                           const std::vector<TPackageSource>& forms) {
+  if (!context.IsComplete()) return {kChooseClassAndPeriod, QString(), TMsgKind::Warning};
+  if (!service.CheckService()) return AttentionMessage(kNoReceivingService);
+  if (forms.empty()) return AttentionMessage(QStringLiteral("Не выбраны данные для отправки."));
+  const std::optional<QByteArray> archive = TryBuildArchive(forms);
+  if (!archive) return ArchiveFailed();
+  if (service.SendData(*archive) == QLatin1String("ERROR"))
+    return AttentionMessage(
+        QStringLiteral("Не удалось отправить данные, свяжитесь с системным администратором или повторите "
+                       "пыпытку позже"));
+  return {QStringLiteral("Данные успешно отправлены. Для проверки текущего статуса используйте кнопку \"Проверить\"."),
+          QString(), TMsgKind::Information};
+}
+
+std::optional<TExchangeMessage> ExportForms(const QString& fileName, const std::vector<TPackageSource>& forms) {
+  if (forms.empty()) return std::nullopt;
+  const std::optional<QByteArray> archive = TryBuildArchive(forms);
+  if (!archive) return ArchiveFailed();
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly) || file.write(*archive) != archive->size() || !file.commit())
+    return ArchiveFailed();
+  return std::nullopt;
+}

@@ -1,0 +1,186 @@
+#include "exchange/uSchoolLists.h"
+
+#include <algorithm>
+
+#include "catalogue/uObjsManager.h"
+#include "catalogue/uPeriodsManager.h"
+#include "exchange/uServManager.h"
+#include "platform/uAppGlobals.h"
+#include "platform/uErrors.h"
+#include "platform/uXml.h"
+#include "store/uExchangePackages.h"
+#include "store/uTALVEXDB.h"
+
+const QString kChoosePeriodFirst = QStringLiteral(
+    "Для обновления списка классов и учащихся необходимо выбрать период в закладке \"Образовательные результаты\"");
+
+namespace {
+const QString kNoExchangeService = QStringLiteral("Отсутствует соединение с сервисом обмена данными.");
+const QString kBadAnswerSuffix = QStringLiteral(" Не верный ответ сервера");
+
+// One kind of member (classes of a school, pupils of a class).
+struct TMemberKind {
+  const char* ClassName;
+  const char* Relation;
+};
+constexpr TMemberKind kClasses{"objects.EduClass", "is_class_of"};
+constexpr TMemberKind kPupils{"objects.EduStudent", "is_student_of"};
+
+void SetFields(TDObject* object, std::initializer_list<std::pair<const char*, QString>> values) {
+  for (const auto& [name, text] : values)
+    if (TDFLD* field = object->FieldByName(name)) field->SetValue(text);
+}
+
+void Fill(TDObject* object, const TCLSItem& item) {
+  SetFields(
+      object,
+      {{"code", item.Code}, {"caption", item.Caption}, {"school", item.School}, {"teachercode", item.TeacherCode}});
+}
+
+void Fill(TDObject* object, const TTSDItem& item) {
+  SetFields(object, {{"idx", item.Idx},
+                     {"code", item.Code},
+                     {"caption", item.Caption},
+                     {"sex", item.Sex},
+                     {"month_of_birth", item.MonthOfBirth},
+                     {"year_of_birth", item.YearOfBirth}});
+}
+
+// New members get the relation from the start of the school year; listed
+// members without a current relation get it again; members no longer
+// listed end the day before the school year started.
+template <class TItem>
+bool ApplyMembers(const TSchoolListsContext& context, const TMemberKind& kind, TDObject* owner,
+                  const std::vector<TItem>& items) {
+  TTALVEXDB* store = context.Store;
+  const TPeriodRecord* yearStart = YearStartPeriod(context.Period);
+  TMClass* metaClass = App().ObjsManager ? App().ObjsManager->FindClass(kind.ClassName) : nullptr;
+  if (!store || !owner || !yearStart || !metaClass) return false;
+  const QDate start = yearStart->StartDate;
+  const QString relation = kind.Relation;
+
+  bool changed = false;
+  const std::vector<TDObject*> current = store->GetRelated(relation, owner);
+  std::vector<TDObject*> seen;
+  for (const TItem& item : items) {
+    TDObject* object = metaClass->FindByName(item.Name);
+    if (!object) {
+      object = metaClass->NewObject(item.Name);
+      if (!object) continue;
+      store->AddRelation(relation, object, owner, start);
+      changed = true;
+    } else if (std::find(current.begin(), current.end(), object) == current.end()) {
+      store->AddRelation(relation, object, owner, start);
+    }
+    Fill(object, item);
+    store->SaveObject(object);
+    seen.push_back(object);
+  }
+  for (TDObject* object : current) {
+    if (std::find(seen.begin(), seen.end(), object) != seen.end()) continue;
+    store->EndRelation(relation, object, owner, start.addDays(-1), context.Period->StartDate);
+    changed = true;
+  }
+  return changed;
+}
+
+// A list request: the body, or the message telling why there is none.
+template <class TItem>
+std::optional<TServiceList<TItem>> ReadListAnswer(TRDataManager& service, const std::optional<QByteArray>& body,
+                                                  TServiceList<TItem> (*read)(const QByteArray&),
+                                                  const QString& failure, TExchangeMessages& messages) {
+  if (!body) {
+    messages.push_back(AttentionMessage(service.CheckService() ? failure : kNoExchangeService));
+    return std::nullopt;
+  }
+  TServiceList<TItem> list = read(*body);
+  if (!list.HasDocument) {
+    messages.push_back(AttentionMessage(failure + kBadAnswerSuffix));
+    return std::nullopt;
+  }
+  return list;
+}
+
+// False (with its message) when the service refuses this version of the
+// program, cannot be reached or does not answer in XML.
+bool VersionAccepted(TRDataManager& service, const QString& versionTag, TExchangeMessages& messages) {
+  try {
+    if (service.CheckVersion(versionTag)) return true;
+  } catch (const EXmlError&) {
+    messages.push_back(AttentionMessage(QStringLiteral("Не удается получить список классов.") + kBadAnswerSuffix));
+    return false;
+  }
+  // A service that cannot be reached has not refused the version.
+  if (!service.CheckService()) {
+    messages.push_back(AttentionMessage(kNoExchangeService));
+    return false;
+  }
+  messages.push_back(
+      AttentionMessage(QStringLiteral("Версия ПО устарела, необходимо загрузить актуальную версию программы до "
+                                      "обновления списка классов и учащихся"),
+                       QStringLiteral("Внимание")));
+  return false;
+}
+}  // namespace
+
+TPeriodRecord* YearStartPeriod(TPeriodRecord* period) {
+  if (!period) return nullptr;
+  if (period->Kind == TPeriodRecord::Month && period->StartDate.month() >= 9) {
+    while (period && period->StartDate.month() != 9) period = TPeriodsManager::PrevOf(period);
+    return period;
+  }
+  TPeriodRecord* december = TPeriodsManager::LastMonthOf(TPeriodsManager::PrevYearOf(period));
+  return TPeriodsManager::PrevOf(TPeriodsManager::PrevOf(TPeriodsManager::PrevOf(december)));
+}
+
+bool ApplyClasses(const TSchoolListsContext& context, const std::vector<TCLSItem>& items) {
+  return ApplyMembers(context, kClasses, context.School, items);
+}
+
+bool ApplyPupils(const TSchoolListsContext& context, TDObject* schoolClass, const std::vector<TTSDItem>& items) {
+  return ApplyMembers(context, kPupils, schoolClass, items);
+}
+
+namespace {
+// The classes, then the pupils of every current class; false when the
+// classes could not be read.
+bool SyncLists(TRDataManager& service, const TSchoolListsContext& context, TSchoolListsResult& result) {
+  const QString period = context.Period->Id;
+  const auto classes = ReadListAnswer(service, service.GetClassesList(period, context.School->Name), ReadClassesList,
+                                      QStringLiteral("Не удается получить список классов."), result.Messages);
+  if (!classes) return false;
+  if (classes->IsRoot) result.RestartNeeded = ApplyClasses(context, classes->Items);
+
+  for (TDObject* schoolClass : context.Store->GetRelated(kClasses.Relation, context.School)) {
+    const QString failure = "Не удается получить список учащихся класса \"" + schoolClass->Text("caption") + "\".";
+    const auto pupils = ReadListAnswer(service, service.GetPupilsList(period, schoolClass->Name), ReadPupilsList,
+                                       failure, result.Messages);
+    if (pupils && pupils->IsRoot)
+      result.RestartNeeded = ApplyPupils(context, schoolClass, pupils->Items) || result.RestartNeeded;
+  }
+  return true;
+}
+}  // namespace
+
+TSchoolListsResult UpdateSchoolLists(TRDataManager& service, const TSchoolListsContext& context,
+                                     const QString& versionTag) {
+  TSchoolListsResult result;
+  if (!context.School || !context.Store) return result;  // nobody logged in
+  if (!context.Period) {
+    result.Messages.push_back(AttentionMessage(kChoosePeriodFirst));
+    return result;
+  }
+  if (!VersionAccepted(service, versionTag, result.Messages)) return result;
+  try {
+    if (!SyncLists(service, context, result)) return result;
+  } catch (const std::exception& error) {
+    // What was applied before stays; the next update finishes the rest.
+    result.Messages.push_back({ErrorText(error), QStringLiteral("Внимание!"), TMsgKind::Error});
+    return result;
+  }
+  result.Done = true;
+  QString done = QStringLiteral("Обновление данных завершено");
+  if (result.RestartNeeded) done += QStringLiteral("\nМожет потребоваться перезапуск программы");
+  result.Messages.push_back({done, QStringLiteral("Внимание"), TMsgKind::Information});
+  return result;
+}

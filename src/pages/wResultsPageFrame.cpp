@@ -1,0 +1,373 @@
+#include "pages/wResultsPageFrame.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <map>
+
+#include "catalogue/uObjsManager.h"
+#include "catalogue/uPeriodsManager.h"
+#include "catalogue/uProcessManager.h"
+#include "forms/wTALVEX_OBJLIST.h"
+#include "forms/wTALVEX_TEACHER.h"
+#include "grid/uVDrawGrid.h"
+#include "pages/wClassesTreeFrame.h"
+#include "pages/wPeriodsTreeFrame.h"
+#include "platform/uAppGlobals.h"
+#include "platform/uDialogs.h"
+#include "platform/uErrors.h"
+#include "store/uTALVEXDB.h"
+
+namespace {
+const QString kClassListForm = QStringLiteral("talv_01");
+const QString kObjListKind = QStringLiteral("objlist");
+
+QPushButton* NewButton(const char* name, const char* caption, QWidget* parent, const char* hint = nullptr) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  button->setObjectName(QLatin1String(name));
+  if (hint) button->setToolTip(QString::fromUtf8(hint));
+  button->setFocusPolicy(Qt::NoFocus);
+  return button;
+}
+
+QGroupBox* NewGroup(const char* name, const char* caption, QWidget* parent) {
+  auto* group = new QGroupBox(QString::fromUtf8(caption), parent);
+  group->setObjectName(QLatin1String(name));
+  return group;
+}
+
+QHBoxLayout* RowLayout(QWidget* group) {
+  auto* layout = new QHBoxLayout(group);
+  layout->setContentsMargins(4, 2, 4, 2);
+  layout->setSpacing(4);
+  return layout;
+}
+
+void PaintBlue(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->setStyleSheet(QStringLiteral("color: blue;"));
+}
+}  // namespace
+
+TResultsPageFrame::TResultsPageFrame(QWidget* parent) : TPageFrame(parent) {
+  pDataTools = NewGroup("pDataTools", "данные", TopBand);
+  btRefresh = NewButton("btRefresh", "Обновить", pDataTools, "Обновить данные по объектам из базы");
+  btStore = NewButton("btStore", "Сохранить", pDataTools, "Сохранить изменения в базу");
+  btToExcel = NewButton("btToExcel", "В Excel", pDataTools, "Экспорт данных в таблицу MS Excel");
+  QHBoxLayout* data = RowLayout(pDataTools);
+  for (QPushButton* button : {btRefresh, btStore, btToExcel}) data->addWidget(button);
+  pDataTools->setEnabled(false);
+
+  pParams = NewGroup("pParams", "параметры ", TopBand);
+  btSelectPeriod = NewButton("btSelectPeriod", "Период", pParams);
+  btSelectClass = NewButton("btSelectClass", "Класс", pParams);
+  QHBoxLayout* params = RowLayout(pParams);
+  params->addWidget(btSelectPeriod);
+  params->addWidget(btSelectClass);
+
+  auto* chosen = NewGroup("pSelected", "выбранные параметры", TopBand);
+  auto* chosenLayout = new QGridLayout(chosen);
+  chosenLayout->setContentsMargins(4, 2, 4, 2);
+  chosenLayout->setVerticalSpacing(0);
+  selInfoClass = new QLabel(QStringLiteral("Учебный класс не выбран"), chosen);
+  selInfoClass->setObjectName(QStringLiteral("selInfoClass"));
+  selInfoPeriod = new QLabel(QStringLiteral("Период не выбран"), chosen);
+  selInfoPeriod->setObjectName(QStringLiteral("selInfoPeriod"));
+  chosenLayout->addWidget(new QLabel(QStringLiteral("Учебный класс:"), chosen), 0, 0);
+  chosenLayout->addWidget(selInfoClass, 1, 0);
+  chosenLayout->addWidget(new QLabel(QStringLiteral("Период оценки:"), chosen), 0, 1);
+  chosenLayout->addWidget(selInfoPeriod, 1, 1);
+  for (QLabel* label : {selInfoClass, selInfoPeriod}) label->installEventFilter(this);
+
+  pObjectsOps = NewGroup("pObjectsOps", "записи (объекты)", TopBand);
+  btAddObject = NewButton("btAddObject", "Добавить", pObjectsOps);
+  btDelObject = NewButton("btDelObject", "Удалить", pObjectsOps);
+  QHBoxLayout* records = RowLayout(pObjectsOps);
+  records->addWidget(btAddObject);
+  records->addWidget(btDelObject);
+
+  auto* process = NewGroup("pProcess", "процедура", TopBand);
+  lProcess = new QLabel(process);
+  lProcess->setObjectName(QStringLiteral("lProcess"));
+  lProcess->setAlignment(Qt::AlignCenter);
+  lProcess->setWordWrap(true);
+  RowLayout(process)->addWidget(lProcess);
+
+  for (QWidget* group : {static_cast<QWidget*>(pDataTools), static_cast<QWidget*>(pParams), static_cast<QWidget*>(chosen),
+                         static_cast<QWidget*>(pObjectsOps)})
+    TopBandLayout->addWidget(group);
+  TopBandLayout->addWidget(process, 1);
+
+  pMain = new QWidget(ClientArea);
+  pMain->setObjectName(QStringLiteral("pMain"));
+  pMain->setEnabled(false);
+  auto* mainLayout = new QVBoxLayout(pMain);
+  mainLayout->setContentsMargins(0, 0, 0, 0);
+  mainLayout->setSpacing(0);
+  tabsMain = new QTabBar(pMain);
+  tabsMain->setObjectName(QStringLiteral("tabsMain"));
+  tabsMain->setTabsClosable(false);
+  tabsMain->setExpanding(false);
+  mainLayout->addWidget(tabsMain);
+  auto* viewHost = new QWidget(pMain);
+  ViewArea = new QVBoxLayout(viewHost);
+  ViewArea->setContentsMargins(0, 0, 0, 0);
+  mainLayout->addWidget(viewHost, 1);
+  ClientLayout->addWidget(pMain);
+
+  connect(btRefresh, &QPushButton::clicked, this, &TResultsPageFrame::btRefreshClick);
+  connect(btStore, &QPushButton::clicked, this, &TResultsPageFrame::btStoreClick);
+  connect(btToExcel, &QPushButton::clicked, this, &TResultsPageFrame::btToExcelClick);
+  connect(btAddObject, &QPushButton::clicked, this, &TResultsPageFrame::btAddObjectClick);
+  connect(btDelObject, &QPushButton::clicked, this, &TResultsPageFrame::btDelObjectClick);
+  connect(btSelectClass, &QPushButton::clicked, this, &TResultsPageFrame::btSelectClassClick);
+  connect(btSelectPeriod, &QPushButton::clicked, this, &TResultsPageFrame::btSelectPeriodClick);
+  connect(tabsMain, &QTabBar::currentChanged, this, &TResultsPageFrame::tabsMainTabSelecting);
+}
+
+TResultsPageFrame::~TResultsPageFrame() {
+  // Each view asks about its unsaved values as it goes, last tab first.
+  for (auto view = Views.rbegin(); view != Views.rend(); ++view) delete *view;
+  Views.clear();
+  ClassListView = nullptr;
+  delete PeriodTree;
+  delete ClassTree;
+}
+
+void TResultsPageFrame::Init() {
+  CurrentClass = nullptr;
+  CurrentPeriod = nullptr;
+  const TProcessItem* process = App().ProcessManager ? App().ProcessManager->CurrentProcess : nullptr;
+
+  PeriodTree = new TPeriodsTreeFrame(this);
+  PeriodTree->setObjectName(QStringLiteral("PeriodTree"));
+  PeriodTree->Periods = App().Store ? App().Store->Periods.get() : nullptr;
+  PeriodTree->FillSeasons();
+  PeriodTree->hide();
+  PeriodTree->move(pParams->x() + btSelectPeriod->x(), kBandHeight);
+  if (process)
+    if (QTreeWidgetItem* node = PeriodTree->FindPeriodNode(process->Period)) {
+      PeriodTree->ObjectsTree->setCurrentItem(node);
+      PeriodTree->ObjectsTreeFocusChanged(node);
+    }
+  PeriodTree->OnSelect = [this](TObjectsTreeFrame* sender) { OnPeriodSelected(sender); };
+  PeriodTree->OnClose = nullptr;
+
+  ClassTree = new TClassesTreeFrame(this);
+  ClassTree->setObjectName(QStringLiteral("ClassTree"));
+  ClassTree->Clear();
+  ClassTree->hide();
+  ClassTree->move(pParams->x() + btSelectClass->x(), kBandHeight);
+  ClassTree->OnSelect = [this](TObjectsTreeFrame* sender) { OnClassSelected(sender); };
+  ClassTree->OnClose = nullptr;
+
+  BuildViews();
+  OnPeriodSelected(PeriodTree);
+  // A press anywhere on the page, whichever child takes it, may close a panel.
+  qApp->installEventFilter(this);
+}
+
+void TResultsPageFrame::BuildViews() {
+  const TProcessItem* process = App().ProcessManager ? App().ProcessManager->CurrentProcess : nullptr;
+  if (!process) return;
+  lProcess->setText(process->Caption);
+  const QSignalBlocker quiet(tabsMain);  // the first view is shown below, not through the switch rules
+  for (const auto& item : process->Forms) {
+    TTALVEX_QBASE* view = nullptr;
+    if (item->Kind == kObjListKind)
+      view = new TTALVEX_OBJLIST(item.get(), pMain);
+    else
+      view = new TTALVEX_TEACHER(item.get(), pMain);
+    Views.push_back(view);
+    const int tab = tabsMain->addTab(item->Caption);
+    if (item->Kind == kObjListKind) {
+      if (item->Name == kClassListForm)
+        ClassListView = view;
+      else if (TTALVEX_QBASE* classList = ClassListView)
+        view->OnValueEdited = [classList](TTALVEX_QBASE* sender, TGridValueCell* cell) {
+          classList->DependsHandler(sender, cell);
+        };
+    }
+    view->setObjectName(item->Name);
+    ViewArea->addWidget(view);
+    view->setVisible(tab == 0);
+    view->Initialize();
+    tabsMain->setTabData(tab, QVariant::fromValue(static_cast<void*>(view)));
+  }
+  tabsMain->setCurrentIndex(0);
+  ShownTab = Views.empty() ? -1 : 0;
+  UpdateObjectsOps();
+}
+
+TTALVEX_QBASE* TResultsPageFrame::ViewOfTab(int index) const {
+  if (index < 0 || index >= tabsMain->count()) return nullptr;
+  return static_cast<TTALVEX_QBASE*>(tabsMain->tabData(index).value<void*>());
+}
+
+TTALVEX_QBASE* TResultsPageFrame::SelectedView() const { return ViewOfTab(tabsMain->currentIndex()); }
+
+TFormItem* TResultsPageFrame::FormItemOfTab(int index) const {
+  TTALVEX_QBASE* view = ViewOfTab(index);
+  return view ? view->FormItem : nullptr;
+}
+
+void TResultsPageFrame::EnablePanels() {
+  pMain->setEnabled(true);
+  pDataTools->setEnabled(true);
+}
+
+void TResultsPageFrame::ReloadViews() {
+  EnablePanels();
+  QStringList failures;
+  for (int tab = 0; tab < tabsMain->count(); ++tab) {
+    TTALVEX_QBASE* view = ViewOfTab(tab);
+    if (!view) continue;
+    try {
+      view->SetContext(CurrentClass, CurrentPeriod);
+    } catch (const std::exception& error) {
+      // The other views still get the class and period.
+      failures << tabsMain->tabText(tab) + ": " + ErrorText(error);
+    }
+  }
+  if (!failures.isEmpty()) ShowError(failures.join('\n'));
+}
+
+void TResultsPageFrame::CheckClassLists() {
+  EnablePanels();
+  for (TTALVEX_QBASE* view : Views) view->CheckMembers();
+}
+
+void TResultsPageFrame::OnPeriodSelected(TObjectsTreeFrame*) {
+  TPeriodRecord* period = PeriodTree ? PeriodTree->SelectedPeriod() : nullptr;
+  if (!period) return;
+  PaintBlue(selInfoPeriod, period->Caption);
+  CurrentPeriod = period;
+  if (CurrentClass) ReloadViews();
+}
+
+void TResultsPageFrame::OnClassSelected(TObjectsTreeFrame*) {
+  TDObject* classObject = ClassTree ? ClassTree->SelectedClass() : nullptr;
+  if (!classObject) return;
+  PaintBlue(selInfoClass, classObject->Text(QStringLiteral("code")) + "\" (" +
+                              classObject->Text(QStringLiteral("caption")) + ")");
+  CurrentClass = classObject;
+  if (CurrentPeriod) ReloadViews();
+}
+
+template <typename Operation>
+void TResultsPageFrame::OnSelectedView(Operation operation) {
+  try {
+    operation();
+  } catch (const std::exception& error) {
+    ShowError(ErrorText(error));
+  }
+}
+
+void TResultsPageFrame::btRefreshClick() {
+  if (TTALVEX_QBASE* view = SelectedView()) OnSelectedView([view] { view->LoadValues(); });
+}
+
+void TResultsPageFrame::btStoreClick() {
+  if (TTALVEX_QBASE* view = SelectedView()) OnSelectedView([view] { view->Save(); });
+}
+
+void TResultsPageFrame::btToExcelClick() {
+  if (TTALVEX_QBASE* view = SelectedView()) OnSelectedView([view] { view->ExportToExcel(); });
+}
+
+void TResultsPageFrame::btAddObjectClick() {
+  if (TTALVEX_QBASE* view = ViewOfTab(0)) OnSelectedView([view] { view->AddPupil(); });
+}
+
+void TResultsPageFrame::btDelObjectClick() {
+  TTALVEX_QBASE* list = ViewOfTab(0);
+  if (!list) return;
+  const PVirtualAxisItem row = list->VG->FocusedRow;
+  const std::vector<PVirtualAxisItem> rows = list->PupilRows();
+  TDObject* pupil = std::find(rows.begin(), rows.end(), row) != rows.end() ? list->RowObject(row) : nullptr;
+  const int pupilId = pupil ? pupil->Id : 0;
+  OnSelectedView([list] { list->DeletePupil(); });
+  // A pupil who belongs to no other class is deleted with its object: the
+  // other forms still show it and must let go of it before anything reads it.
+  if (pupil && App().ObjsManager && !App().ObjsManager->FindObjectById(pupilId)) ForgetPupil(pupil, list);
+}
+
+void TResultsPageFrame::ForgetPupil(const TDObject* gone, TTALVEX_QBASE* except) {
+  for (TTALVEX_QBASE* view : Views) {
+    if (view == except) continue;
+    view->Pupils.erase(std::remove(view->Pupils.begin(), view->Pupils.end(), gone), view->Pupils.end());
+    for (const auto& [row, object] : std::map<PVirtualAxisItem, TDObject*>(view->RowObjects))
+      if (object == gone) view->RemoveObjectRow(row);
+    view->VG->update();
+  }
+}
+
+void TResultsPageFrame::btSelectClassClick() {
+  if (!ClassTree) return;
+  if (ClassTree->IsStale()) {
+    TDObject* remembered = ClassTree->SelectedClass();
+    auto handler = std::move(ClassTree->OnSelect);
+    ClassTree->OnSelect = nullptr;  // keeping the choice is not a new choice
+    ClassTree->Clear();
+    if (remembered) ClassTree->SelectClass(remembered);
+    ClassTree->OnSelect = std::move(handler);
+  }
+  ClassTree->show();
+  ClassTree->raise();
+}
+
+void TResultsPageFrame::btSelectPeriodClick() {
+  if (!PeriodTree) return;
+  PeriodTree->show();
+  PeriodTree->raise();
+}
+
+void TResultsPageFrame::selInfoClassDblClick() { btSelectClassClick(); }
+
+void TResultsPageFrame::selInfoPeriodDblClick() {
+  if (btSelectPeriod->isEnabled()) btSelectPeriodClick();
+}
+
+void TResultsPageFrame::tabsMainTabSelecting(int index) {
+  if (!ViewOfTab(0)) return;
+  if (TTALVEX_QBASE* shown = ViewOfTab(ShownTab)) shown->hide();
+  ShownTab = index;
+  if (index == 0) CheckClassLists();
+  if (TTALVEX_QBASE* view = ViewOfTab(index)) {
+    view->show();
+    OnSelectedView([view] { view->Reload(false); });
+  }
+  UpdateObjectsOps();
+}
+
+void TResultsPageFrame::UpdateObjectsOps() {
+  // Pupils are added and removed on the class list only.
+  pObjectsOps->setVisible(ClassListView && ViewOfTab(tabsMain->currentIndex()) == ClassListView);
+}
+
+void TResultsPageFrame::FrameMouseActivate(const QPoint& position) {
+  for (TObjectsTreeFrame* panel : {static_cast<TObjectsTreeFrame*>(PeriodTree), static_cast<TObjectsTreeFrame*>(ClassTree)})
+    if (panel && panel->isVisible() && !panel->geometry().contains(position)) panel->ClosePanel();
+}
+
+bool TResultsPageFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget == this || isAncestorOf(widget))
+      FrameMouseActivate(mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()));
+  }
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == selInfoClass) selInfoClassDblClick();
+    if (watched == selInfoPeriod) selInfoPeriodDblClick();
+  }
+  return TPageFrame::eventFilter(watched, event);
+}

@@ -1,0 +1,97 @@
+#pragma once
+#include <vector>
+
+#include "pages/wPageFrame.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTabBar;
+class QVBoxLayout;
+class TClassesTreeFrame;
+class TDObject;
+class TFormItem;
+class TObjectsTreeFrame;
+class TPeriodRecord;
+class TPeriodsTreeFrame;
+class TTALVEX_QBASE;
+
+// "Образовательные результаты": one view per form of the current process, each
+// on its own tab, all working on the same class and period.  The data buttons
+// act on the view of the selected tab, the record buttons on the class list.
+class TResultsPageFrame : public TPageFrame {
+  Q_OBJECT
+ public:
+  explicit TResultsPageFrame(QWidget* parent = nullptr);
+  ~TResultsPageFrame() override;
+
+  TDObject* CurrentClass = nullptr;
+  TPeriodRecord* CurrentPeriod = nullptr;
+  TPeriodsTreeFrame* PeriodTree = nullptr;
+  TClassesTreeFrame* ClassTree = nullptr;
+
+  QGroupBox* pDataTools;
+  QPushButton* btRefresh;
+  QPushButton* btStore;
+  QPushButton* btToExcel;
+  QGroupBox* pParams;
+  QPushButton* btSelectPeriod;
+  QPushButton* btSelectClass;
+  QLabel* selInfoClass;
+  QLabel* selInfoPeriod;
+  QGroupBox* pObjectsOps;
+  QPushButton* btAddObject;
+  QPushButton* btDelObject;
+  QLabel* lProcess;
+  QWidget* pMain;
+  QTabBar* tabsMain;
+
+  // Once, after the page is created: the trees, the views, the process's period.
+  void Init();
+  // Every view, in tab order, gets the current class and period.  A view that
+  // fails does not stop the others; the failures are shown once at the end.
+  void ReloadViews();
+  // Every view compares its rows with the pupils of its class.
+  void CheckClassLists();
+
+  void OnPeriodSelected(TObjectsTreeFrame* sender);
+  void OnClassSelected(TObjectsTreeFrame* sender);
+
+  void btRefreshClick();
+  void btStoreClick();
+  void btToExcelClick();
+  void btAddObjectClick();
+  void btDelObjectClick();
+  void btSelectClassClick();
+  void btSelectPeriodClick();
+  void selInfoClassDblClick();
+  void selInfoPeriodDblClick();
+  void tabsMainTabSelecting(int index);
+  // A press anywhere on the page closes the open panels it falls outside of.
+  void FrameMouseActivate(const QPoint& position);
+
+  // The view a tab carries; nullptr when there is none.
+  TTALVEX_QBASE* ViewOfTab(int index) const;
+  TTALVEX_QBASE* SelectedView() const;
+  // The form item a view shows.
+  TFormItem* FormItemOfTab(int index) const;
+  // The class list view ("talv_01"); nullptr when the process has none.
+  TTALVEX_QBASE* ClassListView = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildViews();
+  // Runs one view's operation; an error is shown to the operator.
+  template <typename Operation>
+  void OnSelectedView(Operation operation);
+  void UpdateObjectsOps();
+  // Drops a deleted pupil's rows from every view but one.
+  void ForgetPupil(const TDObject* gone, TTALVEX_QBASE* except);
+  void EnablePanels();
+
+  std::vector<TTALVEX_QBASE*> Views;  // tab order; owned here, released last first
+  QVBoxLayout* ViewArea;
+  int ShownTab = -1;
+};

@@ -1,0 +1,217 @@
+// The results page over a real database and the shipped first-grade process:
+// one view per form, the class and period handed to every view, the panels,
+// the tab rules, the buttons and a view that fails while the others load.
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QtTest/QTest>
+
+#include "FormsFixture.h"
+#include "catalogue/uObjsManager.h"
+#include "forms/wTALVEX_OBJLIST.h"
+#include "forms/wTALVEX_TEACHER.h"
+#include "pages/wClassesTreeFrame.h"
+#include "pages/wPeriodsTreeFrame.h"
+#include "pages/wResultsPageFrame.h"
+#include "platform/uErrors.h"
+
+namespace {
+const QString kUnsavedMaths =
+    QStringLiteral("В форме 'Математика'имеются несохраненные данные.\nВыполнить их сохранение?");
+
+class ResultsPageTest : public FormsFixture {
+ protected:
+  void TearDown() override {
+    Page.reset();
+    FormsFixture::TearDown();
+  }
+  void OpenPage() {
+    Page = std::make_unique<TResultsPageFrame>();
+    Page->resize(1280, 760);
+    Page->Init();
+    Page->show();
+    QApplication::processEvents();
+  }
+  int TabOf(const QString& formName) {
+    for (int tab = 0; tab < Page->tabsMain->count(); ++tab)
+      if (Page->ViewOfTab(tab)->objectName() == formName) return tab;
+    return -1;
+  }
+  TTALVEX_QBASE* View(const QString& formName) { return Page->ViewOfTab(TabOf(formName)); }
+  TGridValueCell* Cell(const QString& formName, int pupilRow, const QString& indicator) {
+    return FormsFixture::Cell(View(formName), pupilRow, indicator);
+  }
+  std::unique_ptr<TResultsPageFrame> Page;
+};
+}  // namespace
+
+TEST_F(ResultsPageTest, BuildsOneViewPerFormAndWaitsForAClass) {
+  NewClass("01А", 3);
+  OpenPage();
+  const auto& forms = Processes->CurrentProcess->Forms;
+  ASSERT_EQ(Page->tabsMain->count(), static_cast<int>(forms.size()));
+  for (int tab = 0; tab < Page->tabsMain->count(); ++tab) {
+    const TFormItem& item = *forms[tab];
+    TTALVEX_QBASE* view = Page->ViewOfTab(tab);
+    SCOPED_TRACE(item.Name.toStdString());
+    EXPECT_EQ(Page->tabsMain->tabText(tab), item.Caption);
+    EXPECT_EQ(view->objectName(), item.Name);
+    EXPECT_EQ(view->FormItem, &item);
+    // "objlist" forms get the class-list kind of view, the teacher form its own.
+    EXPECT_EQ(dynamic_cast<TTALVEX_OBJLIST*>(view) != nullptr, item.Kind == "objlist");
+    EXPECT_EQ(dynamic_cast<TTALVEX_TEACHER*>(view) != nullptr, item.Kind != "objlist");
+    EXPECT_EQ(view->isVisible(), tab == 0);
+    // Every pupil form after the class list reports its edits to it.
+    EXPECT_EQ(static_cast<bool>(view->OnValueEdited), item.Kind == "objlist" && item.Name != "talv_01");
+    EXPECT_EQ(view->ClassObject, nullptr);
+    EXPECT_TRUE(view->PupilRows().empty());
+  }
+  EXPECT_EQ(Page->ClassListView, View("talv_01"));
+  EXPECT_EQ(Page->lProcess->text(), "Итоговая диагностика 1 класс");
+  // The process's period is chosen from the start, the class is not.
+  EXPECT_EQ(Page->CurrentPeriod, Period);
+  EXPECT_EQ(Page->selInfoPeriod->text(), "Апрель 2018");
+  EXPECT_EQ(Page->CurrentClass, nullptr);
+  EXPECT_EQ(Page->selInfoClass->text(), "Учебный класс не выбран");
+  EXPECT_FALSE(Page->pMain->isEnabled());
+  EXPECT_FALSE(Page->pDataTools->isEnabled());
+  EXPECT_TRUE(Page->pObjectsOps->isVisible());
+}
+
+TEST_F(ResultsPageTest, ChoosingAClassHandsItToEveryViewAndLoadsTheShownOne) {
+  TDObject* cls = NewClass("01А", 3);
+  cls->FieldByName("caption")->SetValue("1А");
+  OpenPage();
+  Page->ClassTree->SelectClass(cls);
+  EXPECT_EQ(Page->CurrentClass, cls);
+  EXPECT_EQ(Page->selInfoClass->text(), "01А\" (1А)");
+  EXPECT_TRUE(Page->pMain->isEnabled());
+  EXPECT_TRUE(Page->pDataTools->isEnabled());
+  for (int tab = 0; tab < Page->tabsMain->count(); ++tab) {
+    SCOPED_TRACE(Page->tabsMain->tabText(tab).toStdString());
+    EXPECT_EQ(Page->ViewOfTab(tab)->ClassObject, cls);
+    EXPECT_EQ(Page->ViewOfTab(tab)->Period, Period);
+  }
+  EXPECT_EQ(View("talv_01")->PupilRows().size(), 3u);
+  // A hidden view loads when its tab is shown; the record buttons belong to the class list.
+  EXPECT_TRUE(View("talv_02")->PupilRows().empty());
+  Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
+  EXPECT_TRUE(View("talv_02")->isVisible());
+  EXPECT_FALSE(View("talv_01")->isVisible());
+  EXPECT_EQ(View("talv_02")->PupilRows().size(), 3u);
+  EXPECT_FALSE(Page->pObjectsOps->isVisible());
+  Page->tabsMain->setCurrentIndex(0);
+  EXPECT_TRUE(Page->pObjectsOps->isVisible());
+  EXPECT_TRUE(Recorded.Recorder.Messages.empty());
+}
+
+TEST_F(ResultsPageTest, ButtonsActOnTheSelectedViewAndAnotherClassAsksAboutUnsavedValues) {
+  TDObject* first = NewClass("01А", 2);
+  TDObject* second = NewClass("01Б", 4);
+  OpenPage();
+  Page->ClassTree->SelectClass(first);
+  Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
+  TGridValueCell* cell = Cell("talv_02", 0, "ind_talvo_2.2.1.");
+  TDObject* pupil = cell->Object;
+  cell->AssignValue(TFormValue::Number(1));
+  Page->btStore->click();
+  EXPECT_EQ(Stored("ind_talvo_2.2.1.", pupil), "1");
+  EXPECT_FALSE(View("talv_02")->IsModified());
+
+  // Refresh reads the stored value back over an unsaved change.
+  Cell("talv_02", 0, "ind_talvo_2.2.1.")->AssignValue(TFormValue::Number(0));
+  Page->btRefresh->click();
+  EXPECT_EQ(Text(View("talv_02"), 0, "ind_talvo_2.2.1."), "1");
+
+  // Another class with an unsaved value: every form with unsaved values asks,
+  // in tab order; the class list holds the summary that follows the mathematics.
+  Cell("talv_02", 1, "ind_talvo_2.2.1.")->AssignValue(TFormValue::Number(0));
+  TDObject* secondPupil = Cell("talv_02", 1, "ind_talvo_2.2.1.")->Object;
+  Recorded.Recorder.Answers = {TMsgResult::No, TMsgResult::Yes};
+  Page->ClassTree->SelectClass(second);
+  ASSERT_EQ(Recorded.Recorder.Messages.size(), 2u);
+  EXPECT_EQ(Recorded.Recorder.Messages[0].Text,
+            "В форме 'Список класса'имеются несохраненные данные.\nВыполнить их сохранение?");
+  EXPECT_EQ(Recorded.Recorder.Messages[1].Text, kUnsavedMaths);
+  for (const auto& message : Recorded.Recorder.Messages) EXPECT_EQ(message.Caption, "Внимание");
+  EXPECT_EQ(Stored("ind_talvo_2.2.1.", secondPupil), "0");
+  EXPECT_EQ(View("talv_02")->PupilRows().size(), 4u);
+  EXPECT_EQ(Page->selInfoClass->text(), "01Б\" (01Б)");
+}
+
+TEST_F(ResultsPageTest, AddAndRemovePupilActOnTheClassList) {
+  TDObject* cls = NewClass("01А", 2);
+  OpenPage();
+  Page->ClassTree->SelectClass(cls);
+  Page->btAddObject->click();
+  EXPECT_EQ(Store->GetRelated("is_student_of", cls, QDate(2017, 9, 1)).size(), 3u);
+  // The other forms pick the new pupil up when the class list is shown again.
+  Page->tabsMain->setCurrentIndex(TabOf("talv_03"));
+  Page->tabsMain->setCurrentIndex(0);
+  Page->tabsMain->setCurrentIndex(TabOf("talv_03"));
+  EXPECT_EQ(View("talv_03")->PupilRows().size(), 3u);
+
+  Page->tabsMain->setCurrentIndex(0);
+  TTALVEX_QBASE* list = View("talv_01");
+  list->VG->FocusedRow = list->PupilRows().back();
+  Recorded.Recorder.Answers.push_back(TMsgResult::Yes);
+  Page->btDelObject->click();
+  ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
+  EXPECT_TRUE(Recorded.Recorder.Messages[0].Text.startsWith("Вы действительно хотите удалить из списка ученика:"));
+  EXPECT_EQ(Store->GetRelated("is_student_of", cls).size(), 2u);
+  EXPECT_EQ(list->PupilRows().size(), 2u);
+  // The pupil belonged to no other class and is gone: no form keeps a row of it.
+  EXPECT_EQ(View("talv_03")->PupilRows().size(), 2u);
+  EXPECT_EQ(View("talv_03")->Pupils.size(), 2u);
+}
+
+TEST_F(ResultsPageTest, AFailingViewDoesNotStopTheOthersAndIsShownOnce) {
+  TDObject* first = NewClass("01А", 2);
+  TDObject* second = NewClass("01Б", 2);
+  OpenPage();
+  Page->ClassTree->SelectClass(first);
+  // The next load of pupils' attributes fails, as a lost connection would.
+  auto load = App().ObjsManager->OnLoadAttributes;
+  ASSERT_TRUE(load);
+  bool failed = false;
+  App().ObjsManager->OnLoadAttributes = [&](TMClass* c, const std::vector<int>& ids, const QStringList& names) {
+    if (!failed) {
+      failed = true;
+      throw EAppError(QStringLiteral("Нет связи с базой данных"));
+    }
+    load(c, ids, names);
+  };
+  Page->ClassTree->SelectClass(second);
+  EXPECT_TRUE(failed);
+  ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Recorded.Recorder.Messages[0].Text, "Список класса: Нет связи с базой данных");
+  for (int tab = 0; tab < Page->tabsMain->count(); ++tab) EXPECT_EQ(Page->ViewOfTab(tab)->ClassObject, second);
+  // The next form still loads when shown.
+  Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
+  EXPECT_EQ(View("talv_02")->PupilRows().size(), 2u);
+  EXPECT_EQ(Recorded.Recorder.Messages.size(), 1u);
+  App().ObjsManager->OnLoadAttributes = load;
+}
+
+TEST_F(ResultsPageTest, PanelsOpenFromTheirButtonsAndCloseOnAPressOutside) {
+  TDObject* cls = NewClass("01А", 1);
+  OpenPage();
+  Page->btSelectClass->click();
+  EXPECT_TRUE(Page->ClassTree->isVisible());
+  EXPECT_EQ(Page->ClassTree->y(), TPageFrame::kBandHeight);
+  // A class added elsewhere shows up the next time the panel opens; the choice stays.
+  Page->ClassTree->SelectClass(cls);
+  TDObject* later = NewClass("01В", 1);
+  Page->btSelectClass->click();
+  EXPECT_TRUE(Page->ClassTree->FindClassNode(later));
+  EXPECT_EQ(Page->ClassTree->SelectedClass(), cls);
+  EXPECT_EQ(Page->CurrentClass, cls);
+
+  QTest::mouseDClick(Page->selInfoPeriod, Qt::LeftButton);
+  EXPECT_TRUE(Page->PeriodTree->isVisible());
+  QTest::mousePress(Page->lProcess, Qt::LeftButton);
+  EXPECT_FALSE(Page->PeriodTree->isVisible());
+  EXPECT_FALSE(Page->ClassTree->isVisible());
+  EXPECT_EQ(Page->CurrentPeriod, Period);
+}
