@@ -27,6 +27,7 @@
 #include "platform/uResources.h"
 #include "store/uTALVEXDB.h"
 #include "uDemoService.h"
+#include "TestDoubles.h"
 
 namespace {
 double Median(std::vector<double> values) {

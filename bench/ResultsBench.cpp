@@ -21,6 +21,7 @@
 #include "platform/uDialogs.h"
 #include "platform/uResources.h"
 #include "store/uTALVEXDB.h"
+#include "TestDoubles.h"
 
 namespace {
 double Median(std::vector<double> values) {

@@ -114,7 +114,7 @@ TFigures Measure(const QString& appDir, const QString& file, int years, int clas
   return f;
 }
 
-void WriteSettings(const QString& appDir, const TTestServer* server, const QString& database) {
+void WriteSettings(const QString& appDir, const TFirebirdTestServer* server, const QString& database) {
   QFile ini(appDir + "DBSettings.ini");
   ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
   if (server)
@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
   processes.CurrentProcess = processes.Item(0);
   App().ProcessManager = &processes;
   QTemporaryDir folder;
-  std::unique_ptr<TTestServer> server;
-  if (onServer) server = std::make_unique<TTestServer>(StartTestServer(folder.path() + "/server"));
+  std::unique_ptr<TFirebirdTestServer> server;
+  if (onServer) server = std::make_unique<TFirebirdTestServer>(StartTestServer(folder.path() + "/server"));
 
   const struct {
     const char* name;

@@ -17,12 +17,12 @@ TEST_F(ServerTest, MissingDatabaseIsCreatedOnTheServer) {
 }
 
 TEST_F(ServerTest, UnreachableServerOrWrongLoginIsNamed) {
-  const TTestServer& server = SharedServer();
-  TTestServer nowhere = server;
+  const TFirebirdTestServer& server = SharedServer();
+  TFirebirdTestServer nowhere = server;
   nowhere.Port = 1;  // nothing listens there
   const struct {
     const char* name;
-    TTestServer server;
+    TFirebirdTestServer server;
     QString password;
     const char* sentence;
   } cases[] = {
@@ -48,7 +48,7 @@ TEST_F(ServerTest, UnreachableServerOrWrongLoginIsNamed) {
 
 TEST_F(ServerTest, ServerGoneMidSessionLosesNothingHalfWay) {
   TTempFolder own;  // a server of this test's own: it is stopped abruptly
-  const TTestServer server = StartTestServer(own.File("server"));
+  const TFirebirdTestServer server = StartTestServer(own.File("server"));
   UseServer(server, server.DatabasePath("down.fdb"));
   Open();
   const int ind = Object("ind_t.1.")->Id;
@@ -65,7 +65,7 @@ TEST_F(ServerTest, ServerGoneMidSessionLosesNothingHalfWay) {
     EXPECT_TRUE(e.Text.startsWith("Связь с сервером баз данных \"" + server.Host() + "\" потеряна")) << e.Text.toStdString();
   }
   EXPECT_LT(timer.elapsed(), 15000);
-  const TTestServer again = RestartTestServer(server);
+  const TFirebirdTestServer again = RestartTestServer(server);
   Open();
   EXPECT_EQ(Count(QString("select count(*) as N from TB_INDICATORS where OBJ=%1").arg(pupil)), 1);
   EXPECT_EQ(Count(QString("select count(*) as N from TB_INDICATORS where OBJ=%1 and INDVALUE=3").arg(pupil)), 1);

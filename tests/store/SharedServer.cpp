@@ -8,7 +8,7 @@
 #include <optional>
 
 namespace {
-std::optional<TTestServer> Server;
+std::optional<TFirebirdTestServer> Server;
 std::unique_ptr<QDir> OwnFolder;  // set when this process started the server itself
 
 class TServerEnvironment : public ::testing::Environment {
@@ -23,7 +23,7 @@ class TServerEnvironment : public ::testing::Environment {
 [[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TServerEnvironment);
 }  // namespace
 
-const TTestServer& SharedServer() {
+const TFirebirdTestServer& SharedServer() {
   if (Server) return *Server;
   const QByteArray dir = qgetenv("TALVEX_TEST_SERVER_DIR");
   if (!dir.isEmpty()) {

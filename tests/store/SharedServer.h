@@ -6,6 +6,6 @@
 // The server the store tests run against in a server build of the suite:
 // the one named by TALVEX_TEST_SERVER_DIR (started by the test run), or one
 // this process starts for itself and stops at its end.
-const TTestServer& SharedServer();
+const TFirebirdTestServer& SharedServer();
 // A new database path on that server (the database is created by the store).
 QString NewServerDatabaseName();

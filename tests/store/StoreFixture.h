@@ -34,7 +34,7 @@ class StoreFixture : public ::testing::Test {
 #endif
   }
   // Points the program's database settings at a database on a server.
-  void UseServer(const TTestServer& server, const QString& database, const QString& password = QString()) {
+  void UseServer(const TFirebirdTestServer& server, const QString& database, const QString& password = QString()) {
     QFile ini(Folder.File("DBSettings.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ini.write(QString("[DefaultDataBase]\nUseLocal=0\nDBServer=%1\nDBName=%2\nLogin=SYSDBA\nPassword=%3\n")

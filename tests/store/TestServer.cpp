@@ -80,7 +80,7 @@ void Isql(const QString& dir, const QStringList& args, const QString& input) {
   if (isql.exitCode() != 0 || output.contains(QStringLiteral("Statement failed"))) Fail("isql-fb: " + output);
 }
 
-void Launch(TTestServer& server) {
+void Launch(TFirebirdTestServer& server) {
   QProcess process;
   process.setProgram(kServerBinary);
   process.setProcessEnvironment(EngineEnvironment(server.Dir));
@@ -94,9 +94,9 @@ void Launch(TTestServer& server) {
 
 }  // namespace
 
-TTestServer StartTestServer(const QString& dir) {
+TFirebirdTestServer StartTestServer(const QString& dir) {
   if (!QFile::exists(kServerBinary)) Fail(kServerBinary + " is missing: install firebird3.0-server");
-  TTestServer server;
+  TFirebirdTestServer server;
   server.Dir = QDir(dir).absolutePath();
   QDir().mkpath(server.Dir + QStringLiteral("/lock"));
   for (const QString& entry : QDir(kEngineRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
@@ -126,8 +126,8 @@ TTestServer StartTestServer(const QString& dir) {
   return server;
 }
 
-TTestServer TestServerIn(const QString& dir) {
-  TTestServer server;
+TFirebirdTestServer TestServerIn(const QString& dir) {
+  TFirebirdTestServer server;
   server.Dir = QDir(dir).absolutePath();
   server.Port = ReadText(server.Dir + QStringLiteral("/server.port")).toInt();
   server.Pid = ReadText(server.Dir + QStringLiteral("/server.pid")).toLongLong();
@@ -146,12 +146,12 @@ void SignalAndWait(qint64 pid, int signal) {
 }
 }  // namespace
 
-void StopTestServer(const TTestServer& server) { SignalAndWait(server.Pid, SIGTERM); }
+void StopTestServer(const TFirebirdTestServer& server) { SignalAndWait(server.Pid, SIGTERM); }
 
-void KillTestServer(const TTestServer& server) { SignalAndWait(server.Pid, SIGKILL); }
+void KillTestServer(const TFirebirdTestServer& server) { SignalAndWait(server.Pid, SIGKILL); }
 
-TTestServer RestartTestServer(const TTestServer& server) {
-  TTestServer restarted = server;
+TFirebirdTestServer RestartTestServer(const TFirebirdTestServer& server) {
+  TFirebirdTestServer restarted = server;
   Launch(restarted);
   return restarted;
 }

@@ -4,7 +4,7 @@
 // A Firebird server of the tests' own: the installed server binary started
 // on a free local port, with its own configuration, security database and
 // SYSDBA password in a folder.  Nothing of the machine's own server is used.
-struct TTestServer {
+struct TFirebirdTestServer {
   QString Dir;
   int Port = 0;
   qint64 Pid = 0;
@@ -15,10 +15,10 @@ struct TTestServer {
 };
 
 // Sets the folder up and starts the server; throws std::runtime_error saying why not.
-TTestServer StartTestServer(const QString& dir);
+TFirebirdTestServer StartTestServer(const QString& dir);
 // The server described in the folder by StartTestServer (another process may have started it).
-TTestServer TestServerIn(const QString& dir);
-void StopTestServer(const TTestServer& server);
+TFirebirdTestServer TestServerIn(const QString& dir);
+void StopTestServer(const TFirebirdTestServer& server);
 // Stops the server process abruptly (the "server down" case) and starts it again.
-void KillTestServer(const TTestServer& server);
-TTestServer RestartTestServer(const TTestServer& server);
+void KillTestServer(const TFirebirdTestServer& server);
+TFirebirdTestServer RestartTestServer(const TFirebirdTestServer& server);

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   const QString dir = QString::fromLocal8Bit(argv[2]);
   try {
     if (command == QLatin1String("start")) {
-      const TTestServer server = StartTestServer(dir);
+      const TFirebirdTestServer server = StartTestServer(dir);
       std::printf("%d\n", server.Port);
       return 0;
     }
