@@ -191,6 +191,30 @@ void TVDGridLayout::EnsureLayout(bool Force) {
   }
 }
 
+void TVDGridLayout::InvalidateLayout() {
+  IncludeState(gsLayoutChanged);
+  IncludeState(gsDirty);
+  Invalidate();
+}
+
+uint64_t TVDGridLayout::ScreenSizesSignature() const {
+  uint64_t sum = 1469598103934665603ull;
+  auto fold = [&sum](int Value) { sum = (sum ^ static_cast<uint32_t>(Value)) * 1099511628211ull; };
+  auto foldRange = [&fold](PVirtualAxisItem First, PVirtualAxisItem Last) {
+    for (PVirtualAxisItem item = First; item; item = TVirtualGridAxis::NextShown(item)) {
+      fold(item->Has(asVisible) ? item->Size : -1);
+      if (item == Last) break;
+    }
+  };
+  fold(Rows->Root->Size);
+  fold(Cols->Root->Size);
+  if (Rows->FixedItem) foldRange(Rows->GetFirst(), Rows->FixedItem);
+  if (Cols->FixedItem) foldRange(Cols->GetFirst(), Cols->FixedItem);
+  foldRange(FFirstScrollRow, FLastScrollRow);
+  foldRange(FFirstScrollCol, FLastScrollCol);
+  return sum;
+}
+
 bool TVDGridLayout::IsFixedRow(PVirtualAxisItem Row) const {
   return Rows->FixedItem && Row && Rows->FixedItem->AbsoluteIndex >= Row->AbsoluteIndex;
 }

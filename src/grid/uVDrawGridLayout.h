@@ -134,8 +134,15 @@ class TVDGridLayout : public TCustomVirtualGrid {
   void UpdateVisibleItems();
   void UpdateScrollRanges();
   // Runs whichever of the three above the grid states ask for (all of them
-  // when forced, as the paint pass does).
+  // when forced).
   void EnsureLayout(bool Force = false);
+  // For hosts that write item sizes or other axis fields directly: the next
+  // layout step recomputes everything.
+  void InvalidateLayout();
+  // Sizes of the items on screen (headers, fixed and shown scrollable items)
+  // folded into one number; taken after each layout so the widget can notice
+  // an item resized without notice at the cost of a walk over the screen.
+  uint64_t ScreenSizesSignature() const;
 
   // Width of the row-number column for the current row count.
   int RowNumberWidth() const;
