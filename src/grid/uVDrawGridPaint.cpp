@@ -20,7 +20,7 @@ std::vector<TVirtualDGrid::TLine> TVirtualDGrid::LinesOf(PVirtualAxisItem First,
   for (PVirtualAxisItem item = First; item && Start < edge; item = TVirtualGridAxis::NextShown(item)) {
     if (!item->Has(asVisible)) continue;
     // A line reaches one pixel past the item (the grid line).
-    if (Start + item->Size + 1 >= From) lines.push_back({item, Start});
+    if (Start + item->Size + 1 > From) lines.push_back({item, Start});
     Start += item->Size + 1;
   }
   return lines;
