@@ -215,6 +215,47 @@ uint64_t TVDGridLayout::ScreenSizesSignature() const {
   return sum;
 }
 
+TClickTarget TVDGridLayout::ClickAt(int X, int Y, bool Alt, bool LeftButton) const {
+  TClickTarget t;
+  t.Hit = HitTest(X, Y);
+  const THitInfo& hit = t.Hit;
+  t.Row = hit.Row;
+  t.Col = hit.Col;
+  if (TMergedCell* m = GetMergedCell(t.Row, t.Col)) {
+    t.Row = m->FirstRow;
+    t.Col = m->FirstCol;
+  }
+  const bool resize = Alt || (hit.Code == htRowBorder && hit.Col == Cols->Root) ||
+                      (hit.Code == htColBorder && hit.Row == Rows->Root);
+  const bool toggle = hit.Code == htRowToggle || hit.Code == htColToggle;
+  t.MovesFocus = !resize && !toggle && hit.Row && hit.Col;
+  if (!LeftButton) return t;
+  const TClickAction cellGesture = hit.Row && hit.Col ? caSelectCells : caNone;
+  switch (hit.Code) {
+    case htCell: t.Action = cellGesture; break;
+    case htColBorder:
+      t.Action = resize ? caSizeCol : cellGesture;
+      t.SizeLocked = resize && hit.Col->Has(asFixedSize);
+      break;
+    case htRowBorder:
+      t.Action = resize ? caSizeRow : cellGesture;
+      t.SizeLocked = resize && hit.Row->Has(asFixedSize);
+      break;
+    case htColHeader:
+      t.Action = caSelectCols;
+      t.HeaderFocus = FirstVisibleItem(Rows);
+      break;
+    case htRowHeader:
+      t.Action = caSelectRows;
+      t.HeaderFocus = FirstVisibleItem(Cols);
+      break;
+    case htRowToggle: t.Action = caToggleRow; break;
+    case htColToggle: t.Action = caToggleCol; break;
+    default: break;
+  }
+  return t;
+}
+
 bool TVDGridLayout::IsFixedRow(PVirtualAxisItem Row) const {
   return Rows->FixedItem && Row && Rows->FixedItem->AbsoluteIndex >= Row->AbsoluteIndex;
 }
@@ -244,9 +285,13 @@ TGridRect TVDGridLayout::CornerArea() const {
   return {FDataLeft, FDataTop, FDataLeft + FFixedColsExtent, FDataTop + FFixedRowsExtent};
 }
 
-TGridRect TVDGridLayout::GetCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col) {
+void TVDGridLayout::RefreshLayout() const {
+  if (HasState(gsLayoutChanged) || HasState(gsScrollChanged)) const_cast<TVDGridLayout*>(this)->EnsureLayout();
+}
+
+TGridRect TVDGridLayout::GetCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col) const {
   if (!Row || !Col || Row == Rows->Root || Col == Cols->Root) return kInvisibleRect;
-  EnsureLayout();
+  RefreshLayout();
   const bool rowFixed = IsFixedRow(Row);
   const bool colFixed = IsFixedCol(Col);
   TGridRect area;
@@ -286,8 +331,8 @@ TGridRect TVDGridLayout::GetCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col)
   return kInvisibleRect;
 }
 
-THitInfo TVDGridLayout::HitTest(int X, int Y) {
-  EnsureLayout();
+THitInfo TVDGridLayout::HitTest(int X, int Y) const {
+  RefreshLayout();
   THitInfo hit;
   const int xr = X - FDataLeft;
   if (xr < 1) {
