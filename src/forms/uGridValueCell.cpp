@@ -1,6 +1,8 @@
 #include "forms/uGridValueCell.h"
 
 #include <QLocale>
+#include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "catalogue/uObjsManager.h"
@@ -153,6 +155,21 @@ TColor TGridValueCell::BackgroundColor() const {
 void TGridValueCell::PaintBackground(QPainter& Canvas, const QRect& Rect) {
   Interior->BGColor = BackgroundColor();
   TCellValue::PaintBackground(Canvas, Rect);
+  if (HasHistory) PaintHistoryMark(Canvas, Rect);
+}
+
+void TGridValueCell::PaintHistoryMark(QPainter& Canvas, const QRect& Rect) {
+  // A small triangle in the top right corner, like a spreadsheet's note mark
+  // but blue, so it does not read as an error.
+  const int size = std::min({6, Rect.width() / 3, Rect.height() / 3});
+  if (size < 2) return;
+  const QPoint corner = Rect.topRight();
+  const QPoint triangle[3] = {corner, corner - QPoint(size, 0), corner + QPoint(0, size)};
+  Canvas.save();
+  Canvas.setPen(Qt::NoPen);
+  Canvas.setBrush(QColor(0x30, 0x60, 0xC0));
+  Canvas.drawPolygon(triangle, 3);
+  Canvas.restore();
 }
 
 PVGCellEditLink TGridValueCell::CreateEditor() {

@@ -41,6 +41,7 @@ class TGridValueCell : public TCellValue {
   bool Ordered = false;
   bool Modified = false;
   bool ShowCodes = false;  // coded values shown as their code number
+  bool HasHistory = false;  // earlier values are stored: a small mark in the corner
   TDObject* Object = nullptr;
   TDObject* Indicator = nullptr;
   TPeriodRecord* Period = nullptr;
@@ -84,5 +85,6 @@ class TGridValueCell : public TCellValue {
 
  private:
   TFormValue FValue;
+  static void PaintHistoryMark(QPainter& Canvas, const QRect& Rect);
   QString CaptionOf(int Code) const;
 };

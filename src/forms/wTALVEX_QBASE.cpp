@@ -64,6 +64,7 @@ TTALVEX_QBASE::TTALVEX_QBASE(TFormItem* AFormItem, QWidget* Parent)
   RegisterParserFunctions();
   N3 = GridFrame->TreePopupMenu->addAction(QStringLiteral("Сбросить значение"));
   connect(N3, &QAction::triggered, this, [this] { N3Click(); });
+  AddValueHistoryItem();
   VG->OnEdited = [this](PVirtualAxisItem r, PVirtualAxisItem c) { VGEdited(r, c); };
   VG->OnCellTextPaint = [this](QPainter& p, QRect& rect, PVirtualAxisItem r, PVirtualAxisItem c) {
     VGCellTextPaint(p, rect, r, c);
@@ -253,8 +254,10 @@ void TTALVEX_QBASE::LoadValues() {
     cell->SetModified(false);
     RaiseValueEdited(cell);
   }
+  MarkCellsWithHistory();
   RecalculateAll();
   VG->update();
+  emit ValuesChanged();
 }
 
 bool TTALVEX_QBASE::IsModified() {
@@ -311,6 +314,7 @@ bool TTALVEX_QBASE::TrySave() {
     return false;
   }
   for (TGridValueCell* cell : saved) cell->SetModified(false);
+  MarkCellsWithHistory();
   VG->update();
   return true;
 }

@@ -12,6 +12,8 @@
 class TGridParser;
 class TGridValueCell;
 class TExVariant;
+class TValueHistoryForm;
+struct TValueHistoryLine;
 
 // Key of a loaded value: object, indicator, period and data kind, ordered
 // by object identifier, indicator identifier, period key, data-kind code.
@@ -83,6 +85,17 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   void N3Click();  // "Сбросить значение"
   QAction* N3 = nullptr;
 
+  // --- the history of a value ---
+  // "История значения": the focused value cell's earlier values in a list
+  // (opened window-modal, returned for tests); none for other cells.
+  TValueHistoryForm* miValueHistoryClick();
+  QAction* miValueHistory = nullptr;
+  std::vector<TValueHistoryLine> ValueHistory(TGridValueCell* Cell);
+  // Puts an earlier value back as an edit: undoable, modified, saved with the form.
+  void PutBackValue(PVirtualAxisItem Row, PVirtualAxisItem Col, const TFormValue& Value);
+  // Marks the value cells whose values have earlier values in the store.
+  void MarkCellsWithHistory();
+
   // --- derived values ---
   double EvaluateFormula(TGridValueCell* Cell, const QString& Formula);
   // The formula's value, or cleared when none of the cells it names holds a value.
@@ -99,6 +112,10 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   std::vector<PVirtualAxisItem> PupilRows() const;
   PVirtualAxisItem RowOfObject(TDObject* Object) const;
 
+ signals:
+  // Values changed in the cells: loaded, entered, pasted, undone, recomputed.
+  void ValuesChanged();
+
  protected:
   // The key a cell is saved and loaded under is complete.
   bool HasFullKey(const TGridValueCell* Cell) const;
@@ -107,6 +124,7 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
 
  private:
   void RegisterParserFunctions();
+  void AddValueHistoryItem();
   void FnSV(const std::vector<TExVariant>& Args, TExVariant& Result);
   void RebuildRows();
   bool IsFormulaColumn(const TGridColumn* Column) const;

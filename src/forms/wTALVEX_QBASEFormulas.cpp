@@ -165,6 +165,7 @@ void TTALVEX_QBASE::RaiseValueEdited(TGridValueCell* Cell) {
 void TTALVEX_QBASE::ValueChanged(PVirtualAxisItem Row) {
   RecalculateRow(Row);
   VG->update();
+  emit ValuesChanged();
 }
 
 void TTALVEX_QBASE::VGEdited(PVirtualAxisItem Row, PVirtualAxisItem Col) {

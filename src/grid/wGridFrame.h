@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct TExportSheet {
   struct TCell {
     QString Text;
     QString Alt;  // written instead when the text cannot be written
+    std::optional<double> Number;  // written as a number cell instead of the text
     bool Bold = false;
     int Indent = 0;
   };

@@ -2,6 +2,7 @@
 // written as an .xlsx file, which the desktop's spreadsheet then opens.
 #include <QDateTime>
 
+#include "grid/uSheetNumber.h"
 #include "grid/wGridFrame.h"
 #include "platform/uDesktop.h"
 #include "platform/uDialogs.h"
@@ -52,10 +53,11 @@ TExportSheet TGridFrame::BuildExportSheet(bool VisibleOnly) {
     ++FSheetRow;
     FSheetCol = 0;
     for (PVirtualAxisItem k : cols) {
-      QString text, alt;
+      QString text, alt, shown;
       if (TBaseCellValue* v = GetValue(q, k)) {
         text = v->GetValue().remove(QStringLiteral("[0]"));
-        alt = v->GetDisplayText().replace(',', '.');
+        shown = v->GetDisplayText();
+        alt = QString(shown).replace(',', '.');
         if (text.isEmpty()) text = alt;
       }
       if (text == QStringLiteral("NULL")) text.clear();
@@ -76,6 +78,7 @@ TExportSheet TGridFrame::BuildExportSheet(bool VisibleOnly) {
       TExportSheet::TCell& cell = sheet.Cells[{FSheetRow, c}];
       cell.Text = text;
       cell.Alt = alt;
+      cell.Number = ExportCellNumber(text, shown);
       if (mainColumn == c) cell.Indent = level;
       ++FSheetCol;
     }
@@ -136,6 +139,7 @@ void TGridFrame::ExportToExcel(bool VisibleOnly) {
   }
   for (const auto& [key, cell] : sheet.Cells) {
     const TXlsxFormat f = format(key.first, key.second, &cell);
+    if (cell.Number && writer.WriteNumber(key.first - 1, key.second - 1, *cell.Number, f)) continue;
     if (!writer.WriteString(key.first - 1, key.second - 1, cell.Text, f))
       writer.WriteString(key.first - 1, key.second - 1, cell.Alt, f);
   }

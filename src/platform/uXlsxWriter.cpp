@@ -55,6 +55,12 @@ bool TXlsxWriter::WriteString(int Row, int Col, const QString& Text, const TXlsx
                                 Text.toUtf8().constData(), format) == LXW_NO_ERROR;
 }
 
+bool TXlsxWriter::WriteNumber(int Row, int Col, double Number, const TXlsxFormat& Format) {
+  if (!IsOpen()) return false;
+  return worksheet_write_number(FImpl->Sheet, static_cast<lxw_row_t>(Row), static_cast<lxw_col_t>(Col), Number,
+                                FImpl->Format(Format)) == LXW_NO_ERROR;
+}
+
 bool TXlsxWriter::MergeRange(int Row1, int Col1, int Row2, int Col2, const QString& Text, const TXlsxFormat& Format) {
   if (!IsOpen()) return false;
   return worksheet_merge_range(FImpl->Sheet, static_cast<lxw_row_t>(Row1), static_cast<lxw_col_t>(Col1),

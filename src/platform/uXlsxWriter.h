@@ -4,7 +4,7 @@
 #include <memory>
 #include <tuple>
 
-// Writes a one-sheet .xlsx workbook (libxlsxwriter): string cells with a
+// Writes a one-sheet .xlsx workbook (libxlsxwriter): string and number cells with a
 // format each, column widths and formats, merged ranges.  Rows and columns
 // are 0-based here.
 struct TXlsxFormat {
@@ -31,6 +31,7 @@ class TXlsxWriter {
   bool IsOpen() const;
   bool SetColumn(int Col, double Width, const TXlsxFormat& Format);
   bool WriteString(int Row, int Col, const QString& Text, const TXlsxFormat& Format);
+  bool WriteNumber(int Row, int Col, double Number, const TXlsxFormat& Format);
   bool MergeRange(int Row1, int Col1, int Row2, int Col2, const QString& Text, const TXlsxFormat& Format);
   // Writes the file; false with a reason on failure.
   bool Close(QString* Error = nullptr);

@@ -6,6 +6,7 @@
 
 #include "platform/uAppGlobals.h"
 #include "shell/uProgramEnd.h"
+#include "shell/wLoginForm.h"
 #include "shell/wMainForm.h"
 
 namespace {
@@ -25,9 +26,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption processOption(
       QStringLiteral("process"), QStringLiteral("Процедура диагностики (p_id1 ...) без окна выбора; вместе с --year."),
       QStringLiteral("ID"));
-  const QCommandLineOption yearOption(QStringLiteral("year"),
-                                      QStringLiteral("Первый год учебного года (2017 для 2017/2018)."),
-                                      QStringLiteral("YEAR"));
+  const QCommandLineOption yearOption(
+      QStringLiteral("year"), QStringLiteral("Первый год учебного года (2017 для 2017/2018)."), QStringLiteral("YEAR"));
   options.addOptions({dirOption, processOption, yearOption});
   options.process(application);
 
@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   InstallSignalEnd([] { MainForm.reset(); });
 
   MainForm = std::make_unique<TMainForm>(choice);
+  MainForm->SetLoginStep(LoginWithDialog);
   MainForm->Startup();  // a failure is shown; the window then stays without pages
   MainForm->showMaximized();
   if (MainForm->StartupCompleted()) {

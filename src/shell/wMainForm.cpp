@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 
 #include "catalogue/uProcessManager.h"
+#include "exchange/uServManager.h"
+#include "pages/wCommonPageFrame.h"
 #include "pages/wProgressBox.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
@@ -22,8 +24,7 @@ TMainForm::TMainForm(const TStartChoice& choice, QWidget* parent) : QWidget(pare
   tabsMain = new QTabBar(this);
   tabsMain->setTabsClosable(false);
   tabsMain->setExpanding(false);
-  for (const char* caption :
-       {"Общие сведения", "Образовательные результаты", "Обмен данными / Выгрузка результатов"})
+  for (const char* caption : {"Общие сведения", "Образовательные результаты", "Обмен данными / Выгрузка результатов"})
     tabsMain->addTab(QString::fromUtf8(caption));
   tabsMain->setCurrentIndex(0);
   connect(tabsMain, &QTabBar::currentChanged, this, &TMainForm::tabsMainTabSelecting);
@@ -40,8 +41,13 @@ TMainForm::TMainForm(const TStartChoice& choice, QWidget* parent) : QWidget(pare
 }
 
 TMainForm::~TMainForm() {
-  // The store (with the definitions it published), then the catalogue, then
-  // the progress window; each clears its global.
+  // The pages, the request manager, the store (with the definitions it published and the
+  // school object), then the catalogue, then the progress window; each clears
+  // its global.
+  CommonPage.reset();
+  App().RequestManager = nullptr;
+  RequestManager.reset();
+  App().CurrentSchool = nullptr;
   Store.reset();
   App().ProcessManager = nullptr;
   ProcessManager.reset();
@@ -49,9 +55,7 @@ TMainForm::~TMainForm() {
   ProgressWindow.reset();
 }
 
-void TMainForm::SetProcessChooser(IProcessChooser* chooser) {
-  ProcessChooser = chooser ? chooser : &DialogChooser;
-}
+void TMainForm::SetProcessChooser(IProcessChooser* chooser) { ProcessChooser = chooser ? chooser : &DialogChooser; }
 
 bool TMainForm::Startup() {
   if (StartupDone) return true;
@@ -104,6 +108,18 @@ TProcessChoice TMainForm::ChooseProcess() {
 
 void TMainForm::WMStartLogin() {
   if (LoginStep) LoginStep(*this);
+}
+
+void TMainForm::CreatePages() {
+  try {
+    CommonPage = std::make_unique<TCommonPageFrame>(this);
+    PageArea->addWidget(CommonPage.get());
+    tabsMain->setTabData(0, QVariant::fromValue(static_cast<void*>(CommonPage.get())));
+    CommonPage->setVisible(CurrentTab == 0);
+    CommonPage->Init();
+  } catch (const std::exception& error) {
+    ShowError(ErrorText(error));
+  }
 }
 
 void TMainForm::ShowTabPage(int tabIndex, bool hide) {

@@ -7,8 +7,10 @@
 
 class QTabBar;
 class QVBoxLayout;
+class TCommonPageFrame;
 class TProcessManager;
 class TProgressForm;
+class TRDataManager;
 class TTALVEXDB;
 
 // A process and school year chosen before start-up (on the command line):
@@ -31,6 +33,13 @@ class TMainForm : public QWidget {
 
   int SchoolYear = 0;
   QTabBar* tabsMain;
+  // The client of the central service, created by the login step.
+  std::unique_ptr<TRDataManager> RequestManager;
+  // The pages, built after the login.
+  std::unique_ptr<TCommonPageFrame> CommonPage;
+
+  // Builds the pages once the operator has logged in as a school.
+  void CreatePages();
 
   // Not owned; nullptr restores the dialog.  Set before Startup().
   void SetProcessChooser(IProcessChooser* chooser);

@@ -1,7 +1,10 @@
 #pragma once
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "store/uIBDataBase.h"
@@ -38,6 +41,18 @@ struct TIndicatorWrite {
   double Value;
   bool IsNull;
 };
+
+// One earlier value of an indicator value: what it was (IsNull: cleared),
+// when it had been entered and when it was replaced.
+struct TIndicatorHistoryRow {
+  bool IsNull = false;
+  double Value = 0;
+  QDateTime Entered;
+  QDateTime Replaced;
+};
+
+// The key of an indicator value: indicator, object, period key, data-kind code.
+using TIndicatorKey = std::tuple<int, int, int, int>;
 
 // The domain store: objects with typed attributes, dated relations, indicator
 // values with history and the environment, over the local database.  Its
@@ -86,6 +101,10 @@ class TTALVEXDB : public T_IBDataBase {
   // nothing.  A key given twice keeps its last value.
   void SetIndicatorValues(const std::vector<TIndicatorWrite>& values, const QDateTime& moment);
   QString QueryIndicators(const QString& queryXml);
+  // The earlier values of one indicator value, newest first.
+  std::vector<TIndicatorHistoryRow> IndicatorHistory(int ind, int obj, int period, int dataKind);
+  // The keys among these objects' values of the period that have earlier values.
+  std::set<TIndicatorKey> IndicatorKeysWithHistory(const std::vector<int>& objects, int period);
   QString GetEnv(const QString& name);
   void SetEnv(const QString& name, const QString& value);
 

@@ -481,7 +481,7 @@ TEST_F(QBaseTest, MenuAndLevelButtons) {
   QStringList shown;
   for (QAction* action : view->GridFrame->TreePopupMenu->actions())
     if (action->isVisible()) shown << action->text();
-  EXPECT_EQ(shown, QStringList({"Копировать", "Вставить", "Сбросить значение"}));
+  EXPECT_EQ(shown, QStringList({"Копировать", "Вставить", "Сбросить значение", "История значения"}));
   // A flat form has one level; the panel that would show the buttons stays hidden.
   ASSERT_EQ(view->LevelButtons.size(), 1u);
   EXPECT_EQ(view->LevelButtons[0]->toolTip(), "Раскрыть уровень 1");

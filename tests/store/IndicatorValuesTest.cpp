@@ -139,3 +139,43 @@ TEST_F(IndicatorValuesTest, QueryAnswersTheCrossProductWithoutNulls) {
   };
   for (const auto& c : empty) EXPECT_EQ(Store->QueryIndicators(c.query), "") << c.query;
 }
+
+TEST_F(IndicatorValuesTest, HistoryOfAValueNewestFirstWithItsDates) {
+  const QDateTime T4{QDate(2018, 4, 12), QTime(15, 30, 20)};
+  Set(T1, 3);
+  Set(T2, 4);
+  Set(T3, 0, true);
+  Set(T4, 5);
+  const auto history = Store->IndicatorHistory(Ind, Pupil, 18204, 1);
+  struct TExpect {
+    bool IsNull;
+    double Value;
+    QDateTime Entered, Replaced;
+  };
+  const TExpect expected[] = {
+      {true, 0, T3, T4},   // cleared on the 12th, replaced by 5
+      {false, 4, T2, T3},  // entered on the 11th, cleared on the 12th
+      {false, 3, T1, T2},
+  };
+  ASSERT_EQ(history.size(), std::size(expected));
+  for (size_t i = 0; i < history.size(); ++i) {
+    EXPECT_EQ(history[i].IsNull, expected[i].IsNull) << i;
+    if (!expected[i].IsNull) {
+      EXPECT_EQ(history[i].Value, expected[i].Value) << i;
+    }
+    EXPECT_EQ(history[i].Entered, expected[i].Entered) << i;
+    EXPECT_EQ(history[i].Replaced, expected[i].Replaced) << i;
+  }
+  // Other keys have none; only keys with earlier values are marked.
+  EXPECT_TRUE(Store->IndicatorHistory(Ind, Pupil, 18204, 2).empty());
+  EXPECT_TRUE(Store->IndicatorHistory(Ind, Pupil, 18205, 1).empty());
+  const int other = Class("objects.EduStudent")->NewObject("std_w")->Id;
+  Store->SetIndicatorValue(Ind, other, 18204, 1, T1, 1, false);  // one value, no history
+  Store->SetIndicatorValue(Ind, Pupil, 18204, 2, T1, 1, false);
+  Store->SetIndicatorValue(Ind, Pupil, 18204, 2, T2, 2, false);  // a second key with history
+  EXPECT_EQ(Store->IndicatorKeysWithHistory({Pupil, other}, 18204),
+            (std::set<TIndicatorKey>{{Ind, Pupil, 18204, 1}, {Ind, Pupil, 18204, 2}}));
+  EXPECT_TRUE(Store->IndicatorKeysWithHistory({other}, 18204).empty());
+  EXPECT_TRUE(Store->IndicatorKeysWithHistory({Pupil}, 18205).empty());
+  EXPECT_TRUE(Store->IndicatorKeysWithHistory({}, 18204).empty());
+}

@@ -1,0 +1,173 @@
+#include "forms/wFormSummaryFrame.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "forms/wTALVEX_QBASE.h"
+#include "platform/uDialogs.h"
+
+namespace {
+QChartView* NewChartView(const QString& Name, QWidget* Parent) {
+  auto* view = new QChartView(new QChart, Parent);
+  view->setObjectName(Name);
+  view->setRenderHint(QPainter::Antialiasing);
+  view->chart()->setAnimationOptions(QChart::NoAnimation);
+  view->chart()->legend()->setAlignment(Qt::AlignBottom);
+  view->setMinimumHeight(200);
+  return view;
+}
+
+// One bar chart: categories along the bottom, one bar set per entry.
+void FillBars(QChart* Chart, const QString& Title, const QStringList& Categories,
+              const std::vector<std::pair<QString, std::vector<double>>>& Sets, double Max, const QString& Format) {
+  Chart->removeAllSeries();
+  for (QAbstractAxis* axis : Chart->axes()) {
+    Chart->removeAxis(axis);
+    delete axis;
+  }
+  Chart->setTitle(Title);
+  auto* series = new QBarSeries;
+  for (const auto& [name, values] : Sets) {
+    auto* set = new QBarSet(name);
+    for (double v : values) *set << v;
+    series->append(set);
+  }
+  series->setLabelsVisible(true);
+  series->setLabelsFormat(Format);
+  series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+  Chart->addSeries(series);
+  auto* x = new QBarCategoryAxis;
+  x->append(Categories);
+  Chart->addAxis(x, Qt::AlignBottom);
+  series->attachAxis(x);
+  auto* y = new QValueAxis;
+  y->setRange(0, Max > 0 ? Max : 1);
+  y->setLabelFormat(QStringLiteral("%g"));
+  Chart->addAxis(y, Qt::AlignLeft);
+  series->attachAxis(y);
+  Chart->legend()->setVisible(Sets.size() > 1);
+}
+}  // namespace
+
+TFormSummaryFrame::TFormSummaryFrame(QWidget* Parent) : QWidget(Parent) {
+  setObjectName(QStringLiteral("FormSummaryFrame"));
+  lCaption = new QLabel(QStringLiteral("Сводка"), this);
+  lCaption->setObjectName(QStringLiteral("lCaption"));
+  QFont bold = lCaption->font();
+  bold.setBold(true);
+  lCaption->setFont(bold);
+  btSavePicture = new QPushButton(QStringLiteral("Сохранить как PNG"), this);
+  btSavePicture->setObjectName(QStringLiteral("btSavePicture"));
+  connect(btSavePicture, &QPushButton::clicked, this, [this] { btSavePictureClick(); });
+  lNoNumbers = new QLabel(QStringLiteral("В форме нет числовых граф: сводка не строится."), this);
+  lNoNumbers->setObjectName(QStringLiteral("lNoNumbers"));
+  lNoNumbers->setAlignment(Qt::AlignCenter);
+  chShares = NewChartView(QStringLiteral("chShares"), this);
+  chMeans = NewChartView(QStringLiteral("chMeans"), this);
+  chLevels = NewChartView(QStringLiteral("chLevels"), this);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(lCaption);
+  top->addStretch();
+  top->addWidget(btSavePicture);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(lNoNumbers);
+  layout->addWidget(chShares, 1);
+  layout->addWidget(chMeans, 1);
+  layout->addWidget(chLevels, 1);
+
+  FRefreshTimer = new QTimer(this);
+  FRefreshTimer->setSingleShot(true);
+  FRefreshTimer->setInterval(0);
+  connect(FRefreshTimer, &QTimer::timeout, this, [this] { Refresh(); });
+  Redraw();
+}
+
+void TFormSummaryFrame::SetView(TTALVEX_QBASE* View) {
+  if (FConnection) disconnect(FConnection);
+  FView = View;
+  if (View) FConnection = connect(View, &TTALVEX_QBASE::ValuesChanged, FRefreshTimer, qOverload<>(&QTimer::start));
+  Refresh();
+}
+
+void TFormSummaryFrame::Refresh() {
+  FRefreshTimer->stop();
+  FSummary = FView ? TFormSummary::Of(*FView) : TFormSummary();
+  Redraw();
+}
+
+void TFormSummaryFrame::Redraw() {
+  const bool numbers = FSummary.HasNumbers();
+  lNoNumbers->setVisible(!numbers);
+  btSavePicture->setEnabled(numbers);
+  chShares->setVisible(!FSummary.Numeric.empty());
+  chMeans->setVisible(!FSummary.Numeric.empty());
+  chLevels->setVisible(!FSummary.Levels.empty());
+  lCaption->setText(QStringLiteral("Сводка: учеников %1").arg(FSummary.Pupils));
+
+  QStringList columns;
+  std::vector<double> shares, means;
+  double maxMean = 0;
+  for (const TNumericSummary& s : FSummary.Numeric) {
+    columns << s.Short;
+    shares.push_back(std::round(s.Share() * 1000) / 10);
+    means.push_back(std::round(s.Mean().value_or(0) * 100) / 100);
+    maxMean = std::max(maxMean, means.back());
+  }
+  FillBars(chShares->chart(), QStringLiteral("Доля учеников с результатом, %"), columns,
+           {{QStringLiteral("Доля, %"), shares}}, 100, QStringLiteral("@value"));
+  FillBars(chMeans->chart(), QStringLiteral("Средний балл"), columns, {{QStringLiteral("Средний балл"), means}},
+           std::ceil(maxMean * 1.1), QStringLiteral("@value"));
+
+  // Levels: one group per level column, one bar per level caption.
+  QStringList levelColumns;
+  std::vector<std::pair<QString, std::vector<double>>> levelSets;
+  int maxCount = 0;
+  for (const TLevelSummary& s : FSummary.Levels) {
+    levelColumns << s.Short;
+    for (size_t i = 0; i < s.Levels.size(); ++i) {
+      auto found = std::find_if(levelSets.begin(), levelSets.end(),
+                                [&](const auto& set) { return set.first == s.Levels[static_cast<int>(i)]; });
+      if (found == levelSets.end()) {
+        levelSets.push_back({s.Levels[static_cast<int>(i)], std::vector<double>(FSummary.Levels.size(), 0)});
+        found = levelSets.end() - 1;
+      }
+      found->second[static_cast<size_t>(levelColumns.size() - 1)] = s.Counts[i];
+      maxCount = std::max(maxCount, s.Counts[i]);
+    }
+  }
+  FillBars(chLevels->chart(), QStringLiteral("Ученики по уровням"), levelColumns, levelSets, maxCount + 1,
+           QStringLiteral("@value"));
+}
+
+bool TFormSummaryFrame::SavePicture(const QString& Path) {
+  Refresh();
+  // The charts lay out their new axes and legends through posted events.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  return grab().save(Path, "PNG");
+}
+
+void TFormSummaryFrame::btSavePictureClick() {
+  QString path = Dialogs().SaveFileName(QStringLiteral("Сохранить сводку"), QString(),
+                                        QStringLiteral("Рисунок PNG (*.png)"));
+  if (path.isEmpty()) return;
+  if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
+  if (!SavePicture(path))
+    Dialogs().Message(QStringLiteral("Не удалось сохранить рисунок ") + path, QStringLiteral("Внимание!"),
+                      TMsgButtons::Ok, TMsgKind::Warning);
+}
