@@ -142,16 +142,29 @@ bool TVirtualDGrid::event(QEvent* E) {
   return QWidget::event(E);
 }
 
-void TVirtualDGrid::paintEvent(QPaintEvent*) {
+void TVirtualDGrid::paintEvent(QPaintEvent* E) {
+  // Safety net for changes made without notice: lay out only when something
+  // is pending, never on every paint.
+  if (LayoutPending()) UpdateGeometries();
   {
     QPainter p(this);
-    PaintGrid(p);
+    PaintGrid(p, E->rect());
   }
   UpdateEditor();
 }
 
-void TVirtualDGrid::resizeEvent(QResizeEvent*) {
+bool TVirtualDGrid::LayoutPending() const {
+  return HasState(gsLayoutChanged) || HasState(gsScrollChanged) || ScreenSizesSignature() != FScreenSignature;
+}
+
+void TVirtualDGrid::UpdateGeometries() {
+  if (ScreenSizesSignature() != FScreenSignature) IncludeState(gsLayoutChanged);  // an item resized without notice
   SyncScrollBars();
+  FScreenSignature = ScreenSizesSignature();
+}
+
+void TVirtualDGrid::resizeEvent(QResizeEvent*) {
+  UpdateGeometries();
   update();
 }
 
@@ -200,7 +213,7 @@ void TVirtualDGrid::SyncScrollBars() {
     const int w = width() - (FVertBar->isVisibleTo(this) ? FVertBar->sizeHint().width() : 0);
     const int h = height() - (FHorzBar->isVisibleTo(this) ? FHorzBar->sizeHint().height() : 0);
     if (w != ClientWidth() || h != ClientHeight()) SetClientSize(w, h);
-    EnsureLayout(true);
+    EnsureLayout(pass > 0);  // a scroll bar shown or hidden changes the ranges
     const bool vert = VertScroll().BarNeeded, horz = HorzScroll().BarNeeded;
     if (vert == FVertBar->isVisibleTo(this) && horz == FHorzBar->isVisibleTo(this)) break;
     FVertBar->setVisible(vert);
@@ -238,5 +251,6 @@ void TVirtualDGrid::ScrollBarAction(bool IsColumn, int Action) {
     }
     default: break;
   }
+  UpdateGeometries();
   update();
 }

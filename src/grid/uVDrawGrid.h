@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -83,8 +84,13 @@ class TVirtualDGrid : public QWidget, public TVDGridLayout {
   void BeginBusy() override;
   void EndBusy() override;
 
-  // Paints the whole grid with the given painter (the paint pass).
-  void PaintGrid(QPainter& P);
+  // Paints the grid with the given painter, the rows and columns that meet
+  // Region (the whole grid when Region is empty).  The layout must be current.
+  void PaintGrid(QPainter& P, const QRect& Region = QRect());
+  // The update-geometries step: layout, visible items, scroll bar ranges and
+  // positions.  Run when the model or the geometry changed; the paint event
+  // runs it only when a change is pending.
+  void UpdateGeometries();
   // Sends a key to the grid as if typed (the editor posts its moves this way).
   void HandleKey(int Key, Qt::KeyboardModifiers Modifiers, const QString& Text);
 
@@ -111,6 +117,7 @@ class TVirtualDGrid : public QWidget, public TVDGridLayout {
   QScrollBar* FVertBar = nullptr;
   QScrollBar* FHorzBar = nullptr;
   bool FSyncingBars = false;
+  uint64_t FScreenSignature = 0;  // ScreenSizesSignature() after the last layout
   PVGCellEditLink FEditor;
   TVGMessage FPendingKey;
   bool FEditCellVisible = false;
@@ -146,7 +153,10 @@ class TVirtualDGrid : public QWidget, public TVDGridLayout {
     PVirtualAxisItem Item;
     int Start;
   };
-  std::vector<TLine> LinesOf(PVirtualAxisItem First, int Start, int Edge) const;
+  // Shown, visible items from First laid out from Start up to Edge; with a
+  // band [From, To) only those that meet it.
+  std::vector<TLine> LinesOf(PVirtualAxisItem First, int Start, int Edge, int From = INT_MIN, int To = INT_MAX) const;
+  bool LayoutPending() const;
   void PaintArea(QPainter& P, const TGridRect& Area, const std::vector<TLine>& RowLines,
                  const std::vector<TLine>& ColLines);
   void PaintCell(QPainter& P, PVirtualAxisItem Row, PVirtualAxisItem Col, const TGridRect& Rect, const TGridRect& Area);

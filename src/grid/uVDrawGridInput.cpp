@@ -268,92 +268,58 @@ void TVirtualDGrid::mousePressEvent(QMouseEvent* E) {
 void TVirtualDGrid::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& Pos) {
   FLastPos = FPressPos = Pos;
   HideHint();
-  const THitInfo hit = HitTest(Pos.x(), Pos.y());
-  HotCol = hit.Col;
-  HotRow = hit.Row;
+  const TClickTarget click = ClickAt(Pos.x(), Pos.y(), Shift & Qt::AltModifier, Button == Qt::LeftButton);
+  HotCol = click.Hit.Col;
+  HotRow = click.Hit.Row;
   setFocus(Qt::MouseFocusReason);
-  if (HasState(gsEditing)) {
-    PVirtualAxisItem row = HotRow, col = HotCol;
-    if (TMergedCell* m = GetMergedCell(row, col)) {
-      row = m->FirstRow;
-      col = m->FirstCol;
-    }
-    if ((row != EditRow || col != EditCol) && !TryEndEdit()) return;
-  }
+  if (HasState(gsEditing) && (click.Row != EditRow || click.Col != EditCol) && !TryEndEdit()) return;
   const PVirtualAxisItem oldRow = FocusedRow, oldCol = FocusedCol;
   EndGestures();
   IncludeState(gsDirty);
   FHotColStates = HotCol ? HotCol->States : 0;
   FHotRowStates = HotRow ? HotRow->States : 0;
-  const bool alt = Shift & Qt::AltModifier;
-  const bool resize = alt || (hit.Code == htRowBorder && hit.Col == Cols->Root) ||
-                      (hit.Code == htColBorder && hit.Row == Rows->Root);
-  const bool toggle = hit.Code == htRowToggle || hit.Code == htColToggle;
-  if (!resize && !toggle && HotRow && HotCol) {
-    PVirtualAxisItem row = HotRow, col = HotCol;
-    if (TMergedCell* m = GetMergedCell(row, col)) {
-      row = m->FirstRow;
-      col = m->FirstCol;
-    }
-    FocusedRow = AnchorRow = row;
-    FocusedCol = AnchorCol = col;
+  if (click.MovesFocus) {
+    FocusedRow = AnchorRow = click.Row;
+    FocusedCol = AnchorCol = click.Col;
   }
-  if (Button == Qt::LeftButton) {
-    auto cellGesture = [&]() {
-      if (!HotRow || !HotCol) return;
+  switch (click.Action) {
+    case caSelectCells:
       IncludeState(gsSelectingCells);
       UpdateGestureSelection(HotRow, HotCol);
-    };
-    switch (hit.Code) {
-      case htCell: cellGesture(); break;
-      case htColBorder:
-        if (resize) {
-          AnchorRow = HotRow;
-          AnchorCol = HotCol;
-          if (!HotCol->Has(asFixedSize)) IncludeState(gsSizingCol);
-        } else {
-          cellGesture();
-        }
-        break;
-      case htRowBorder:
-        if (resize) {
-          AnchorRow = HotRow;
-          AnchorCol = HotCol;
-          if (!HotRow->Has(asFixedSize)) IncludeState(gsSizingRow);
-        } else {
-          cellGesture();
-        }
-        break;
-      case htColHeader:
-        IncludeState(gsSelectingCols);
-        FocusedRow = FirstVisibleItem(Rows);
-        AnchorRow = FocusedRow;
-        UpdateGestureSelection(FocusedRow ? FocusedRow : Rows->Root, HotCol);
-        if (!FocusedRow) {
-          ClearSelection();
-          Cols->SelectItem(HotCol, true);
-        }
-        break;
-      case htRowHeader:
-        IncludeState(gsSelectingRows);
-        FocusedCol = FirstVisibleItem(Cols);
-        AnchorCol = FocusedCol;
-        UpdateGestureSelection(HotRow, FocusedCol ? FocusedCol : Cols->Root);
-        if (!FocusedCol) {
-          ClearSelection();
-          Rows->SelectItem(HotRow, true);
-        }
-        break;
-      case htRowToggle:
-        if (OnRowToggle) OnRowToggle(HotRow);
-        Rows->SetExpanded(HotRow, !HotRow->Has(asExpanded));
-        break;
-      case htColToggle:
-        if (OnColToggle) OnColToggle(HotCol);
-        Cols->SetExpanded(HotCol, !HotCol->Has(asExpanded));
-        break;
-      default: break;
-    }
+      break;
+    case caSizeCol:
+    case caSizeRow:
+      AnchorRow = HotRow;
+      AnchorCol = HotCol;
+      if (!click.SizeLocked) IncludeState(click.Action == caSizeCol ? gsSizingCol : gsSizingRow);
+      break;
+    case caSelectCols:
+      IncludeState(gsSelectingCols);
+      FocusedRow = AnchorRow = click.HeaderFocus;
+      UpdateGestureSelection(FocusedRow ? FocusedRow : Rows->Root, HotCol);
+      if (!FocusedRow) {
+        ClearSelection();
+        Cols->SelectItem(HotCol, true);
+      }
+      break;
+    case caSelectRows:
+      IncludeState(gsSelectingRows);
+      FocusedCol = AnchorCol = click.HeaderFocus;
+      UpdateGestureSelection(HotRow, FocusedCol ? FocusedCol : Cols->Root);
+      if (!FocusedCol) {
+        ClearSelection();
+        Rows->SelectItem(HotRow, true);
+      }
+      break;
+    case caToggleRow:
+      if (OnRowToggle) OnRowToggle(HotRow);
+      Rows->SetExpanded(HotRow, !HotRow->Has(asExpanded));
+      break;
+    case caToggleCol:
+      if (OnColToggle) OnColToggle(HotCol);
+      Cols->SetExpanded(HotCol, !HotCol->Has(asExpanded));
+      break;
+    case caNone: break;
   }
   if (OnMouseDown) OnMouseDown(Button, Shift, Pos.x(), Pos.y());
   update();

@@ -191,6 +191,71 @@ void TVDGridLayout::EnsureLayout(bool Force) {
   }
 }
 
+void TVDGridLayout::InvalidateLayout() {
+  IncludeState(gsLayoutChanged);
+  IncludeState(gsDirty);
+  Invalidate();
+}
+
+uint64_t TVDGridLayout::ScreenSizesSignature() const {
+  uint64_t sum = 1469598103934665603ull;
+  auto fold = [&sum](int Value) { sum = (sum ^ static_cast<uint32_t>(Value)) * 1099511628211ull; };
+  auto foldRange = [&fold](PVirtualAxisItem First, PVirtualAxisItem Last) {
+    for (PVirtualAxisItem item = First; item; item = TVirtualGridAxis::NextShown(item)) {
+      fold(item->Has(asVisible) ? item->Size : -1);
+      if (item == Last) break;
+    }
+  };
+  fold(Rows->Root->Size);
+  fold(Cols->Root->Size);
+  if (Rows->FixedItem) foldRange(Rows->GetFirst(), Rows->FixedItem);
+  if (Cols->FixedItem) foldRange(Cols->GetFirst(), Cols->FixedItem);
+  foldRange(FFirstScrollRow, FLastScrollRow);
+  foldRange(FFirstScrollCol, FLastScrollCol);
+  return sum;
+}
+
+TClickTarget TVDGridLayout::ClickAt(int X, int Y, bool Alt, bool LeftButton) const {
+  TClickTarget t;
+  t.Hit = HitTest(X, Y);
+  const THitInfo& hit = t.Hit;
+  t.Row = hit.Row;
+  t.Col = hit.Col;
+  if (TMergedCell* m = GetMergedCell(t.Row, t.Col)) {
+    t.Row = m->FirstRow;
+    t.Col = m->FirstCol;
+  }
+  const bool resize = Alt || (hit.Code == htRowBorder && hit.Col == Cols->Root) ||
+                      (hit.Code == htColBorder && hit.Row == Rows->Root);
+  const bool toggle = hit.Code == htRowToggle || hit.Code == htColToggle;
+  t.MovesFocus = !resize && !toggle && hit.Row && hit.Col;
+  if (!LeftButton) return t;
+  const TClickAction cellGesture = hit.Row && hit.Col ? caSelectCells : caNone;
+  switch (hit.Code) {
+    case htCell: t.Action = cellGesture; break;
+    case htColBorder:
+      t.Action = resize ? caSizeCol : cellGesture;
+      t.SizeLocked = resize && hit.Col->Has(asFixedSize);
+      break;
+    case htRowBorder:
+      t.Action = resize ? caSizeRow : cellGesture;
+      t.SizeLocked = resize && hit.Row->Has(asFixedSize);
+      break;
+    case htColHeader:
+      t.Action = caSelectCols;
+      t.HeaderFocus = FirstVisibleItem(Rows);
+      break;
+    case htRowHeader:
+      t.Action = caSelectRows;
+      t.HeaderFocus = FirstVisibleItem(Cols);
+      break;
+    case htRowToggle: t.Action = caToggleRow; break;
+    case htColToggle: t.Action = caToggleCol; break;
+    default: break;
+  }
+  return t;
+}
+
 bool TVDGridLayout::IsFixedRow(PVirtualAxisItem Row) const {
   return Rows->FixedItem && Row && Rows->FixedItem->AbsoluteIndex >= Row->AbsoluteIndex;
 }
@@ -220,9 +285,13 @@ TGridRect TVDGridLayout::CornerArea() const {
   return {FDataLeft, FDataTop, FDataLeft + FFixedColsExtent, FDataTop + FFixedRowsExtent};
 }
 
-TGridRect TVDGridLayout::GetCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col) {
+void TVDGridLayout::RefreshLayout() const {
+  if (HasState(gsLayoutChanged) || HasState(gsScrollChanged)) const_cast<TVDGridLayout*>(this)->EnsureLayout();
+}
+
+TGridRect TVDGridLayout::GetCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col) const {
   if (!Row || !Col || Row == Rows->Root || Col == Cols->Root) return kInvisibleRect;
-  EnsureLayout();
+  RefreshLayout();
   const bool rowFixed = IsFixedRow(Row);
   const bool colFixed = IsFixedCol(Col);
   TGridRect area;
@@ -262,8 +331,8 @@ TGridRect TVDGridLayout::GetCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col)
   return kInvisibleRect;
 }
 
-THitInfo TVDGridLayout::HitTest(int X, int Y) {
-  EnsureLayout();
+THitInfo TVDGridLayout::HitTest(int X, int Y) const {
+  RefreshLayout();
   THitInfo hit;
   const int xr = X - FDataLeft;
   if (xr < 1) {

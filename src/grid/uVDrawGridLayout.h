@@ -55,6 +55,26 @@ struct TCellTarget {
   bool Wrapped = false;
 };
 
+// What a mouse press does: start a cell, column or row selection gesture,
+// start resizing a column or a row, or open/close a tree item.
+enum TClickAction { caNone, caSelectCells, caSelectCols, caSelectRows, caSizeCol, caSizeRow, caToggleRow, caToggleCol };
+
+// The decision for a press at a point, taken from the layout alone.
+struct TClickTarget {
+  THitInfo Hit;
+  TClickAction Action = caNone;
+  // The cell under the point (a merged cell's first cell); none over a header.
+  PVirtualAxisItem Row = nullptr;
+  PVirtualAxisItem Col = nullptr;
+  // The focus and the anchor go to (Row, Col); not on a border drag or a tree button.
+  bool MovesFocus = false;
+  // A header press: the first visible item of the other axis takes the focus
+  // (none when that axis is empty).
+  PVirtualAxisItem HeaderFocus = nullptr;
+  // caSizeCol/caSizeRow on an item of fixed size: the anchor moves, nothing is resized.
+  bool SizeLocked = false;
+};
+
 // Shown, visible neighbours on an axis (none at either end).
 PVirtualAxisItem NextVisibleItem(PVirtualAxisItem Item);
 PVirtualAxisItem PrevVisibleItem(TVirtualGridAxis* Axis, PVirtualAxisItem Item);
@@ -134,8 +154,15 @@ class TVDGridLayout : public TCustomVirtualGrid {
   void UpdateVisibleItems();
   void UpdateScrollRanges();
   // Runs whichever of the three above the grid states ask for (all of them
-  // when forced, as the paint pass does).
+  // when forced).
   void EnsureLayout(bool Force = false);
+  // For hosts that write item sizes or other axis fields directly: the next
+  // layout step recomputes everything.
+  void InvalidateLayout();
+  // Sizes of the items on screen (headers, fixed and shown scrollable items)
+  // folded into one number; taken after each layout so the widget can notice
+  // an item resized without notice at the cost of a walk over the screen.
+  uint64_t ScreenSizesSignature() const;
 
   // Width of the row-number column for the current row count.
   int RowNumberWidth() const;
@@ -150,14 +177,19 @@ class TVDGridLayout : public TCustomVirtualGrid {
   TGridRect CornerArea() const;
 
   // (-2, -2, -1, -1) when either item is none or the cell is not on screen.
-  TGridRect GetCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col);
-  THitInfo HitTest(int X, int Y);
+  // Both lay out first when a change is pending (see RefreshLayout).
+  TGridRect GetCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col) const;
+  THitInfo HitTest(int X, int Y) const;
   // The cell a cursor move leads to from (Row, Col), from the layout alone:
   // arrows step over a merged cell and from a header onto the first item;
   // Tab goes to the next column after a merged cell, else to the first
   // column of the next row; a page move goes by the items on screen (the
   // layout must be current for it).
   TCellTarget MoveCursor(TCursorMove Move, PVirtualAxisItem Row, PVirtualAxisItem Col) const;
+
+  // What a press at (X, Y) does; Alt turns a press on a cell border into a
+  // resize; only the left button starts a gesture or toggles.
+  TClickTarget ClickAt(int X, int Y, bool Alt, bool LeftButton) const;
 
   // Focuses the item, expands its ancestors and scrolls it to the start of
   // the scrollable area (within the limits).
@@ -215,6 +247,10 @@ class TVDGridLayout : public TCustomVirtualGrid {
   int FMaxScrollX = 0;
   int FMaxScrollY = 0;
 
+  // The computed layout is a cache of the axes and the client size: bringing
+  // it up to date changes no answer a caller could see except to correct it,
+  // so the read-only queries may run the pending layout step.
+  void RefreshLayout() const;
   void ComputeScrollItems();
   int ComputeTotalExtent(TVirtualGridAxis* Axis) const;
   int ComputePositions(TVirtualGridAxis* Axis, int ScrollLength) const;

@@ -13,29 +13,37 @@ bool Between(PVirtualAxisItem Item, PVirtualAxisItem First, PVirtualAxisItem Las
 }
 }  // namespace
 
-std::vector<TVirtualDGrid::TLine> TVirtualDGrid::LinesOf(PVirtualAxisItem First, int Start, int Edge) const {
+std::vector<TVirtualDGrid::TLine> TVirtualDGrid::LinesOf(PVirtualAxisItem First, int Start, int Edge, int From,
+                                                         int To) const {
   std::vector<TLine> lines;
-  for (PVirtualAxisItem item = First; item && Start < Edge; item = TVirtualGridAxis::NextShown(item)) {
+  const int edge = std::min(Edge, To);
+  for (PVirtualAxisItem item = First; item && Start < edge; item = TVirtualGridAxis::NextShown(item)) {
     if (!item->Has(asVisible)) continue;
-    lines.push_back({item, Start});
+    // A line reaches one pixel past the item (the grid line).
+    if (Start + item->Size + 1 > From) lines.push_back({item, Start});
     Start += item->Size + 1;
   }
   return lines;
 }
 
-void TVirtualDGrid::PaintGrid(QPainter& P) {
-  SyncScrollBars();  // layout, visible items and scroll ranges are current afterwards
+void TVirtualDGrid::PaintGrid(QPainter& P, const QRect& Region) {
   P.setFont(font());
-  FEditCellVisible = false;
   ExcludeState(gsDirty);
   const int w = ClientWidth(), h = ClientHeight();
-  P.fillRect(QRect(0, 0, width(), height()), palette().color(QPalette::Window));
-  P.fillRect(QRect(0, 0, w, h), ToQBrush(BackGround.BGColor, 0));
-  UpdateVisibleItems();
+  // Rows and columns outside the region are skipped.  A merged cell is
+  // painted from the parts on screen, and the open editor's place is found
+  // while painting, so both keep the whole grid.
+  const bool band = !Region.isEmpty() && MergedCells.empty() && !FEditor;
+  const int fromX = band ? Region.left() : INT_MIN, toX = band ? Region.right() + 1 : INT_MAX;
+  const int fromY = band ? Region.top() : INT_MIN, toY = band ? Region.bottom() + 1 : INT_MAX;
+  FEditCellVisible = false;
+  const QRect all = Region.isEmpty() ? QRect(0, 0, width(), height()) : Region;
+  P.fillRect(all, palette().color(QPalette::Window));
+  P.fillRect(all.intersected(QRect(0, 0, w, h)), ToQBrush(BackGround.BGColor, 0));
 
   const TGridRect scroll = ScrollArea();
-  const std::vector<TLine> scrollRows = LinesOf(FirstScrollRow(), scroll.Top + 1, h);
-  const std::vector<TLine> scrollCols = LinesOf(FirstScrollCol(), scroll.Left + 1, w);
+  const std::vector<TLine> scrollRows = LinesOf(FirstScrollRow(), scroll.Top + 1, h, fromY, toY);
+  const std::vector<TLine> scrollCols = LinesOf(FirstScrollCol(), scroll.Left + 1, w, fromX, toX);
   std::vector<TLine> fixedRows, fixedCols;
   if (Rows->FixedItem) fixedRows = LinesOf(Rows->GetFirst(), DataTop() + 1, DataTop() + FixedRowsExtent());
   if (Cols->FixedItem) fixedCols = LinesOf(Cols->GetFirst(), DataLeft() + 1, DataLeft() + FixedColsExtent());

@@ -239,8 +239,7 @@ void TGridFrame::VirtualDGridNewColItemSize(TVirtualGridAxis* AAxis, PVirtualAxi
     }
     row->Size = height;
   }
-  g->IncludeState(gsLayoutChanged);
-  g->update();
+  g->InvalidateLayout();
 }
 
 void TGridFrame::VirtualDGridMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {

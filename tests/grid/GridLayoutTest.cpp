@@ -2,6 +2,7 @@
 // codes, scrolling limits.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "grid/uVDrawGridLayout.h"
@@ -291,4 +292,62 @@ TEST_F(TLayoutFixture, CursorMovesWithoutAWidget) {
   }
   EXPECT_GT(pageEnd->AbsoluteIndex, 5);  // a page is more than a few rows
   EXPECT_LT(pageEnd->AbsoluteIndex, 30);
+}
+
+TEST_F(TLayoutFixture, ClickAtDecidesWhatAPressDoes) {
+  Build(6, 4);
+  grid.Rows->AddChild(r[0]);  // r[0] gets a tree button
+  grid.MergeCells(c[1], c[2], r[1], r[2]);
+  c[3]->States |= asFixedSize;
+  grid.EnsureLayout();
+  auto centre = [&](PVirtualAxisItem row, PVirtualAxisItem col) {
+    const TGridRect rect = grid.GetCellRect(row, col);
+    return std::pair<int, int>{(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2};
+  };
+  auto rightEdge = [&](PVirtualAxisItem col) { return grid.GetCellRect(r[3], col).Right - 1; };
+  const int header = grid.DataTop() - 5;  // inside the column header
+  PVirtualAxisItem rowsRoot = grid.Rows->Root, colsRoot = grid.Cols->Root;
+  const struct {
+    const char* what;
+    int x, y;
+    bool alt, left;
+    int code;
+    TClickAction action;
+    PVirtualAxisItem row, col;
+    bool movesFocus;
+    PVirtualAxisItem headerFocus;
+    bool sizeLocked;
+  } cases[] = {
+      {"a cell", centre(r[3], c[0]).first, centre(r[3], c[0]).second, false, true, htCell, caSelectCells, r[3], c[0],
+       true, nullptr, false},
+      {"the right button on a cell", centre(r[3], c[0]).first, centre(r[3], c[0]).second, false, false, htCell, caNone,
+       r[3], c[0], true, nullptr, false},
+      {"inside a merged cell", centre(r[2], c[2]).first, centre(r[2], c[2]).second, false, true, htCell, caSelectCells,
+       r[1], c[1], true, nullptr, false},
+      {"a column border in the header", rightEdge(c[0]), header, false, true, htColBorder, caSizeCol, rowsRoot, c[0],
+       false, nullptr, false},
+      {"the border of a fixed-size column", rightEdge(c[3]), header, false, true, htColBorder, caSizeCol, rowsRoot,
+       c[3], false, nullptr, true},
+      {"a column border among the cells", rightEdge(c[0]), centre(r[3], c[0]).second, false, true, htColBorder,
+       caSelectCells, r[3], c[0], true, nullptr, false},
+      {"a column border among the cells with Alt", rightEdge(c[0]), centre(r[3], c[0]).second, true, true,
+       htColBorder, caSizeCol, r[3], c[0], false, nullptr, false},
+      {"a column header", centre(r[3], c[1]).first, header, false, true, htColHeader, caSelectCols, rowsRoot, c[1],
+       true, r[0], false},
+      {"a row header", grid.DataLeft() - 5, centre(r[3], c[0]).second, false, true, htRowHeader, caSelectRows, r[3],
+       colsRoot, true, c[0], false},
+      {"a tree button", 8, centre(r[0], c[0]).second, false, true, htRowToggle, caToggleRow, r[0], colsRoot, false,
+       nullptr, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const TClickTarget t = grid.ClickAt(k.x, k.y, k.alt, k.left);
+    EXPECT_EQ(t.Hit.Code, k.code);
+    EXPECT_EQ(t.Action, k.action);
+    EXPECT_EQ(t.Row, k.row);
+    EXPECT_EQ(t.Col, k.col);
+    EXPECT_EQ(t.MovesFocus, k.movesFocus);
+    EXPECT_EQ(t.HeaderFocus, k.headerFocus);
+    EXPECT_EQ(t.SizeLocked, k.sizeLocked);
+  }
 }

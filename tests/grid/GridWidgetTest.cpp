@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <functional>
+#include <set>
 
 #include "GridTestUtil.h"
 
@@ -378,4 +380,73 @@ TEST(GridWidget, HintShowsTheCellTextOnTheHintColour) {
   help(at);
   help(CellCentre(b.grid, b.r[0], b.c[0]));
   EXPECT_FALSE(hint->isVisible());
+}
+
+TEST(GridWidget, PaintingARegionPaintsTheCellsItMeetsAndTheSamePixels) {
+  TGridBench b(12, 6);
+  std::set<std::pair<PVirtualAxisItem, PVirtualAxisItem>> painted;
+  b.grid.OnCellTextPaint = [&](QPainter&, QRect&, PVirtualAxisItem row, PVirtualAxisItem col) { painted.insert({row, col}); };
+  Pump(&b.grid);
+  QImage full(b.grid.size(), QImage::Format_RGB32);
+  b.grid.render(&full);
+  const QRect cell = ToQRect(b.grid.GetCellRect(b.r[2], b.c[1]));
+  const struct {
+    const char* name;
+    QRect region;
+  } cases[] = {
+      {"one cell", cell},
+      {"a band across two rows", QRect(0, cell.top() + 5, b.grid.width(), cell.height())},
+      {"a corner of four cells", QRect(cell.right() - 2, cell.bottom() - 2, 6, 6)},
+      {"the whole grid", b.grid.rect()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    painted.clear();
+    QImage part(b.grid.size(), QImage::Format_RGB32);
+    part.fill(Qt::magenta);
+    b.grid.render(&part, c.region.topLeft(), QRegion(c.region));
+    std::set<std::pair<PVirtualAxisItem, PVirtualAxisItem>> expected;
+    for (PVirtualAxisItem row : b.r)
+      for (PVirtualAxisItem col : b.c) {
+        const TGridRect r = b.grid.GetCellRect(row, col);
+        // A cell reaches over its grid line, one pixel past its right and bottom.
+        if (r.Left >= 0 && QRect(r.Left, r.Top, r.Right - r.Left + 1, r.Bottom - r.Top + 1).intersects(c.region))
+          expected.insert({row, col});
+      }
+    EXPECT_EQ(painted, expected);
+    int differing = 0;
+    for (int y = c.region.top(); y <= c.region.bottom(); ++y)
+      for (int x = c.region.left(); x <= c.region.right(); ++x)
+        if (part.pixel(x, y) != full.pixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+TEST(GridWidget, PaintLaysOutOnlyAfterAChange) {
+  TGridBench b(60, 4, 400, 300);
+  int layouts = 0;
+  b.grid.OnResized = [&] { ++layouts; };
+  QImage image(b.grid.size(), QImage::Format_RGB32);
+  const int extentBefore = b.grid.HorzScroll().TotalExtent;
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    int layouts;
+  } cases[] = {
+      {"nothing changed", [] {}, 0},
+      {"scrolled by one row", [&] { b.grid.ScrollStep(false, ssLineForward); }, 0},
+      {"a shown column resized without notice", [&] { b.c[0]->Size += 30; }, 1},
+      {"a row added", [&] { b.grid.Rows->AddChild(b.grid.Rows->Root); }, 1},
+      {"an off-screen row invalidated", [&] { b.r[59]->Size = 40; b.grid.InvalidateLayout(); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    layouts = 0;
+    c.change();
+    b.grid.render(&image);
+    b.grid.render(&image);
+    EXPECT_EQ(layouts, c.layouts);
+  }
+  EXPECT_EQ(b.grid.HorzScroll().TotalExtent, extentBefore + 30);  // the unnoticed resize was laid out
+  EXPECT_EQ(b.grid.ScrollY(), 20);
 }
