@@ -41,10 +41,11 @@ void Measure(const char* key, int rounds) {
     accept.push_back(timer.nsecsElapsed() / 1e6);
     if (present == 0) std::printf("  (no value read back)\n");
   }
-  std::printf("%-12s %3lld indicators  create+initialise %7.2f ms  open median %6.2f ms (max %6.2f)  "
-              "accept median %5.2f ms\n",
-              key, static_cast<long long>(indicators.size()), created, Median(open),
-              *std::max_element(open.begin(), open.end()), Median(accept));
+  std::printf(
+      "%-12s %3lld indicators  create+initialise %7.2f ms  open median %6.2f ms (max %6.2f)  "
+      "accept median %5.2f ms\n",
+      key, static_cast<long long>(indicators.size()), created, Median(open),
+      *std::max_element(open.begin(), open.end()), Median(accept));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestDoubles.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
@@ -27,7 +28,6 @@
 #include "platform/uResources.h"
 #include "store/uTALVEXDB.h"
 #include "uDemoService.h"
-#include "TestDoubles.h"
 
 namespace {
 double Median(std::vector<double> values) {
@@ -146,11 +146,13 @@ int main(int argc, char** argv) {
     dialogs.Recorder.FileAnswers.push_back(archive);
     page.btExportDataClick();
     if (Messages(dialogs.Recorder, "save")) return 1;
-    std::printf("Send: %zu forms of p_id2 through their views, class of 30 pupils, %d values entered, archive %lld bytes\n",
-                views.size(), values, static_cast<long long>(QFileInfo(archive).size()));
-    std::printf("  \"Отправить\" (reload and package every view, build, upload): first %.1f ms, median %.1f ms of %d runs "
-                "(goal < 500 ms)\n",
-                send.front(), Median(send), runs);
+    std::printf(
+        "Send: %zu forms of p_id2 through their views, class of 30 pupils, %d values entered, archive %lld bytes\n",
+        views.size(), values, static_cast<long long>(QFileInfo(archive).size()));
+    std::printf(
+        "  \"Отправить\" (reload and package every view, build, upload): first %.1f ms, median %.1f ms of %d runs "
+        "(goal < 500 ms)\n",
+        send.front(), Median(send), runs);
   }
 
   std::vector<double> load;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "TestDoubles.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
@@ -22,7 +23,6 @@
 #include "platform/uDialogs.h"
 #include "platform/uResources.h"
 #include "store/uTALVEXDB.h"
-#include "TestDoubles.h"
 
 namespace {
 double Median(std::vector<double> values) {

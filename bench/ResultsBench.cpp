@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "TestDoubles.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "forms/uGridValueCell.h"
@@ -21,7 +22,6 @@
 #include "platform/uDialogs.h"
 #include "platform/uResources.h"
 #include "store/uTALVEXDB.h"
-#include "TestDoubles.h"
 
 namespace {
 double Median(std::vector<double> values) {
@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
     std::printf("  class chosen (every view gets it, the class list loads): %8.1f ms\n", firstClass);
     std::printf("  first showing of a form tab, median of %zu:                %8.1f ms\n", firstShow.size(),
                 Median(firstShow));
-    std::printf("  later switch to a form tab, median of %zu:                 %8.1f ms (max %.1f)\n",
-                switches.size(), Median(switches), *std::max_element(switches.begin(), switches.end()));
+    std::printf("  later switch to a form tab, median of %zu:                 %8.1f ms (max %.1f)\n", switches.size(),
+                Median(switches), *std::max_element(switches.begin(), switches.end()));
     std::printf("  later switch to the class list (pupil lists re-checked), median of %zu: %8.1f ms\n",
                 toClassList.size(), Median(toClassList));
   }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "TestDoubles.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
@@ -20,7 +21,6 @@
 #include "shell/wMainForm.h"
 #include "shell/wSelectProcessForm.h"
 #include "store/uTALVEXDB.h"
-#include "TestDoubles.h"
 
 namespace {
 double Median(std::vector<double> values) {
@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
     const double first = StartMs(row);
     std::vector<double> later;
     for (int i = 0; i < laterStarts; ++i) later.push_back(StartMs(row));
-    std::printf("  %s: first start (new database) %8.1f ms, later start %6.1f ms (median of %d)\n", names[row],
-                first, Median(later), laterStarts);
+    std::printf("  %s: first start (new database) %8.1f ms, later start %6.1f ms (median of %d)\n", names[row], first,
+                Median(later), laterStarts);
   }
 
   QTemporaryDir folder;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "TestDoubles.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
@@ -24,7 +25,6 @@
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
 #include "shell/wMainForm.h"
-#include "TestDoubles.h"
 #include "shell/wSelectProcessForm.h"
 #include "store/uTALVEXDB.h"
 
@@ -55,7 +55,8 @@ QString FortyColumnDefinition(std::vector<TDObject*>& indicators) {
     indicators.push_back(indicator);
   }
   return "<?xml version=\"1.0\" encoding=\"windows-1251\"?><root type=\"objs\" formid=\"bench\"><columns>"
-         "<column name=\"idx\" caption=\"№\" width=\"30\"/><column name=\"caption\" caption=\"Фамилия\" width=\"150\"/>" +
+         "<column name=\"idx\" caption=\"№\" width=\"30\"/><column name=\"caption\" caption=\"Фамилия\" "
+         "width=\"150\"/>" +
          columns + "</columns><title fixcol=\"2\" fixrow=\"0\"><row idx=\"№\" caption=\"Фамилия\"" + title +
          "/></title></root>";
 }

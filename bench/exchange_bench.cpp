@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "exchange/uExchangeArchive.h"
-#include "store/uExchangePackages.h"
 #include "exchange/uServManager.h"
+#include "store/uExchangePackages.h"
 #include "uDemoService.h"
 
 namespace {
@@ -50,7 +50,8 @@ QByteArray FormPackage(int form) {
     p.Objects.push_back({name,
                          "objects.EduStudent",
                          {{"idx", "№", "integer", QString::number(i + 1), QString::number(i + 1)},
-                          {"caption", "Фамилия, имя", "string", QStringLiteral("Ученик Номер%1").arg(i), QStringLiteral("Ученик Номер%1").arg(i)},
+                          {"caption", "Фамилия, имя", "string", QStringLiteral("Ученик Номер%1").arg(i),
+                           QStringLiteral("Ученик Номер%1").arg(i)},
                           {"sex", "Пол (Ж/М)", "code:sex", QString::number(1 + i % 2), i % 2 ? "Мужской" : "Женский"},
                           {"month_of_birth", "Месяц рождения", "code:month", QString::number(1 + i % 12), "Март"},
                           {"year_of_birth", "Год рождения", "integer", "2010", "2010"}}});

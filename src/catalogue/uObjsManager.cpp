@@ -213,8 +213,8 @@ void TObjsManager::LoadDisplayHeaders(const TXmlElement& root) {
         const QString widthText = attribute.Attribute("width");
         bool ok = false;
         const int width = widthText.toInt(&ok, 10);
-        metaClass->DisplayHeaders.push_back({name, attribute.Attribute("caption"),
-                                             widthText.isEmpty() ? 50 : (ok ? width : 70)});
+        metaClass->DisplayHeaders.push_back(
+            {name, attribute.Attribute("caption"), widthText.isEmpty() ? 50 : (ok ? width : 70)});
       }
     }
   }

@@ -17,8 +17,8 @@ TPeriodsManager::TPeriodsManager() {
   }
 }
 
-TPeriodRecord* TPeriodsManager::Add(TPeriodRecord::TKind kind, int orderKey, QString id, QString caption,
-                                    QDate start, int months, TPeriodRecord* parent) {
+TPeriodRecord* TPeriodsManager::Add(TPeriodRecord::TKind kind, int orderKey, QString id, QString caption, QDate start,
+                                    int months, TPeriodRecord* parent) {
   auto record = std::make_unique<TPeriodRecord>();
   TPeriodRecord* p = record.get();
   p->Kind = kind;
@@ -45,10 +45,9 @@ TPeriodRecord* TPeriodsManager::Add(TPeriodRecord::TKind kind, int orderKey, QSt
 
 void TPeriodsManager::AddHalfYears(TPeriodRecord* year, int y) {
   for (int h = 1; h <= 2; ++h) {
-    TPeriodRecord* half = Add(TPeriodRecord::HalfYear, year->OrderKey + 200 * h + 50,
-                              QStringLiteral("halfyear_%1_%2").arg(y).arg(h),
-                              QStringLiteral("%1 Полугодие %2").arg(h).arg(y),
-                              year->StartDate.addMonths(6 * (h - 1)), 6, year);
+    TPeriodRecord* half =
+        Add(TPeriodRecord::HalfYear, year->OrderKey + 200 * h + 50, QStringLiteral("halfyear_%1_%2").arg(y).arg(h),
+            QStringLiteral("%1 Полугодие %2").arg(h).arg(y), year->StartDate.addMonths(6 * (h - 1)), 6, year);
     AddQuarters(half, y, h);
   }
 }
@@ -56,10 +55,9 @@ void TPeriodsManager::AddHalfYears(TPeriodRecord* year, int y) {
 void TPeriodsManager::AddQuarters(TPeriodRecord* halfYear, int y, int h) {
   for (int i = 1; i <= 2; ++i) {
     const int q = h == 1 ? i : i + 2;
-    TPeriodRecord* quarter = Add(TPeriodRecord::Quarter, (y - 2000) * 1000 + 100 * q,
-                                 QStringLiteral("quarter_%1_%2").arg(y).arg(q),
-                                 QStringLiteral("%1 Квартал %2").arg(q).arg(y),
-                                 halfYear->StartDate.addMonths(3 * (i - 1)), 3, halfYear);
+    TPeriodRecord* quarter =
+        Add(TPeriodRecord::Quarter, (y - 2000) * 1000 + 100 * q, QStringLiteral("quarter_%1_%2").arg(y).arg(q),
+            QStringLiteral("%1 Квартал %2").arg(q).arg(y), halfYear->StartDate.addMonths(3 * (i - 1)), 3, halfYear);
     AddMonths(quarter, y, q);
   }
 }

@@ -13,8 +13,8 @@ class TPeriodRecord {
   int OrderKey = 0;  // (Y - 2000) * 1000 + offset within the year
   int Key = 0;       // number stored in the database (set by the store)
   TKind Kind = Year;
-  QString Id;        // "year_2017", "halfyear_2017_2", "quarter_2017_3", "month_2017_9"
-  QString Caption;   // "2017", "2 Полугодие 2017", "3 Квартал 2017", "Сентябрь 2017"
+  QString Id;       // "year_2017", "halfyear_2017_2", "quarter_2017_3", "month_2017_9"
+  QString Caption;  // "2017", "2 Полугодие 2017", "3 Квартал 2017", "Сентябрь 2017"
   TPeriodRecord* Parent = nullptr;
   TPeriodRecord* Prev = nullptr;
   TPeriodRecord* Next = nullptr;
@@ -50,8 +50,8 @@ class TPeriodsManager {
   QHash<QString, TPeriodRecord*> ById;
   TPeriodRecord* LastOfKind[4] = {};
 
-  TPeriodRecord* Add(TPeriodRecord::TKind kind, int orderKey, QString id, QString caption, QDate start,
-                     int months, TPeriodRecord* parent);
+  TPeriodRecord* Add(TPeriodRecord::TKind kind, int orderKey, QString id, QString caption, QDate start, int months,
+                     TPeriodRecord* parent);
   void AddHalfYears(TPeriodRecord* year, int y);
   void AddQuarters(TPeriodRecord* halfYear, int y, int h);
   void AddMonths(TPeriodRecord* quarter, int y, int q);

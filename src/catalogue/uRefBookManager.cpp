@@ -14,7 +14,8 @@ std::vector<TRBItem*> TRBook::SortedItems() const {
   std::vector<TRBItem*> sorted;
   sorted.reserve(Items.size());
   for (const auto& [code, item] : Items) sorted.push_back(item.get());
-  std::stable_sort(sorted.begin(), sorted.end(), [](const TRBItem* a, const TRBItem* b) { return a->Order < b->Order; });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const TRBItem* a, const TRBItem* b) { return a->Order < b->Order; });
   return sorted;
 }
 

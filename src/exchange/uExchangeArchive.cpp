@@ -81,7 +81,8 @@ QByteArray BuildExchangeArchive(const std::vector<QByteArray>& packages) {
   Check(a.get(), archive_write_set_format_option(a.get(), "7zip", "compression", "lzma2"), "7z method");
   Check(a.get(), archive_write_open2(a.get(), &out, nullptr, AppendToBuffer, nullptr, nullptr), "archive open");
   const time_t stamp = static_cast<time_t>(QDateTime::currentSecsSinceEpoch());
-  for (size_t n = 0; n < packages.size(); ++n) AddEntry(a.get(), ArchiveEntryName(static_cast<int>(n)), packages[n], stamp);
+  for (size_t n = 0; n < packages.size(); ++n)
+    AddEntry(a.get(), ArchiveEntryName(static_cast<int>(n)), packages[n], stamp);
   Check(a.get(), archive_write_close(a.get()), "archive close");
   return out;
 }

@@ -12,9 +12,9 @@
 #include <QGuiApplication>
 #include <QUrl>
 
-#include "store/uExchangePackages.h"
 #include "platform/uCodec.h"
 #include "platform/uErrors.h"
+#include "store/uExchangePackages.h"
 
 // ---------------------------------------------------------------- settings
 
@@ -60,15 +60,17 @@ void SaveServiceSettings(const QString& fileName) {
   ini.SetSpaces(false);  // "Key=value", as Windows writes it
   ini.LoadFile(path.constData());
   const TServiceSettings& s = ServiceSettings();
-  const std::pair<const char*, QString> values[] = {
-      {"Addr", s.ServiceAddr},    {"Port", QString::number(s.ServicePort)},  {"TimeOut", QString::number(s.ServiceTimeOut)},
-      {"Proxy", s.ProxyHost},     {"ProxyPort", QString::number(s.ProxyPort)}, {"ProxyUser", s.ProxyUser},
-      {"ProxyPassword", s.ProxyPassword}};
+  const std::pair<const char*, QString> values[] = {{"Addr", s.ServiceAddr},
+                                                    {"Port", QString::number(s.ServicePort)},
+                                                    {"TimeOut", QString::number(s.ServiceTimeOut)},
+                                                    {"Proxy", s.ProxyHost},
+                                                    {"ProxyPort", QString::number(s.ProxyPort)},
+                                                    {"ProxyUser", s.ProxyUser},
+                                                    {"ProxyPassword", s.ProxyPassword}};
   // Removed first so that the keys come back in this order.
   for (const auto& [key, value] : values) ini.Delete(kSection, key, false);
   for (const auto& [key, value] : values) ini.SetValue(kSection, key, Win1251Encode(value).constData());
-  if (ini.SaveFile(path.constData()) < 0)
-    throw EAppError("cannot write " + fileName);
+  if (ini.SaveFile(path.constData()) < 0) throw EAppError("cannot write " + fileName);
 }
 
 // ---------------------------------------------------------------- client
@@ -267,8 +269,7 @@ std::optional<QByteArray> TRDataManager::Perform(const QString& url, const QByte
   if (body.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
     FLastError = QStringLiteral("answer larger than %1 bytes").arg(kMaxAnswerBytes);
   else
-    FLastError =
-        code != CURLE_OK ? QString::fromUtf8(curl_easy_strerror(code)) : QStringLiteral("HTTP %1").arg(status);
+    FLastError = code != CURLE_OK ? QString::fromUtf8(curl_easy_strerror(code)) : QStringLiteral("HTTP %1").arg(status);
   Client = std::make_unique<TClient>();  // close the connection: the next request opens a new one
   return std::nullopt;
 }

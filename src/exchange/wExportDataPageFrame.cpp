@@ -199,7 +199,8 @@ bool TExportDataPageFrame::IsChecked(const QString& formName) const {
 }
 
 void TExportDataPageFrame::SetChecked(const QString& formName, bool checked) {
-  if (const TFormRow* row = Row(formName)) row->Node->setCheckState(kCaptionColumn, checked ? Qt::Checked : Qt::Unchecked);
+  if (const TFormRow* row = Row(formName))
+    row->Node->setCheckState(kCaptionColumn, checked ? Qt::Checked : Qt::Unchecked);
 }
 
 QStringList TExportDataPageFrame::FormNames() const {

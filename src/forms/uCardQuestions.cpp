@@ -125,16 +125,11 @@ int PositionOfValue(TCoding coding, int itemCount, const TFormValue& value) {
   long long v = 0;
   const bool present = WholeNumber(value, v);
   switch (coding) {
-    case TCoding::Plain:
-      return present ? InRange(v, itemCount) : -1;
-    case TCoding::Shifted:
-      return present ? InRange(v - 1, itemCount) : -1;
-    case TCoding::Reversed:
-      return present ? InRange(itemCount - 1 - v, itemCount) : -1;
-    case TCoding::Check:
-      return !value.IsEmpty() && value.AsNumber() != 0 ? 1 : 0;
-    case TCoding::Number:
-      return present ? int(v) : 0;
+    case TCoding::Plain: return present ? InRange(v, itemCount) : -1;
+    case TCoding::Shifted: return present ? InRange(v - 1, itemCount) : -1;
+    case TCoding::Reversed: return present ? InRange(itemCount - 1 - v, itemCount) : -1;
+    case TCoding::Check: return !value.IsEmpty() && value.AsNumber() != 0 ? 1 : 0;
+    case TCoding::Number: return present ? int(v) : 0;
     case TCoding::ScaleV: {
       // no answer, and anything off the scale, shows the last item
       const int p = present ? InRange(v - 1, itemCount - 1) : -1;
@@ -150,16 +145,11 @@ int PositionOfValue(TCoding coding, int itemCount, const TFormValue& value) {
 
 TFormValue ValueOfPosition(TCoding coding, int itemCount, int position) {
   switch (coding) {
-    case TCoding::Plain:
-      return position >= 0 ? TFormValue::Number(position) : TFormValue::Absent();
-    case TCoding::Shifted:
-      return position >= 0 ? TFormValue::Number(position + 1) : TFormValue::Absent();
-    case TCoding::Reversed:
-      return position >= 0 ? TFormValue::Number(itemCount - 1 - position) : TFormValue::Cleared();
-    case TCoding::Check:
-      return TFormValue::Number(position != 0 ? 1 : 0);
-    case TCoding::Number:
-      return position != 0 ? TFormValue::Number(position) : TFormValue::Absent();
+    case TCoding::Plain: return position >= 0 ? TFormValue::Number(position) : TFormValue::Absent();
+    case TCoding::Shifted: return position >= 0 ? TFormValue::Number(position + 1) : TFormValue::Absent();
+    case TCoding::Reversed: return position >= 0 ? TFormValue::Number(itemCount - 1 - position) : TFormValue::Cleared();
+    case TCoding::Check: return TFormValue::Number(position != 0 ? 1 : 0);
+    case TCoding::Number: return position != 0 ? TFormValue::Number(position) : TFormValue::Absent();
     case TCoding::ScaleV:
       return position >= 0 && position < itemCount - 1 ? TFormValue::Number(position + 1) : TFormValue::Absent();
     case TCoding::ScaleH:

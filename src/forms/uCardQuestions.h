@@ -64,8 +64,8 @@ TCardQuestion MatrixHeading(const QString& title, const QStringList& columns);
 TCardQuestion Number(const QString& indicator, const QString& name, const QString& label, int min, int max);
 TCardQuestion Radio(const QString& indicator, const QString& name, const QString& title, const QStringList& items,
                     TCoding coding = TCoding::Plain, int columns = 0);
-TCardQuestion MatrixRow(const QString& indicator, const QString& name, const QString& text,
-                        const QStringList& items, TCoding coding = TCoding::Plain);
+TCardQuestion MatrixRow(const QString& indicator, const QString& name, const QString& text, const QStringList& items,
+                        TCoding coding = TCoding::Plain);
 TCardQuestion Check(const QString& indicator, const QString& name, const QString& text);
 TCardQuestion ScaleV(const QString& indicator, const QString& top, const QString& bottom);
 TCardQuestion ScaleH(const QString& indicator, const QString& top, const QString& bottom);

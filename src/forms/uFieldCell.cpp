@@ -83,9 +83,7 @@ TFieldEditLink::TFieldEditLink(TDFLD* AField) : Field(AField) {}
 
 // The control outlives the link until the event loop deletes it; its change
 // signals must not reach a link that is gone.
-TFieldEditLink::~TFieldEditLink() {
-  QObject::disconnect(ChangeConnection);
-}
+TFieldEditLink::~TFieldEditLink() { QObject::disconnect(ChangeConnection); }
 
 void TFieldEditLink::CreateEditControl(bool AClear) {
   Accepted = false;

@@ -65,7 +65,7 @@ class TFieldEditLink : public TVGCellEditLink {
   // The control for this field, filled with the field's value (hidden).
   virtual QWidget* MakeControl();
 
-  bool StartEmpty = false;  // editing began by typing: text controls start empty
+  bool StartEmpty = false;                   // editing began by typing: text controls start empty
   QMetaObject::Connection ChangeConnection;  // the control's change signal
 };
 

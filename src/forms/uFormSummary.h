@@ -24,9 +24,7 @@ struct TNumericSummary {
   int Pupils = 0;
   double Sum = 0;
   double Share() const { return Pupils > 0 ? double(WithResult) / Pupils : 0.0; }
-  std::optional<double> Mean() const {
-    return WithResult > 0 ? std::optional<double>(Sum / WithResult) : std::nullopt;
-  }
+  std::optional<double> Mean() const { return WithResult > 0 ? std::optional<double>(Sum / WithResult) : std::nullopt; }
 };
 
 struct TLevelSummary {

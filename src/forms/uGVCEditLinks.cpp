@@ -79,9 +79,7 @@ TGVCEditLink::TGVCEditLink(TGridValueCell* ACell) : Cell(ACell) {}
 
 // The control outlives the link until the event loop deletes it; its change
 // signals must not reach a link that is gone.
-TGVCEditLink::~TGVCEditLink() {
-  QObject::disconnect(ChangeConnection);
-}
+TGVCEditLink::~TGVCEditLink() { QObject::disconnect(ChangeConnection); }
 
 void TGVCEditLink::CreateEditControl(bool AClear) {
   SavedValue = Cell->CellValue();

@@ -54,8 +54,8 @@ QString FormatGeneralNumber(double Number) { return RussianLocale().toString(Num
 
 QString FormatPlainNumber(double Number) { return QString::number(Number, 'g', QLocale::FloatingPointShortest); }
 
-TGridValueCell::TGridValueCell(TBaseCellObject* ASlot, TDObject* AIndicator, TDObject* AObject,
-                               TPeriodRecord* APeriod, TRBItem* ADataKind)
+TGridValueCell::TGridValueCell(TBaseCellObject* ASlot, TDObject* AIndicator, TDObject* AObject, TPeriodRecord* APeriod,
+                               TRBItem* ADataKind)
     : TCellValue(ASlot), Object(AObject), Indicator(AIndicator), Period(APeriod), DataKind(ADataKind) {
   TypeText = IndicatorType(AIndicator);
   if (TakeBook(TypeText, "code:", RefBook)) {

@@ -40,7 +40,7 @@ class TGridValueCell : public TCellValue {
   bool Faceted = false;
   bool Ordered = false;
   bool Modified = false;
-  bool ShowCodes = false;  // coded values shown as their code number
+  bool ShowCodes = false;   // coded values shown as their code number
   bool HasHistory = false;  // earlier values are stored: a small mark in the corner
   TDObject* Object = nullptr;
   TDObject* Indicator = nullptr;

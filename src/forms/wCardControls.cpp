@@ -9,7 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), Group(new QButtonGroup(this)), Grid(new QGridLayout(this)) {
+TRadioGroup::TRadioGroup(QWidget* parent)
+    : QGroupBox(parent), Group(new QButtonGroup(this)), Grid(new QGridLayout(this)) {
   Grid->setContentsMargins(6, 4, 6, 4);
   Grid->setHorizontalSpacing(12);
   Grid->setVerticalSpacing(2);
@@ -67,8 +68,12 @@ QRadioButton* TRadioGroup::Button(int index) const {
 }
 
 TNumberField::TNumberField(const QString& editName, int min, int max, QWidget* parent)
-    : QWidget(parent), Editor(new QLineEdit(this)), Up(new QToolButton(this)), Down(new QToolButton(this)),
-      Min(min), Max(max) {
+    : QWidget(parent),
+      Editor(new QLineEdit(this)),
+      Up(new QToolButton(this)),
+      Down(new QToolButton(this)),
+      Min(min),
+      Max(max) {
   Editor->setObjectName(editName);
   Editor->setFixedWidth(60);
   Editor->setMaxLength(6);
@@ -104,9 +109,7 @@ int TNumberField::Position() const {
   return ok ? value : 0;
 }
 
-void TNumberField::SetPosition(int position) {
-  Editor->setText(position == 0 ? QString() : QString::number(position));
-}
+void TNumberField::SetPosition(int position) { Editor->setText(position == 0 ? QString() : QString::number(position)); }
 
 bool TNumberField::HasValidText() const {
   const QString text = Editor->text().trimmed();

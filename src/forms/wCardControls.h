@@ -24,7 +24,7 @@ class TRadioGroup : public QGroupBox {
   const QStringList& Items() const { return ItemTexts; }
   int Count() const { return int(ItemTexts.size()); }
 
-  int ItemIndex() const;      // -1: nothing selected
+  int ItemIndex() const;         // -1: nothing selected
   void SetItemIndex(int index);  // out of range: nothing selected
   QRadioButton* Button(int index) const;
 
@@ -47,7 +47,7 @@ class TNumberField : public QWidget {
   int Minimum() const { return Min; }
   int Maximum() const { return Max; }
 
-  int Position() const;  // 0 for an empty edit or a text that is not an integer
+  int Position() const;            // 0 for an empty edit or a text that is not an integer
   void SetPosition(int position);  // 0 empties the edit
   // The text is empty or an integer within the range.
   bool HasValidText() const;

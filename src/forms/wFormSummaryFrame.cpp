@@ -163,8 +163,8 @@ bool TFormSummaryFrame::SavePicture(const QString& Path) {
 }
 
 void TFormSummaryFrame::btSavePictureClick() {
-  QString path = Dialogs().SaveFileName(QStringLiteral("Сохранить сводку"), QString(),
-                                        QStringLiteral("Рисунок PNG (*.png)"));
+  QString path =
+      Dialogs().SaveFileName(QStringLiteral("Сохранить сводку"), QString(), QStringLiteral("Рисунок PNG (*.png)"));
   if (path.isEmpty()) return;
   if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
   if (!SavePicture(path))

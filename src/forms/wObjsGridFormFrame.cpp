@@ -117,10 +117,12 @@ void TObjsGridFormFrame::ReadColumns(const TXmlElement& Node) {
         const int code = dataKind.toInt(&ok);
         if (!ok) throw EAppError(QStringLiteral("'%1' is not a valid integer value").arg(dataKind));
         if (App().RBManager)
-          if (TRBook* book = App().RBManager->FindBook(QStringLiteral("datakind"))) column->DataKind = book->ItemByCode(code);
+          if (TRBook* book = App().RBManager->FindBook(QStringLiteral("datakind")))
+            column->DataKind = book->ItemByCode(code);
       }
       const QString period = element.Attribute("period");
-      if (!period.isEmpty() && App().Store && App().Store->Periods) column->Period = App().Store->Periods->FindById(period);
+      if (!period.isEmpty() && App().Store && App().Store->Periods)
+        column->Period = App().Store->Periods->FindById(period);
     }
     column->Locked = !element.Attribute("locked").isEmpty();
     column->ShowCodes = !element.Attribute("showrbcodes").isEmpty();
@@ -329,7 +331,8 @@ QString TObjsGridFormFrame::ExpandMacros(const QString& Text, TDObject* Object) 
     if (dot >= 0) {
       replacement = QStringLiteral("-");
       const TDFLD* link = Object ? Object->FieldByName(inner.left(dot)) : nullptr;
-      TDObject* linked = link && App().ObjsManager ? App().ObjsManager->FindObjectByName(link->Value.toString()) : nullptr;
+      TDObject* linked =
+          link && App().ObjsManager ? App().ObjsManager->FindObjectByName(link->Value.toString()) : nullptr;
       if (linked && linked->Id > 0) {
         const TDFLD* field = linked->FieldByName(inner.mid(dot + 1));
         replacement = field ? field->AsText() : inner;
@@ -342,7 +345,8 @@ QString TObjsGridFormFrame::ExpandMacros(const QString& Text, TDObject* Object) 
     replacements << replacement;
     text.replace(bracketed, marker, Qt::CaseInsensitive);
   }
-  for (qsizetype i = 0; i < replacements.size(); ++i) text.replace(QChar(static_cast<char16_t>(0xE000 + i)), replacements[i]);
+  for (qsizetype i = 0; i < replacements.size(); ++i)
+    text.replace(QChar(static_cast<char16_t>(0xE000 + i)), replacements[i]);
   if (text.startsWith('#') && Object)
     if (const TDFLD* field = Object->FieldByName(text.mid(1))) return field->AsText();
   return text;

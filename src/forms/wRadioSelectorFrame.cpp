@@ -14,8 +14,7 @@ namespace {
 // The colour of an editable value cell.
 const QColor EditableCellColor(0xD1, 0xFF, 0xC5);
 
-QFrame* TextPanel(QWidget* parent, const QString& name, QLabel*& label, const QString& labelName,
-                  const QString& text) {
+QFrame* TextPanel(QWidget* parent, const QString& name, QLabel*& label, const QString& labelName, const QString& text) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(name);
   panel->setFrameShape(QFrame::StyledPanel);
@@ -35,8 +34,7 @@ QFrame* TextPanel(QWidget* parent, const QString& name, QLabel*& label, const QS
 
 }  // namespace
 
-TRadioSelectorFrameBase::TRadioSelectorFrameBase(QWidget* parent, TCoding coding, const QStringList& items,
-                                                 int columns)
+TRadioSelectorFrameBase::TRadioSelectorFrameBase(QWidget* parent, TCoding coding, const QStringList& items, int columns)
     : QFrame(parent), Coding(coding), ItemTexts(items), Columns(columns) {
   pnTop = TextPanel(this, QStringLiteral("pnTop"), lTop, QStringLiteral("lTop"), QStringLiteral("Самый лучший"));
   pnBottom =
@@ -112,12 +110,12 @@ void TRadioSelectorFrameBase::Highlight(bool on) {
 }
 
 TRadioSelectorFrame::TRadioSelectorFrame(QWidget* parent)
-    : TRadioSelectorFrameBase(parent, TCoding::ScaleV,
-                              {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                               QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
-                               QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
-                               QStringLiteral("Нет ответа")},
-                              1) {
+    : TRadioSelectorFrameBase(
+          parent, TCoding::ScaleV,
+          {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+           QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"),
+           QStringLiteral("11"), QStringLiteral("Нет ответа")},
+          1) {
   setMinimumWidth(90);
   // the texts live in a narrow column: panel frame and margins take 6 pixels
   WordWidth = 90 - 6;

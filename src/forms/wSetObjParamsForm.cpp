@@ -144,21 +144,11 @@ void TSetParamsForm::BuildQuestions(const TCardTable& table) {
     TEntry entry;
     QWidget* widget = nullptr;
     switch (q.Kind) {
-      case TQuestionKind::Heading:
-        widget = WrappedLabel(q.Caption, pnMain, true);
-        break;
-      case TQuestionKind::MatrixHeading:
-        widget = BuildMatrixHeading(q);
-        break;
-      case TQuestionKind::Number:
-        widget = BuildNumber(q, entry);
-        break;
-      case TQuestionKind::Radio:
-        widget = BuildRadio(q, entry);
-        break;
-      case TQuestionKind::MatrixRow:
-        widget = BuildMatrixRow(q, entry);
-        break;
+      case TQuestionKind::Heading: widget = WrappedLabel(q.Caption, pnMain, true); break;
+      case TQuestionKind::MatrixHeading: widget = BuildMatrixHeading(q); break;
+      case TQuestionKind::Number: widget = BuildNumber(q, entry); break;
+      case TQuestionKind::Radio: widget = BuildRadio(q, entry); break;
+      case TQuestionKind::MatrixRow: widget = BuildMatrixRow(q, entry); break;
       case TQuestionKind::Check: {
         auto* box = new QCheckBox(q.Caption, pnMain);
         box->setObjectName(q.ControlName);
@@ -169,9 +159,7 @@ void TSetParamsForm::BuildQuestions(const TCardTable& table) {
         break;
       }
       case TQuestionKind::ScaleV:
-      case TQuestionKind::ScaleH:
-        BuildScale(q, entry);
-        break;
+      case TQuestionKind::ScaleH: BuildScale(q, entry); break;
     }
     if (widget) {
       MainLayout->addWidget(widget);

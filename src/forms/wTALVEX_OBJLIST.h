@@ -16,7 +16,7 @@ class TTALVEX_OBJLIST : public TTALVEX_QBASE {
   explicit TTALVEX_OBJLIST(TFormItem* AFormItem, QWidget* Parent = nullptr);
   ~TTALVEX_OBJLIST() override;
 
-  bool CardOpen = false;                // an input card is being shown
+  bool CardOpen = false;                 // an input card is being shown
   std::unique_ptr<TSetParamsForm> Card;  // none when the form has no card
 
   void Initialize() override;

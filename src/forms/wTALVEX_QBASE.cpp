@@ -31,14 +31,10 @@ QString FieldValueText(const TDFLD& field) {
   if (field.IsNull()) return QString();
   const QVariant& v = field.Value;
   switch (v.typeId()) {
-    case QMetaType::Double:
-      return ShortNumberText(v.toDouble());
-    case QMetaType::QDateTime:
-      return FormatShortDate(v.toDateTime().date());
-    case QMetaType::QDate:
-      return FormatShortDate(v.toDate());
-    default:
-      return v.toString();
+    case QMetaType::Double: return ShortNumberText(v.toDouble());
+    case QMetaType::QDateTime: return FormatShortDate(v.toDateTime().date());
+    case QMetaType::QDate: return FormatShortDate(v.toDate());
+    default: return v.toString();
   }
 }
 
@@ -58,8 +54,7 @@ QString ValueText(const TFormValue& value) {
 TRBook* DataKinds() { return App().RBManager ? App().RBManager->FindBook(QStringLiteral("datakind")) : nullptr; }
 }  // namespace
 
-TTALVEX_QBASE::TTALVEX_QBASE(TFormItem* AFormItem, QWidget* Parent)
-    : TObjsGridFormFrame(Parent), FormItem(AFormItem) {
+TTALVEX_QBASE::TTALVEX_QBASE(TFormItem* AFormItem, QWidget* Parent) : TObjsGridFormFrame(Parent), FormItem(AFormItem) {
   Parser = std::make_unique<TGridParser>(VG);
   RegisterParserFunctions();
   N3 = GridFrame->TreePopupMenu->addAction(QStringLiteral("Сбросить значение"));
@@ -331,8 +326,7 @@ TFormDataPackage TTALVEX_QBASE::DataPackage() {
   package.PeriodId = Period ? Period->Id : QString();
   if (ClassObject) package.Objects.push_back(PackageObject(*ClassObject));
   for (PVirtualAxisItem row : PupilRows())
-    if (TDObject* pupil = RowObject(row);
-        pupil && std::find(Pupils.begin(), Pupils.end(), pupil) != Pupils.end())
+    if (TDObject* pupil = RowObject(row); pupil && std::find(Pupils.begin(), Pupils.end(), pupil) != Pupils.end())
       package.Objects.push_back(PackageObject(*pupil));
   for (TGridValueCell* cell : ValueCells())
     if (HasFullKey(cell) && !cell->CellValue().IsEmpty())

@@ -171,9 +171,8 @@ void TTALVEX_QBASE::ValueChanged(PVirtualAxisItem Row) {
 void TTALVEX_QBASE::VGEdited(PVirtualAxisItem Row, PVirtualAxisItem Col) {
   TGridValueCell* cell = ValueCellAt(Row, Col);
   if (!cell) return;
-  TCondition* condition = cell->Indicator && App().ConditionManager
-                              ? App().ConditionManager->ConditionOf(cell->Indicator->Name)
-                              : nullptr;
+  TCondition* condition =
+      cell->Indicator && App().ConditionManager ? App().ConditionManager->ConditionOf(cell->Indicator->Name) : nullptr;
   const TFormValue& value = cell->CellValue();
   if (condition && !value.IsEmpty() && !condition->Test(value.AsNumber())) {
     Dialogs().Message(OutOfRangeMessage(*condition), QStringLiteral("Внимание!"), TMsgButtons::Ok, TMsgKind::Warning);

@@ -46,8 +46,8 @@ void TTALVEX_QBASE::MarkCellsWithHistory() {
     return;  // the marks are a convenience; the values are loaded all the same
   }
   for (TGridValueCell* cell : ValueCells())
-    cell->HasHistory = HasFullKey(cell) && keys.count({cell->Indicator->Id, cell->Object->Id, Period->Key,
-                                                       cell->DataKind->Code}) > 0;
+    cell->HasHistory =
+        HasFullKey(cell) && keys.count({cell->Indicator->Id, cell->Object->Id, Period->Key, cell->DataKind->Code}) > 0;
 }
 
 std::vector<TValueHistoryLine> TTALVEX_QBASE::ValueHistory(TGridValueCell* Cell) {

@@ -19,8 +19,8 @@ TValueHistoryForm::TValueHistoryForm(const QString& Title, std::vector<TValueHis
   lvHistory->setRootIsDecorated(false);
   lvHistory->setHeaderLabels({QStringLiteral("Значение"), QStringLiteral("Введено"), QStringLiteral("Заменено")});
   for (const TValueHistoryLine& line : FLines) {
-    auto* item = new QTreeWidgetItem(lvHistory, {line.Shown.isEmpty() ? QStringLiteral("(пусто)") : line.Shown,
-                                                 line.Entered, line.Replaced});
+    auto* item = new QTreeWidgetItem(
+        lvHistory, {line.Shown.isEmpty() ? QStringLiteral("(пусто)") : line.Shown, line.Entered, line.Replaced});
     item->setTextAlignment(0, Qt::AlignCenter);
   }
   lvHistory->header()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -21,7 +21,7 @@ TExVariant Arith(const TExVariant& A, const TExVariant& B, char Op) {
   if (A.IsInteger() && B.IsInteger()) {
     const int64_t a = A.Int, b = B.Int;
     int64_t r = 0;
-    const bool overflow = Op == '+' ? __builtin_add_overflow(a, b, &r)
+    const bool overflow = Op == '+'   ? __builtin_add_overflow(a, b, &r)
                           : Op == '-' ? __builtin_sub_overflow(a, b, &r)
                                       : __builtin_mul_overflow(a, b, &r);
     if (!overflow) return TExVariant::Integer(r);

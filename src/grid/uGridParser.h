@@ -7,7 +7,8 @@
 // number (0 when it is none).
 class TExLink : public TExResult {
  public:
-  TExLink(PVirtualAxisItem ARow, PVirtualAxisItem ACol, TCustomVirtualGrid* AGrid) : Row(ARow), Col(ACol), Grid(AGrid) {}
+  TExLink(PVirtualAxisItem ARow, PVirtualAxisItem ACol, TCustomVirtualGrid* AGrid)
+      : Row(ARow), Col(ACol), Grid(AGrid) {}
   PVirtualAxisItem Row;
   PVirtualAxisItem Col;
   TCustomVirtualGrid* Grid;
@@ -22,8 +23,8 @@ class TExLink : public TExResult {
 // as an array of strings; null when it spans several rows and columns.
 class TExRange : public TExResult {
  public:
-  TExRange(PVirtualAxisItem AFirstRow, PVirtualAxisItem AFirstCol, PVirtualAxisItem ALastRow,
-           PVirtualAxisItem ALastCol, TCustomVirtualGrid* AGrid)
+  TExRange(PVirtualAxisItem AFirstRow, PVirtualAxisItem AFirstCol, PVirtualAxisItem ALastRow, PVirtualAxisItem ALastCol,
+           TCustomVirtualGrid* AGrid)
       : FirstRow(AFirstRow), FirstCol(AFirstCol), LastRow(ALastRow), LastCol(ALastCol), Grid(AGrid) {}
   PVirtualAxisItem FirstRow, FirstCol, LastRow, LastCol;
   TCustomVirtualGrid* Grid;

@@ -24,7 +24,8 @@ TVirtualDGrid::TVirtualDGrid(QWidget* Parent) : QWidget(Parent) {
   connect(FVertBar, &QScrollBar::actionTriggered, this, [this](int action) { ScrollBarAction(false, action); });
   connect(FHorzBar, &QScrollBar::actionTriggered, this, [this](int action) { ScrollBarAction(true, action); });
   SetClientSize(width(), height());
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) { EditorFocusChanged(Old, Now); });
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget* Old, QWidget* Now) { EditorFocusChanged(Old, Now); });
 }
 
 TVirtualDGrid::~TVirtualDGrid() { FEditor.reset(); }
@@ -226,10 +227,14 @@ void TVirtualDGrid::SyncScrollBars() {
     const QSignalBlocker b1(FVertBar), b2(FHorzBar);
     FVertBar->setRange(0, VertScroll().Positions + 2);
     FVertBar->setValue(ScrollBarPosition(false));
-    FVertBar->setPageStep(std::max(1, (LastScrollRow() && FirstScrollRow()) ? LastScrollRow()->AbsoluteIndex - FirstScrollRow()->AbsoluteIndex : 1));
+    FVertBar->setPageStep(std::max(1, (LastScrollRow() && FirstScrollRow())
+                                          ? LastScrollRow()->AbsoluteIndex - FirstScrollRow()->AbsoluteIndex
+                                          : 1));
     FHorzBar->setRange(0, HorzScroll().Positions + 2);
     FHorzBar->setValue(ScrollBarPosition(true));
-    FHorzBar->setPageStep(std::max(1, (LastScrollCol() && FirstScrollCol()) ? LastScrollCol()->AbsoluteIndex - FirstScrollCol()->AbsoluteIndex : 1));
+    FHorzBar->setPageStep(std::max(1, (LastScrollCol() && FirstScrollCol())
+                                          ? LastScrollCol()->AbsoluteIndex - FirstScrollCol()->AbsoluteIndex
+                                          : 1));
   }
   FSyncingBars = false;
 }

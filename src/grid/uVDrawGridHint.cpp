@@ -27,8 +27,8 @@ class TGridHint : public QLabel {
     Timer.setSingleShot(true);
     Timer.setInterval(kHintTimeout);
   }
-  QPoint Pos;   // where the hint was asked for, in grid coordinates
-  QRect Stay;   // the pointer may move within it while the hint shows
+  QPoint Pos;  // where the hint was asked for, in grid coordinates
+  QRect Stay;  // the pointer may move within it while the hint shows
   QTimer Timer;
 };
 

@@ -15,7 +15,9 @@ bool OpensEditor(int Key, Qt::KeyboardModifiers Mods, const QString& Text) {
   return !Text.isEmpty() && Text[0].isPrint();
 }
 
-PVirtualAxisItem Earlier(PVirtualAxisItem A, PVirtualAxisItem B) { return A->AbsoluteIndex <= B->AbsoluteIndex ? A : B; }
+PVirtualAxisItem Earlier(PVirtualAxisItem A, PVirtualAxisItem B) {
+  return A->AbsoluteIndex <= B->AbsoluteIndex ? A : B;
+}
 PVirtualAxisItem Later(PVirtualAxisItem A, PVirtualAxisItem B) { return A->AbsoluteIndex <= B->AbsoluteIndex ? B : A; }
 
 }  // namespace
@@ -131,9 +133,8 @@ bool TVirtualDGrid::MoveFocus(int Key, bool Shift) {
 void TVirtualDGrid::PageFocus(int Key, bool Ctrl) {
   const bool back = Key == Qt::Key_PageUp;
   EnsureLayout();
-  const TCellTarget target = MoveCursor(Ctrl ? (back ? cmPageBackCols : cmPageForwardCols)
-                                             : (back ? cmPageBack : cmPageForward),
-                                        FocusedRow, FocusedCol);
+  const TCellTarget target = MoveCursor(
+      Ctrl ? (back ? cmPageBackCols : cmPageForwardCols) : (back ? cmPageBack : cmPageForward), FocusedRow, FocusedCol);
   if (!target.Found) return;
   ScrollStep(Ctrl, back ? ssPageBack : ssPageForward);
   FocusedRow = target.Row;
@@ -154,8 +155,8 @@ void TVirtualDGrid::HandleKey(int Key, Qt::KeyboardModifiers Mods, const QString
     if (!FocusedRow) FocusedRow = FirstVisibleItem(Rows);
   }
   const PVirtualAxisItem oldRow = FocusedRow, oldCol = FocusedCol;
-  static const int editorKeys[] = {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End,  Qt::Key_Home,
-                                   Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Up,   Qt::Key_Down};
+  static const int editorKeys[] = {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home,
+                                   Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Up,  Qt::Key_Down};
   if (ctrl && HasState(gsEditing) && FEditor && FEditor->GetWantsKeys() &&
       std::find(std::begin(editorKeys), std::end(editorKeys), Key) != std::end(editorKeys)) {
     FEditor->ProcessMessage(TVGMessage{QEvent::KeyPress, Key, Mods, Text});
@@ -164,9 +165,7 @@ void TVirtualDGrid::HandleKey(int Key, Qt::KeyboardModifiers Mods, const QString
   bool jumped = false;
   switch (Key) {
     case Qt::Key_Escape:
-    case Qt::Key_Cancel:
-      CancelEdit();
-      break;
+    case Qt::Key_Cancel: CancelEdit(); break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
       ClearSelection();
@@ -192,9 +191,7 @@ void TVirtualDGrid::HandleKey(int Key, Qt::KeyboardModifiers Mods, const QString
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
-    case Qt::Key_Down:
-      MoveFocus(Key, shift);
-      break;
+    case Qt::Key_Down: MoveFocus(Key, shift); break;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
       if (TryEndEdit()) {
@@ -212,8 +209,7 @@ void TVirtualDGrid::HandleKey(int Key, Qt::KeyboardModifiers Mods, const QString
       break;
     case Qt::Key_Control:
     case Qt::Key_Alt:
-    case Qt::Key_Meta:
-      break;
+    case Qt::Key_Meta: break;
     case Qt::Key_Insert:
       if (ctrl && (Rows->SelectedCount() > 0 || Cols->SelectedCount() > 0))
         DoCopyToClipBoard();
@@ -261,9 +257,7 @@ void TVirtualDGrid::keyReleaseEvent(QKeyEvent* E) {
 
 // --- mouse ---
 
-void TVirtualDGrid::mousePressEvent(QMouseEvent* E) {
-  MouseDown(E->button(), E->modifiers(), E->position().toPoint());
-}
+void TVirtualDGrid::mousePressEvent(QMouseEvent* E) { MouseDown(E->button(), E->modifiers(), E->position().toPoint()); }
 
 void TVirtualDGrid::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& Pos) {
   FLastPos = FPressPos = Pos;

@@ -225,8 +225,8 @@ TClickTarget TVDGridLayout::ClickAt(int X, int Y, bool Alt, bool LeftButton) con
     t.Row = m->FirstRow;
     t.Col = m->FirstCol;
   }
-  const bool resize = Alt || (hit.Code == htRowBorder && hit.Col == Cols->Root) ||
-                      (hit.Code == htColBorder && hit.Row == Rows->Root);
+  const bool resize =
+      Alt || (hit.Code == htRowBorder && hit.Col == Cols->Root) || (hit.Code == htColBorder && hit.Row == Rows->Root);
   const bool toggle = hit.Code == htRowToggle || hit.Code == htColToggle;
   t.MovesFocus = !resize && !toggle && hit.Row && hit.Col;
   if (!LeftButton) return t;
@@ -269,8 +269,8 @@ PVirtualAxisItem TVDGridLayout::FirstNonFixed(TVirtualGridAxis* Axis) const {
 }
 
 TGridRect TVDGridLayout::ScrollArea() const {
-  return {FDataLeft + FFixedColsExtent - FFixedLineOverlap, FDataTop + FFixedRowsExtent - FFixedLineOverlap, FClientWidth,
-          FClientHeight};
+  return {FDataLeft + FFixedColsExtent - FFixedLineOverlap, FDataTop + FFixedRowsExtent - FFixedLineOverlap,
+          FClientWidth, FClientHeight};
 }
 
 TGridRect TVDGridLayout::FixedColsArea() const {
@@ -379,8 +379,7 @@ THitInfo TVDGridLayout::HitTest(int X, int Y) const {
       hit.Code = htCell;
       if (hit.Col == FMainColumn && hit.ColOffset <= TVirtualGridAxis::GetLevel(hit.Row) * FIndent)
         hit.Code = htRowToggle;
-      if (hit.Row == FMainRow && hit.RowOffset <= TVirtualGridAxis::GetLevel(hit.Col) * FIndent)
-        hit.Code = htColToggle;
+      if (hit.Row == FMainRow && hit.RowOffset <= TVirtualGridAxis::GetLevel(hit.Col) * FIndent) hit.Code = htColToggle;
     }
   }
   return hit;
@@ -470,12 +469,8 @@ int TVDGridLayout::StepOffset(bool IsColumn, TScrollStep Step, int Thumb) {
       }
       break;
     }
-    case ssHome:
-      offset = 0;
-      break;
-    case ssEnd:
-      offset = s.TotalExtent - s.ScrollLength;
-      break;
+    case ssHome: offset = 0; break;
+    case ssEnd: offset = s.TotalExtent - s.ScrollLength; break;
     case ssThumb: {
       int sum = 0;
       int n = 0;
@@ -598,10 +593,12 @@ void TVDGridLayout::ItemsRemoving(TVirtualGridAxis* Axis, PVirtualAxisItem Item)
     if (p && TVirtualGridAxis::IsInSubtree(p, Item)) p = nullptr;
   };
   if (Axis == Rows) {
-    for (PVirtualAxisItem* p : {&FocusedRow, &HotRow, &AnchorRow, &EditRow, &FFirstScrollRow, &FLastScrollRow, &FMainRow})
+    for (PVirtualAxisItem* p :
+         {&FocusedRow, &HotRow, &AnchorRow, &EditRow, &FFirstScrollRow, &FLastScrollRow, &FMainRow})
       drop(*p);
   } else {
-    for (PVirtualAxisItem* p : {&FocusedCol, &HotCol, &AnchorCol, &EditCol, &FFirstScrollCol, &FLastScrollCol, &FMainColumn})
+    for (PVirtualAxisItem* p :
+         {&FocusedCol, &HotCol, &AnchorCol, &EditCol, &FFirstScrollCol, &FLastScrollCol, &FMainColumn})
       drop(*p);
   }
   IncludeState(gsLayoutChanged);
@@ -650,8 +647,8 @@ TCellTarget TVDGridLayout::MoveCursor(TCursorMove Move, PVirtualAxisItem Row, PV
       if (merged)
         from = forward ? (horizontal ? merged->LastCol : merged->LastRow)
                        : (horizontal ? merged->FirstCol : merged->FirstRow);
-      PVirtualAxisItem to = forward ? (from == axis->Root ? FirstVisibleItem(axis) : NextVisibleItem(from))
-                                    : PrevVisibleItem(axis, from);
+      PVirtualAxisItem to =
+          forward ? (from == axis->Root ? FirstVisibleItem(axis) : NextVisibleItem(from)) : PrevVisibleItem(axis, from);
       if (!to) return target;
       return horizontal ? found(Row, to) : found(to, Col);
     }

@@ -44,7 +44,17 @@ enum TScrollStep { ssLineBack, ssLineForward, ssPageBack, ssPageForward, ssHome,
 
 // Cursor moves of the keyboard: arrows, Tab, and a page back or forward
 // along the rows (or, with Ctrl, the columns).
-enum TCursorMove { cmLeft, cmRight, cmUp, cmDown, cmNextCell, cmPageBack, cmPageForward, cmPageBackCols, cmPageForwardCols };
+enum TCursorMove {
+  cmLeft,
+  cmRight,
+  cmUp,
+  cmDown,
+  cmNextCell,
+  cmPageBack,
+  cmPageForward,
+  cmPageBackCols,
+  cmPageForwardCols
+};
 
 // Where a cursor move puts the focus.  Found is false when nothing lies that
 // way (the focus stays); Wrapped tells that Tab went on to the next row.

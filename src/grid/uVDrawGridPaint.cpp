@@ -134,10 +134,12 @@ void TVirtualDGrid::PaintCell(QPainter& P, PVirtualAxisItem Row, PVirtualAxisIte
     const TGridRect scroll = ScrollArea();
     const bool inScrollArea = Area.Left == scroll.Left && Area.Top == scroll.Top;
     FEditCellVisible = Rect.Left >= DataLeft() && Rect.Top >= DataTop() &&
-                       (!inScrollArea || (Rect.Left >= scroll.Left + FixedLineOverlap() && Rect.Top >= scroll.Top + FixedLineOverlap()));
+                       (!inScrollArea ||
+                        (Rect.Left >= scroll.Left + FixedLineOverlap() && Rect.Top >= scroll.Top + FixedLineOverlap()));
     return;
   }
-  const QRect inner(QPoint(textRect.left() + 3, textRect.top() + 2), QPoint(textRect.right() - 1, textRect.bottom() - 1));
+  const QRect inner(QPoint(textRect.left() + 3, textRect.top() + 2),
+                    QPoint(textRect.right() - 1, textRect.bottom() - 1));
   if (OnCellTextPaint) {
     QRect t = inner;
     OnCellTextPaint(P, t, Row, Col);
@@ -210,10 +212,13 @@ void TVirtualDGrid::PaintRowHeaders(QPainter& P, const std::vector<TLine>& RowLi
   headerFont.setPointSize(8);
   P.setFont(headerFont);
   if (DisplayLeftHeader())
-    P.fillRect(QRect(TreeAreaWidth(), Clip.Top, Cols->Root->Size, Clip.Bottom - Clip.Top), ToQColor(HeadersStyle.Color));
+    P.fillRect(QRect(TreeAreaWidth(), Clip.Top, Cols->Root->Size, Clip.Bottom - Clip.Top),
+               ToQColor(HeadersStyle.Color));
   for (const TLine& r : RowLines) {
-    if (DisplayLeftHeader()) PaintHeaderCell(P, QRect(TreeAreaWidth(), r.Start, Cols->Root->Size, r.Item->Size), r.Item);
-    if (!MainColumnItem() && TreeAreaWidth() > 0) PaintTreeLines(P, r.Item, QRect(0, r.Start, TreeAreaWidth(), r.Item->Size + 1), false);
+    if (DisplayLeftHeader())
+      PaintHeaderCell(P, QRect(TreeAreaWidth(), r.Start, Cols->Root->Size, r.Item->Size), r.Item);
+    if (!MainColumnItem() && TreeAreaWidth() > 0)
+      PaintTreeLines(P, r.Item, QRect(0, r.Start, TreeAreaWidth(), r.Item->Size + 1), false);
   }
   P.restore();
 }
@@ -226,10 +231,13 @@ void TVirtualDGrid::PaintColHeaders(QPainter& P, const std::vector<TLine>& ColLi
   headerFont.setPointSize(8);
   P.setFont(headerFont);
   if (DisplayTopHeader())
-    P.fillRect(QRect(Clip.Left, TreeAreaHeight(), Clip.Right - Clip.Left, Rows->Root->Size), ToQColor(HeadersStyle.Color));
+    P.fillRect(QRect(Clip.Left, TreeAreaHeight(), Clip.Right - Clip.Left, Rows->Root->Size),
+               ToQColor(HeadersStyle.Color));
   for (const TLine& c : ColLines) {
-    if (DisplayTopHeader()) PaintHeaderCell(P, QRect(c.Start, TreeAreaHeight(), c.Item->Size, Rows->Root->Size), c.Item);
-    if (!MainRowItem() && TreeAreaHeight() > 0) PaintTreeLines(P, c.Item, QRect(c.Start, 0, c.Item->Size + 1, TreeAreaHeight()), true);
+    if (DisplayTopHeader())
+      PaintHeaderCell(P, QRect(c.Start, TreeAreaHeight(), c.Item->Size, Rows->Root->Size), c.Item);
+    if (!MainRowItem() && TreeAreaHeight() > 0)
+      PaintTreeLines(P, c.Item, QRect(c.Start, 0, c.Item->Size + 1, TreeAreaHeight()), true);
   }
   P.restore();
 }

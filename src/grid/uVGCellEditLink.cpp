@@ -126,8 +126,7 @@ void TVGCellEditLink::EditKeyDown(QObject*, int& Key, Qt::KeyboardModifiers Shif
         Key = 0;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

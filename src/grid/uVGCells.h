@@ -23,10 +23,10 @@ class TInterior {
   uint8_t BorderSides = 15;  // 1 left, 2 top, 4 right, 8 bottom
   QString FontName = QStringLiteral("Times New Roman");
   TColor FontColor = 0;
-  int FontSize = 10;        // points
-  uint8_t FontStyle = 0;    // 1 bold, 2 italic, 4 underline, 8 strike-out
-  uint8_t HAlign = 0;       // 0 left, 1 right, other centre
-  uint8_t VAlign = 2;       // 0 top, 1 bottom, other centre
+  int FontSize = 10;      // points
+  uint8_t FontStyle = 0;  // 1 bold, 2 italic, 4 underline, 8 strike-out
+  uint8_t HAlign = 0;     // 0 left, 1 right, other centre
+  uint8_t VAlign = 2;     // 0 top, 1 bottom, other centre
 
   QFont MakeFont() const;
 };

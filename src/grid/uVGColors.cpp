@@ -22,9 +22,8 @@ QColor ToQColor(TColor Color) {
 }
 
 QBrush ToQBrush(TColor Color, int Style) {
-  static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,        Qt::HorPattern,
-                                          Qt::VerPattern,   Qt::FDiagPattern,   Qt::BDiagPattern,
-                                          Qt::CrossPattern, Qt::DiagCrossPattern};
+  static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,   Qt::VerPattern,
+                                          Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
   const Qt::BrushStyle style = (Style >= 0 && Style < 8) ? styles[Style] : Qt::SolidPattern;
   return QBrush(ToQColor(Color), style);
 }

@@ -65,9 +65,9 @@ class TCustomVirtualGrid {
 
   TNotifyEvent OnCopyToClipBoard;
   TNotifyEvent OnPasteFromClipBoard;
-  PVirtualAxisItem RowSortItem = nullptr;      // column the rows are sorted by
+  PVirtualAxisItem RowSortItem = nullptr;  // column the rows are sorted by
   PVirtualAxisItem PrevRowSortItem = nullptr;
-  PVirtualAxisItem ColSortItem = nullptr;      // row the columns are sorted by
+  PVirtualAxisItem ColSortItem = nullptr;  // row the columns are sorted by
   PVirtualAxisItem PrevColSortItem = nullptr;
   uint32_t GridStates = 0;
 

@@ -33,7 +33,7 @@ class TVirtualGridAxis {
 
   PVirtualAxisItem Root = nullptr;
   int DefaultItemSize = 20;
-  PVirtualAxisItem FixedItem = nullptr;      // last item of the fixed area
+  PVirtualAxisItem FixedItem = nullptr;     // last item of the fixed area
   std::vector<PVirtualAxisItem> Selection;  // in the order selected
 
   TNewItemSize OnNewItemSize;
@@ -56,7 +56,7 @@ class TVirtualGridAxis {
   static PVirtualAxisItem NextInOrder(PVirtualAxisItem Item);
 
   static int GetLevel(PVirtualAxisItem Item);  // 1 for a top-level item
-  int GetTreeDepth() const;                   // 0 flat, -1 empty
+  int GetTreeDepth() const;                    // 0 flat, -1 empty
   // True when Item is Ancestor or lies in its subtree.
   static bool IsInSubtree(PVirtualAxisItem Item, PVirtualAxisItem Ancestor);
 

@@ -61,7 +61,9 @@ TGridFrame::TGridFrame(QWidget* Parent) : QWidget(Parent) {
     VirtualDGridValueChanged(r, c, v);
   };
   g->Cols->OnNewItemSize = [this](TVirtualGridAxis* a, PVirtualAxisItem i) { VirtualDGridNewColItemSize(a, i); };
-  g->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { VirtualDGridMouseDown(b, s, x, y); };
+  g->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
+    VirtualDGridMouseDown(b, s, x, y);
+  };
   g->OnMouseUp = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { VirtualDGridMouseUp(b, s, x, y); };
   g->OnMouseWheel = [this](int d, Qt::KeyboardModifiers s) { return FormMouseWheel(d, s); };
   g->OnCopyToClipBoard = [this] { CopyToClipboard(); };
@@ -292,8 +294,8 @@ bool TGridFrame::FindNext(const QString& Text) {
   TVirtualDGrid* g = VirtualDGrid;
   if (Text.isEmpty() || !CurrentCol || CurrentCol == g->Cols->Root) return false;
   const QString wanted = LowerCaseRu(Text);
-  PVirtualAxisItem row = (!CurrentRow || CurrentRow == g->Rows->Root) ? g->Rows->GetFirst()
-                                                                        : TVirtualGridAxis::NextInOrder(CurrentRow);
+  PVirtualAxisItem row =
+      (!CurrentRow || CurrentRow == g->Rows->Root) ? g->Rows->GetFirst() : TVirtualGridAxis::NextInOrder(CurrentRow);
   for (; row; row = TVirtualGridAxis::NextInOrder(row)) {
     TBaseCellValue* v = GetValue(row, CurrentCol);
     if (!v || !LowerCaseRu(v->GetDisplayText()).contains(wanted)) continue;
@@ -385,9 +387,9 @@ void TGridFrame::PasteFromClipboard() {
   // Without any selection (the keys clear it) the block goes to the current
   // cell too: filling would overwrite the whole table.
   const bool nothingSelected = rows->SelectedCount() == 0 && cols->SelectedCount() == 0;
-  const bool singleCell = nothingSelected || (rows->SelectedCount() == 1 && cols->SelectedCount() == 1 &&
-                                              !rows->GetSelected(0)->Has(asWholeLine) &&
-                                              !cols->GetSelected(0)->Has(asWholeLine));
+  const bool singleCell =
+      nothingSelected || (rows->SelectedCount() == 1 && cols->SelectedCount() == 1 &&
+                          !rows->GetSelected(0)->Has(asWholeLine) && !cols->GetSelected(0)->Has(asWholeLine));
   if (singleCell) {
     PVirtualAxisItem row = CurrentRow == rows->Root ? rows->GetFirst() : CurrentRow;
     PVirtualAxisItem firstCol = CurrentCol == cols->Root ? cols->GetFirst() : CurrentCol;

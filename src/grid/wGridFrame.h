@@ -26,7 +26,7 @@ class TExMrgCell {
 struct TExportSheet {
   struct TCell {
     QString Text;
-    QString Alt;  // written instead when the text cannot be written
+    QString Alt;                   // written instead when the text cannot be written
     std::optional<double> Number;  // written as a number cell instead of the text
     bool Bold = false;
     int Indent = 0;

@@ -108,8 +108,8 @@ void TGridFrame::ExportToExcel(bool VisibleOnly) {
 
   // A fresh name each time: the spreadsheet may still hold an earlier export open.
   LastExportPath = TempPath() + QStringLiteral("talvex_") +
-                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_")) +
-                   NewGuidText().mid(1, 8) + QStringLiteral(".xlsx");
+                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_")) + NewGuidText().mid(1, 8) +
+                   QStringLiteral(".xlsx");
   TXlsxWriter writer(LastExportPath);
   if (!writer.IsOpen()) throw EAppError("Не удалось создать файл " + LastExportPath);
   // Every written cell: Times New Roman 8, wrapped, centred vertically,
@@ -150,8 +150,6 @@ void TGridFrame::ExportToExcel(bool VisibleOnly) {
                       format(m.Row1, m.Col1, cell));
   }
   QString error;
-  if (!writer.Close(&error))
-    throw EAppError("Не удалось записать файл " + LastExportPath + ": " + error);
-  if (!OpenWithDefaultApplication(LastExportPath))
-    throw EAppError("Не удалось открыть файл " + LastExportPath);
+  if (!writer.Close(&error)) throw EAppError("Не удалось записать файл " + LastExportPath + ": " + error);
+  if (!OpenWithDefaultApplication(LastExportPath)) throw EAppError("Не удалось открыть файл " + LastExportPath);
 }

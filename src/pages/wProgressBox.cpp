@@ -7,7 +7,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-TProgressForm::TProgressForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TProgressForm::TProgressForm(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setFixedSize(324, 110);
   auto* panel = new QFrame(this);
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);

@@ -102,8 +102,8 @@ TResultsPageFrame::TResultsPageFrame(QWidget* parent) : TPageFrame(parent) {
   lProcess->setWordWrap(true);
   RowLayout(process)->addWidget(lProcess);
 
-  for (QWidget* group : {static_cast<QWidget*>(pDataTools), static_cast<QWidget*>(pParams), static_cast<QWidget*>(chosen),
-                         static_cast<QWidget*>(pObjectsOps)})
+  for (QWidget* group : {static_cast<QWidget*>(pDataTools), static_cast<QWidget*>(pParams),
+                         static_cast<QWidget*>(chosen), static_cast<QWidget*>(pObjectsOps)})
     TopBandLayout->addWidget(group);
   TopBandLayout->addWidget(process, 1);
 
@@ -257,8 +257,8 @@ void TResultsPageFrame::OnPeriodSelected(TObjectsTreeFrame*) {
 void TResultsPageFrame::OnClassSelected(TObjectsTreeFrame*) {
   TDObject* classObject = ClassTree ? ClassTree->SelectedClass() : nullptr;
   if (!classObject) return;
-  PaintBlue(selInfoClass, classObject->Text(QStringLiteral("code")) + "\" (" +
-                              classObject->Text(QStringLiteral("caption")) + ")");
+  PaintBlue(selInfoClass,
+            classObject->Text(QStringLiteral("code")) + "\" (" + classObject->Text(QStringLiteral("caption")) + ")");
   CurrentClass = classObject;
   if (CurrentPeriod) ReloadViews();
 }
@@ -355,7 +355,8 @@ void TResultsPageFrame::UpdateObjectsOps() {
 }
 
 void TResultsPageFrame::FrameMouseActivate(const QPoint& position) {
-  for (TObjectsTreeFrame* panel : {static_cast<TObjectsTreeFrame*>(PeriodTree), static_cast<TObjectsTreeFrame*>(ClassTree)})
+  for (TObjectsTreeFrame* panel :
+       {static_cast<TObjectsTreeFrame*>(PeriodTree), static_cast<TObjectsTreeFrame*>(ClassTree)})
     if (panel && panel->isVisible() && !panel->geometry().contains(position)) panel->ClosePanel();
 }
 

@@ -38,11 +38,9 @@ QStringList TextResourceNames() {
 
 QByteArray LoadTextResource(const QString& name) {
   const auto it = ResourceIndex().constFind(name.toUpper());
-  if (it == ResourceIndex().constEnd())
-    throw EAppError("Ресурс не найден: " + name);
+  if (it == ResourceIndex().constEnd()) throw EAppError("Ресурс не найден: " + name);
   QFile file(*it);
-  if (!file.open(QIODevice::ReadOnly))
-    throw EAppError("Не удалось прочитать ресурс: " + name);
+  if (!file.open(QIODevice::ReadOnly)) throw EAppError("Не удалось прочитать ресурс: " + name);
   QByteArray bytes = file.readAll();
   const qsizetype zero = bytes.indexOf('\0');
   if (zero >= 0) bytes.truncate(zero);

@@ -1,10 +1,10 @@
 #include "platform/uSignalEnd.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QSocketNotifier>
 #include <atomic>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 int WakePipe[2] = {-1, -1};

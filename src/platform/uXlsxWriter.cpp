@@ -30,7 +30,8 @@ struct TXlsxWriter::TImpl {
 TXlsxWriter::TXlsxWriter(const QString& Path, const QString& SheetName) : FImpl(std::make_unique<TImpl>()) {
   FImpl->Workbook = workbook_new(Path.toUtf8().constData());
   if (!FImpl->Workbook) return;
-  FImpl->Sheet = workbook_add_worksheet(FImpl->Workbook, SheetName.isEmpty() ? nullptr : SheetName.toUtf8().constData());
+  FImpl->Sheet =
+      workbook_add_worksheet(FImpl->Workbook, SheetName.isEmpty() ? nullptr : SheetName.toUtf8().constData());
 }
 
 TXlsxWriter::~TXlsxWriter() {

@@ -9,11 +9,11 @@
 // are 0-based here.
 struct TXlsxFormat {
   bool Bold = false;
-  QString FontName;  // empty: the workbook default
+  QString FontName;     // empty: the workbook default
   double FontSize = 0;  // 0: the workbook default
   bool Wrap = false;
-  int HAlign = 0;  // 0 general, 1 left, 2 centre, 3 right
-  int VAlign = 0;  // 0 default (bottom), 1 top, 2 centre, 3 bottom
+  int HAlign = 0;       // 0 general, 1 left, 2 centre, 3 right
+  int VAlign = 0;       // 0 default (bottom), 1 top, 2 centre, 3 bottom
   bool Border = false;  // thin on all four sides
   int Indent = 0;
 

@@ -3,9 +3,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-
 namespace {
-QString FromXml(const xmlChar* text) { return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString(); }
+QString FromXml(const xmlChar* text) {
+  return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+}
 
 bool NameIs(xmlNode* node, const char* name) {
   return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;

@@ -30,7 +30,7 @@ class TXmlElement {
   QString Name() const;
   bool HasAttribute(const char* name) const;
   QString Attribute(const char* name) const;  // empty when absent
-  QString Text() const;                        // concatenated text content
+  QString Text() const;                       // concatenated text content
 
   std::vector<TXmlElement> Children() const;  // child elements in document order
   std::vector<TXmlElement> Children(const char* name) const;

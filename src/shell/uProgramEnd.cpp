@@ -15,8 +15,9 @@ void RequestEndFromDatabaseLibrary() { TSignalEnd::Request(0); }
 class TUnattendedDialogs : public IDialogs {
  public:
   TMsgResult Message(const QString&, const QString&, TMsgButtons buttons, TMsgKind) override {
-    return buttons == TMsgButtons::Ok ? TMsgResult::Ok : buttons == TMsgButtons::OkCancel ? TMsgResult::Cancel
-                                                                                         : TMsgResult::No;
+    return buttons == TMsgButtons::Ok         ? TMsgResult::Ok
+           : buttons == TMsgButtons::OkCancel ? TMsgResult::Cancel
+                                              : TMsgResult::No;
   }
   QString OpenFileName(const QString&, const QString&, const QString&) override { return QString(); }
   QString SaveFileName(const QString&, const QString&, const QString&) override { return QString(); }

@@ -9,8 +9,8 @@
 #include "exchange/wExportDataPageFrame.h"
 #include "forms/wTALVEX_QBASE.h"
 #include "pages/wCommonPageFrame.h"
-#include "pages/wResultsPageFrame.h"
 #include "pages/wProgressBox.h"
+#include "pages/wResultsPageFrame.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
@@ -147,8 +147,8 @@ void TMainForm::ShowTabPage(int tabIndex, bool hide) {
 }
 
 void TMainForm::tabsMainTabSelecting(int index) {
-  const bool toExchange = ExportPage && ResultsPage &&
-                          tabsMain->tabData(index).value<void*>() == static_cast<void*>(ExportPage.get());
+  const bool toExchange =
+      ExportPage && ResultsPage && tabsMain->tabData(index).value<void*>() == static_cast<void*>(ExportPage.get());
   // The views get the chosen class and period again, so that what is sent is what the results page shows.
   if (toExchange && index != CurrentTab) ResultsPage->ReloadViews();
   ShowTabPage(CurrentTab, true);

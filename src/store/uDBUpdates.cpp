@@ -67,30 +67,34 @@ void TTALVEXDB::RunUpdates() {
   for (const auto& step : steps)
     if (DBVersion == QLatin1String(step[0])) SetVersion(QString::fromLatin1(step[1]));
 
-  if (DBVersion == QLatin1String("20-MAR-2017 0:00:00.0000")) InTransaction([&] {
-    const QStringList lines =
-        LoadTextResourceString(QStringLiteral("RC_UP20170502")).split(QRegularExpression(QStringLiteral("\r?\n")));
-    const auto execute = [this](const QString& statement) { UpdateSQL(statement); };
-    if (App().ProgressWindow)
-      App().ProgressWindow->RunStatements(lines, execute);
-    else
-      RunScript(lines, execute);
-    SetVersion(QStringLiteral("02-MAY-2017 0:00:00.0000"));
-  });
-  if (DBVersion == QLatin1String("02-MAY-2017 0:00:00.0000")) InTransaction([&] {
-    UpdateSQL(QStringLiteral("delete from tb_relations where strdate=enddate;"));
-    SetVersion(QStringLiteral("08-MAY-2018 0:00:00.0000"));
-  });
-  if (DBVersion == QLatin1String("08-MAY-2018 0:00:00.0000")) InTransaction([&] {
-    for (const char* statement : kAlignSchoolYears) UpdateSQL(QString::fromLatin1(statement));
-    SetVersion(QStringLiteral("07-JAN-2019 0:00:00.0000"));
-  });
-  if (DBVersion == QLatin1String("07-JAN-2019 0:00:00.0000")) InTransaction([&] {
-    if (Clock().Today().year() == 2019)
-      UpdateSQL(QStringLiteral(
-          "update tb_relations set strdate = '01.09.2019' where strdate between '01.09.2019' and '31.08.2020'"));
-    SetVersion(QStringLiteral("02-OCT-2019 0:00:00.0000"));
-  });
+  if (DBVersion == QLatin1String("20-MAR-2017 0:00:00.0000"))
+    InTransaction([&] {
+      const QStringList lines =
+          LoadTextResourceString(QStringLiteral("RC_UP20170502")).split(QRegularExpression(QStringLiteral("\r?\n")));
+      const auto execute = [this](const QString& statement) { UpdateSQL(statement); };
+      if (App().ProgressWindow)
+        App().ProgressWindow->RunStatements(lines, execute);
+      else
+        RunScript(lines, execute);
+      SetVersion(QStringLiteral("02-MAY-2017 0:00:00.0000"));
+    });
+  if (DBVersion == QLatin1String("02-MAY-2017 0:00:00.0000"))
+    InTransaction([&] {
+      UpdateSQL(QStringLiteral("delete from tb_relations where strdate=enddate;"));
+      SetVersion(QStringLiteral("08-MAY-2018 0:00:00.0000"));
+    });
+  if (DBVersion == QLatin1String("08-MAY-2018 0:00:00.0000"))
+    InTransaction([&] {
+      for (const char* statement : kAlignSchoolYears) UpdateSQL(QString::fromLatin1(statement));
+      SetVersion(QStringLiteral("07-JAN-2019 0:00:00.0000"));
+    });
+  if (DBVersion == QLatin1String("07-JAN-2019 0:00:00.0000"))
+    InTransaction([&] {
+      if (Clock().Today().year() == 2019)
+        UpdateSQL(QStringLiteral(
+            "update tb_relations set strdate = '01.09.2019' where strdate between '01.09.2019' and '31.08.2020'"));
+      SetVersion(QStringLiteral("02-OCT-2019 0:00:00.0000"));
+    });
   if (!HasIndex(QString::fromLatin1(kCurrentValueIndex))) GuardCurrentValues();
 }
 
@@ -115,8 +119,8 @@ void TTALVEXDB::GuardCurrentValues() {
         Select(QStringLiteral("SELECT IND, OBJ, PERIOD, DATAKIND, MAX(INSDATE) FROM TB_INDICATORS "
                               "WHERE UPDATED='01.01.1900' GROUP BY IND, OBJ, PERIOD, DATAKIND HAVING COUNT(*) > 1"));
     while (duplicates.Fetch())
-      keys.push_back({{duplicates.Value(0), duplicates.Value(1), duplicates.Value(2), duplicates.Value(3)},
-                      duplicates.Value(4)});
+      keys.push_back(
+          {{duplicates.Value(0), duplicates.Value(1), duplicates.Value(2), duplicates.Value(3)}, duplicates.Value(4)});
     duplicates.CloseCursor();
     const QString key = QStringLiteral(" IND=? AND OBJ=? AND PERIOD=? AND DATAKIND=? AND UPDATED='01.01.1900'");
     for (const TKey& k : keys) {

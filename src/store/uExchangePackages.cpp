@@ -31,8 +31,8 @@ void WriteValues(QString& out, const TFormDataPackage& package) {
 TPackageObject ReadObject(const TXmlElement& item) {
   TPackageObject object{item.Attribute("name"), item.Attribute("class"), {}};
   for (const TXmlElement& a : item.Children("attribute"))
-    object.Attributes.push_back({a.Attribute("name"), a.Attribute("caption"), a.Attribute("type"),
-                                 a.Attribute("value"), a.Attribute("valuetitle")});
+    object.Attributes.push_back({a.Attribute("name"), a.Attribute("caption"), a.Attribute("type"), a.Attribute("value"),
+                                 a.Attribute("valuetitle")});
   return object;
 }
 
@@ -89,8 +89,8 @@ QString FormDataPackageText(const TFormDataPackage& package) {
   WriteValues(out, package);
   out += QStringLiteral("\n\t</data>\n\t<relations>");
   for (const TPackageRelation& r : package.Relations)
-    out += "\n\t\t<item relation=\"" + Q(r.Relation) + "\" aobject=\"" + Q(r.AObject) + "\" bobject=\"" +
-           Q(r.BObject) + "\"/>";
+    out += "\n\t\t<item relation=\"" + Q(r.Relation) + "\" aobject=\"" + Q(r.AObject) + "\" bobject=\"" + Q(r.BObject) +
+           "\"/>";
   out += QStringLiteral("\n\t</relations>\n</root>");
   return out;
 }
@@ -118,8 +118,13 @@ std::optional<TFormDataPackage> ReadFormDataPackage(const QByteArray& raw) {
   const auto doc = TXmlDocument::TryParse(BlankSchoolTitle(raw));
   const TXmlElement root = TopRoot(doc);
   if (!root) return std::nullopt;
-  TFormDataPackage package{root.Attribute("pid"), root.Attribute("formid"), root.Attribute("objectid"),
-                           root.Attribute("periodid"), {}, {}, {}};
+  TFormDataPackage package{root.Attribute("pid"),
+                           root.Attribute("formid"),
+                           root.Attribute("objectid"),
+                           root.Attribute("periodid"),
+                           {},
+                           {},
+                           {}};
   for (const TXmlElement& section : root.Children()) {
     if (IsNamed(section, "objects")) {
       for (const TXmlElement& item : section.Children("item")) package.Objects.push_back(ReadObject(item));
@@ -164,8 +169,13 @@ TServiceList<TCLSItem> ReadClassesList(const QByteArray& body) {
 TServiceList<TTSDItem> ReadPupilsList(const QByteArray& body) {
   return ReadList<TTSDItem>(body, [](const TXmlElement& node) {
     const TServiceItem item = ReadItem(node);
-    return TTSDItem{item.Name,          item.Value("idx"),           item.Value("code"),         item.Value("caption"),
-                    item.Value("sex"), item.Value("month_of_birth"), item.Value("year_of_birth")};
+    return TTSDItem{item.Name,
+                    item.Value("idx"),
+                    item.Value("code"),
+                    item.Value("caption"),
+                    item.Value("sex"),
+                    item.Value("month_of_birth"),
+                    item.Value("year_of_birth")};
   });
 }
 

@@ -1,5 +1,6 @@
 #include "store/uIBDataBase.h"
 
+#include <ibase.h>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
-#include <ibase.h>
 
 #include "platform/uCodec.h"
 #include "platform/uResources.h"
@@ -26,48 +26,35 @@ EDBError ConversionError(const QVariant& value, const char* kind) {
 // decimal comma, dates "dd.MM.yyyy" with the time when it is not midnight.
 QString ToText(const QVariant& v) {
   switch (v.typeId()) {
-    case QMetaType::UnknownType:
-      return {};
-    case QMetaType::Double:
-      return QString::number(v.toDouble(), 'g', 15).replace('.', ',');
-    case QMetaType::QDateTime:
-      return FormatMoment(v.toDateTime());
-    case QMetaType::QTime:
-      return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::Bool:
-      return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QByteArray:
-      return Win1251Decode(v.toByteArray());
-    default:
-      return v.toString();
+    case QMetaType::UnknownType: return {};
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15).replace('.', ',');
+    case QMetaType::QDateTime: return FormatMoment(v.toDateTime());
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QByteArray: return Win1251Decode(v.toByteArray());
+    default: return v.toString();
   }
 }
 
 double ToFloat(const QVariant& v) {
   switch (v.typeId()) {
-    case QMetaType::UnknownType:
-      return 0;
-    case QMetaType::QDateTime:
-      return ToDateTime(v.toDateTime());
-    case QMetaType::QTime:
-      return v.toTime().msecsSinceStartOfDay() / 86400000.0;
+    case QMetaType::UnknownType: return 0;
+    case QMetaType::QDateTime: return ToDateTime(v.toDateTime());
+    case QMetaType::QTime: return v.toTime().msecsSinceStartOfDay() / 86400000.0;
     case QMetaType::QString: {
       bool ok = false;
       const double d = v.toString().trimmed().replace(',', '.').toDouble(&ok);
       if (!ok) throw ConversionError(v, "числом");
       return d;
     }
-    default:
-      return v.toDouble();
+    default: return v.toDouble();
   }
 }
 
 int ToInteger(const QVariant& v) {
   switch (v.typeId()) {
-    case QMetaType::UnknownType:
-      return 0;
-    case QMetaType::Double:
-      return static_cast<int>(std::llrint(v.toDouble()));
+    case QMetaType::UnknownType: return 0;
+    case QMetaType::Double: return static_cast<int>(std::llrint(v.toDouble()));
     case QMetaType::QString: {
       bool ok = false;
       const int i = v.toString().trimmed().toInt(&ok);
@@ -76,19 +63,15 @@ int ToInteger(const QVariant& v) {
     }
     case QMetaType::QDateTime:
     case QMetaType::QTime:
-    case QMetaType::QByteArray:
-      throw ConversionError(v, "целым числом");
-    default:
-      return static_cast<int>(v.toLongLong());
+    case QMetaType::QByteArray: throw ConversionError(v, "целым числом");
+    default: return static_cast<int>(v.toLongLong());
   }
 }
 
 bool ToBoolean(const QVariant& v) {
   switch (v.typeId()) {
-    case QMetaType::UnknownType:
-      return false;
-    case QMetaType::Bool:
-      return v.toBool();
+    case QMetaType::UnknownType: return false;
+    case QMetaType::Bool: return v.toBool();
     case QMetaType::QString: {
       const QString s = v.toString().trimmed().toUpper();
       if (s.startsWith('T') || s.startsWith('Y') || s == "1") return true;
@@ -97,10 +80,8 @@ bool ToBoolean(const QVariant& v) {
     }
     case QMetaType::QDateTime:
     case QMetaType::QTime:
-    case QMetaType::QByteArray:
-      throw ConversionError(v, "логическим значением");
-    default:
-      return v.toDouble() != 0;
+    case QMetaType::QByteArray: throw ConversionError(v, "логическим значением");
+    default: return v.toDouble() != 0;
   }
 }
 
@@ -132,8 +113,9 @@ EDBError UnsavedError(const EDBError& e) {
   const QString sentence =
       e.HasCode(isc_lock_timeout)
           ? QStringLiteral("Данные заняты другим рабочим местом; изменения не сохранены. Повторите сохранение позже.")
-          : QStringLiteral("Эти же данные в это же время изменили на другом рабочем месте; изменения не сохранены. "
-                           "Повторите сохранение.");
+          : QStringLiteral(
+                "Эти же данные в это же время изменили на другом рабочем месте; изменения не сохранены. "
+                "Повторите сохранение.");
   return EDBError(sentence + "\n\r" + e.Text, e.Codes);
 }
 
@@ -424,7 +406,7 @@ namespace {
 QString ParamsText(const std::vector<QVariant>& params) {
   QStringList texts;
   for (const QVariant& p : params)
-    texts << (p.isNull()                         ? QStringLiteral("NULL")
+    texts << (p.isNull()                       ? QStringLiteral("NULL")
               : p.typeId() == QMetaType::QDate ? FormatDDMMYYYY(p.toDate())
                                                : ToText(p));
   return " [" + texts.join(QStringLiteral("; ")) + ']';
@@ -494,8 +476,8 @@ void T_IBDataBase::RunSchema() {
 
 // The server reports a database it cannot find as an open error of the file.
 void T_IBDataBase::CreateServerDataBase() {
-  const QString failure = "Не удалось создать базу данных \"" + Database->DatabaseName + "\" на сервере \"" +
-                          ServerName + "\".\n\r";
+  const QString failure =
+      "Не удалось создать базу данных \"" + Database->DatabaseName + "\" на сервере \"" + ServerName + "\".\n\r";
   try {
     Database->Create(TIBConnection::TForcedWrites::Unchanged);
   } catch (const EDBError& e) {

@@ -218,37 +218,27 @@ QVariant TIBDataSet::FieldValue(int index) const {
     return value;
   };
   switch (c.Type) {
-    case SQL_TEXT:
-      return Win1251Decode(QByteArray(reinterpret_cast<const char*>(p), static_cast<int>(c.Length)));
+    case SQL_TEXT: return Win1251Decode(QByteArray(reinterpret_cast<const char*>(p), static_cast<int>(c.Length)));
     case SQL_VARYING: {
       const auto length = read(static_cast<unsigned short>(0));
       return Win1251Decode(QByteArray(reinterpret_cast<const char*>(p) + 2, length));
     }
-    case SQL_SHORT:
-      return ScaledInteger(read(static_cast<short>(0)), c.Scale);
+    case SQL_SHORT: return ScaledInteger(read(static_cast<short>(0)), c.Scale);
     case SQL_LONG:
       return c.Scale == 0 ? QVariant(read(static_cast<int>(0))) : ScaledInteger(read(static_cast<int>(0)), c.Scale);
-    case SQL_INT64:
-      return ScaledInteger(read(static_cast<qint64>(0)), c.Scale);
-    case SQL_FLOAT:
-      return static_cast<double>(read(0.0f));
+    case SQL_INT64: return ScaledInteger(read(static_cast<qint64>(0)), c.Scale);
+    case SQL_FLOAT: return static_cast<double>(read(0.0f));
     case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-      return read(0.0);
-    case SQL_TIMESTAMP:
-      return FromEngineTimestamp(read(ISC_TIMESTAMP{}));
-    case SQL_TYPE_DATE:
-      return QDateTime(kEngineEpoch.addDays(read(ISC_DATE{})), QTime(0, 0));
-    case SQL_TYPE_TIME:
-      return QTime(0, 0).addMSecs(static_cast<int>(read(ISC_TIME{}) / 10));
-    case SQL_BOOLEAN:
-      return read(static_cast<unsigned char>(0)) != 0;
+    case SQL_D_FLOAT: return read(0.0);
+    case SQL_TIMESTAMP: return FromEngineTimestamp(read(ISC_TIMESTAMP{}));
+    case SQL_TYPE_DATE: return QDateTime(kEngineEpoch.addDays(read(ISC_DATE{})), QTime(0, 0));
+    case SQL_TYPE_TIME: return QTime(0, 0).addMSecs(static_cast<int>(read(ISC_TIME{}) / 10));
+    case SQL_BOOLEAN: return read(static_cast<unsigned char>(0)) != 0;
     case SQL_BLOB: {
       const QByteArray bytes = FieldBlobBytes(index);
       if (c.SubType == 1) return Win1251Decode(bytes);
       return bytes;
     }
-    default:
-      return {};
+    default: return {};
   }
 }

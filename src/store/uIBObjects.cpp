@@ -19,11 +19,16 @@ class TDpb {
       const QString name = line.left(eq).trimmed().toLower();
       const QByteArray value = line.mid(eq + 1).toUtf8();
       unsigned char tag = 0;
-      if (name == "user_name") tag = isc_dpb_user_name;
-      else if (name == "password") tag = isc_dpb_password;
-      else if (name == "lc_ctype") tag = isc_dpb_lc_ctype;
-      else if (name == "sql_role_name") tag = isc_dpb_sql_role_name;
-      else throw EDBError("Неизвестный параметр подключения: " + line);
+      if (name == "user_name")
+        tag = isc_dpb_user_name;
+      else if (name == "password")
+        tag = isc_dpb_password;
+      else if (name == "lc_ctype")
+        tag = isc_dpb_lc_ctype;
+      else if (name == "sql_role_name")
+        tag = isc_dpb_sql_role_name;
+      else
+        throw EDBError("Неизвестный параметр подключения: " + line);
       Call([&] { B->insertString(&St, tag, value.constData()); });
     }
   }
@@ -36,8 +41,12 @@ class TDpb {
   void AddString(unsigned char tag, const char* value) {
     Call([&] { B->insertString(&St, tag, value); });
   }
-  unsigned Length() { return Call([&] { return B->getBufferLength(&St); }); }
-  const unsigned char* Data() { return Call([&] { return B->getBuffer(&St); }); }
+  unsigned Length() {
+    return Call([&] { return B->getBufferLength(&St); });
+  }
+  const unsigned char* Data() {
+    return Call([&] { return B->getBuffer(&St); });
+  }
 
  private:
   TStatus St;
@@ -147,11 +156,13 @@ void TIBTransaction::StartTransaction() {
     Tra = Call([&] { return att->startTransaction(&st, 0, nullptr); });
     return;
   }
-  IXpbBuilder* tpb = Call([&] { return Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0); });
+  IXpbBuilder* tpb =
+      Call([&] { return Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0); });
   try {
     Call([&] {
       if (ReadsLatest) {
-        for (const unsigned char tag : {isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_read}) tpb->insertTag(&st, tag);
+        for (const unsigned char tag : {isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_read})
+          tpb->insertTag(&st, tag);
         return;
       }
       for (const unsigned char tag : {isc_tpb_concurrency, isc_tpb_write, isc_tpb_wait}) tpb->insertTag(&st, tag);

@@ -69,8 +69,7 @@ void TIBSQL::SetSQL(const QString& sql) {
 }
 
 void TIBSQL::SetParam(int index, const QVariant& value) {
-  if (index < 0 || index >= ParamCount())
-    throw EDBError("Нет параметра с номером " + QString::number(index));
+  if (index < 0 || index >= ParamCount()) throw EDBError("Нет параметра с номером " + QString::number(index));
   Values[static_cast<size_t>(index)] = value;
 }
 
@@ -80,19 +79,14 @@ namespace {
 
 QByteArray ParamBytes(const QVariant& v, unsigned targetType) {
   switch (v.typeId()) {
-    case QMetaType::QByteArray:
-      return v.toByteArray();
-    case QMetaType::Double:
-      return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::QByteArray: return v.toByteArray();
+    case QMetaType::Double: return QByteArray::number(v.toDouble(), 'g', 17);
     case QMetaType::Bool:
       if (targetType == SQL_BOOLEAN) return v.toBool() ? "TRUE" : "FALSE";
       return v.toBool() ? "1" : "0";
-    case QMetaType::QDateTime:
-      return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz")).toLatin1();
-    case QMetaType::QDate:
-      return v.toDate().toString(QStringLiteral("dd.MM.yyyy")).toLatin1();
-    default:
-      return Win1251Encode(v.toString());
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd.MM.yyyy")).toLatin1();
+    default: return Win1251Encode(v.toString());
   }
 }
 
@@ -196,7 +190,7 @@ void TIBSQL::ExecQuery() {
   const bool hasOut = Call([&] { return outMeta->getCount(&st); }) > 0;
   std::vector<unsigned char> out(Call([&] { return outMeta->getMessageLength(&st); }) + 1, 0);
   Call([&] {
-    Stmt->execute(&st, tra, hasIn ? in.Meta : nullptr, hasIn ? in.Buffer.data() : nullptr,
-                  hasOut ? outMeta.P : nullptr, hasOut ? out.data() : nullptr);
+    Stmt->execute(&st, tra, hasIn ? in.Meta : nullptr, hasIn ? in.Buffer.data() : nullptr, hasOut ? outMeta.P : nullptr,
+                  hasOut ? out.data() : nullptr);
   });
 }

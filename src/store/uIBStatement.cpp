@@ -30,8 +30,8 @@ QDateTime MomentOf(const QVariant& v) {
 
 double NumberOf(const QVariant& v) {
   bool ok = false;
-  const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().replace(',', '.').toDouble(&ok)
-                                                     : v.toDouble(&ok);
+  const double d =
+      v.typeId() == QMetaType::QString ? v.toString().trimmed().replace(',', '.').toDouble(&ok) : v.toDouble(&ok);
   if (!ok) throw EDBError("\"" + v.toString() + "\" не является числом");
   return d;
 }
@@ -39,7 +39,8 @@ double NumberOf(const QVariant& v) {
 QByteArray BytesOf(const QVariant& v) {
   if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
   if (v.typeId() == QMetaType::Double) return QByteArray::number(v.toDouble(), 'g', 17);
-  if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1();
+  if (v.typeId() == QMetaType::QDateTime)
+    return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toLatin1();
   if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("dd.MM.yyyy")).toLatin1();
   return Win1251Encode(v.toString());
 }
@@ -226,8 +227,7 @@ QVariant TIBStatement::Value(int column) const {
   const double scale = std::pow(10.0, c.Scale);
   switch (c.Type) {
     case SQL_TEXT: return Win1251Decode(QByteArray(reinterpret_cast<const char*>(p), static_cast<int>(c.Length)));
-    case SQL_VARYING:
-      return Win1251Decode(QByteArray(reinterpret_cast<const char*>(p) + 2, Get<unsigned short>(p)));
+    case SQL_VARYING: return Win1251Decode(QByteArray(reinterpret_cast<const char*>(p) + 2, Get<unsigned short>(p)));
     case SQL_SHORT: return c.Scale == 0 ? QVariant(Get<short>(p)) : QVariant(Get<short>(p) * scale);
     case SQL_LONG: return c.Scale == 0 ? QVariant(Get<ISC_LONG>(p)) : QVariant(Get<ISC_LONG>(p) * scale);
     case SQL_INT64:

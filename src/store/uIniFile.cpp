@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
-#define SI_NO_CONVERSION  // bytes as stored; the encoding is handled here
+#define SI_NO_CONVERSION   // bytes as stored; the encoding is handled here
 #define SI_IMPLEMENTATION  // header-only use of the Debian SimpleIni
 #include <SimpleIni.h>
 

@@ -1,8 +1,8 @@
 #include "store/uNewDataBase.h"
 
+#include <ibase.h>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <ibase.h>
 
 namespace {
 

@@ -61,8 +61,7 @@ using TIndicatorKey = std::tuple<int, int, int, int>;
 class TTALVEXDB : public T_IBDataBase {
  public:
   // onLogLine sees every statement from the first one on (diagnostics, tests).
-  explicit TTALVEXDB(const QString& schoolName = QString(),
-                     std::function<void(const QString&)> onLogLine = nullptr);
+  explicit TTALVEXDB(const QString& schoolName = QString(), std::function<void(const QString&)> onLogLine = nullptr);
   ~TTALVEXDB() override;
 
   std::unique_ptr<TDBParams> Params;

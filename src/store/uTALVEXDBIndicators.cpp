@@ -81,7 +81,9 @@ void TTALVEXDB::WriteIndicatorValue(const TIndicatorWrite& write, const QDateTim
   const QVariant newValue = write.IsNull ? QVariant() : QVariant(write.Value);
   if (current) {
     const auto& [oldValue, previousMoment] = *current;
-    const auto text = [](const QVariant& v) { return v.isNull() ? QStringLiteral("NULL") : SqlNumberText(v.toDouble()); };
+    const auto text = [](const QVariant& v) {
+      return v.isNull() ? QStringLiteral("NULL") : SqlNumberText(v.toDouble());
+    };
     if (text(oldValue) == text(newValue)) return;  // the same value keeps its entry moment
     Exec(QStringLiteral("UPDATE TB_INDICATORS SET INDVALUE=?, INSDATE=? WHERE IND=? AND OBJ=? AND PERIOD=? "
                         "AND DATAKIND=? AND UPDATED='01.01.1900'"),

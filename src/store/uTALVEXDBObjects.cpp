@@ -84,7 +84,8 @@ void TTALVEXDB::LoadAttributes(TMClass* metaClass, const std::vector<int>& ids, 
   if (ids.empty()) return;
   QStringList groupNames[gCount];
   for (const QString& name : names)
-    if (const TDFLDheader* def = metaClass->FieldDefinition(name)) groupNames[GroupOf(def->TypeCode)] << SqlStr(def->Name);
+    if (const TDFLDheader* def = metaClass->FieldDefinition(name))
+      groupNames[GroupOf(def->TypeCode)] << SqlStr(def->Name);
 
   for (int group = 0; group < gCount; ++group) {
     if (groupNames[group].isEmpty()) continue;

@@ -24,8 +24,9 @@ void TTALVEXDB::AddRelation(const QString& name, TDObject* a, TDObject* b, const
       const bool exists = current.Fetch();
       current.CloseCursor();
       if (exists) return;  // already current at that date
-      Exec(QStringLiteral("INSERT INTO TB_RELATIONS (RELATION,AOBJ,BOBJ,STRDATE,ENDDATE) VALUES (?,?,?,?,'01.01.1900')"),
-           {name, a->Id, b->Id, d});
+      Exec(
+          QStringLiteral("INSERT INTO TB_RELATIONS (RELATION,AOBJ,BOBJ,STRDATE,ENDDATE) VALUES (?,?,?,?,'01.01.1900')"),
+          {name, a->Id, b->Id, d});
     });
   } catch (const std::exception&) {
     if (joined) throw;  // the enclosing unit must not be stored without it
@@ -62,8 +63,8 @@ bool TTALVEXDB::HasOtherRelation(const QString& name, TDObject* a, TDObject* b, 
     CloseUpdate();
     CommitDirect();
     const auto data = GetData("SELECT BOBJ FROM TB_RELATIONS WHERE RELATION=" + SqlDStr(name) + " and AOBJ=" +
-                              QString::number(a->Id) + " and BOBJ<>" + QString::number(b->Id) + " and STRDATE<=\"" +
-                              t + "\" and ((ENDDATE=\"" + NullDate + "\") or (ENDDATE<=\"" + d + "\"));");
+                              QString::number(a->Id) + " and BOBJ<>" + QString::number(b->Id) + " and STRDATE<=\"" + t +
+                              "\" and ((ENDDATE=\"" + NullDate + "\") or (ENDDATE<=\"" + d + "\"));");
     if (!data) return false;
     data->First();
     const bool found = !data->Eof();
@@ -81,9 +82,9 @@ std::vector<TDObject*> TTALVEXDB::GetRelated(const QString& name, TDObject* b, c
   CloseQuery();
   CloseUpdate();
   CommitDirect();
-  const auto data = GetData("SELECT AOBJ FROM TB_RELATIONS WHERE RELATION=" + SqlDStr(name) +
-                            " and BOBJ=" + QString::number(b->Id) + " and (STRDATE<=\"" + d + "\" and (ENDDATE>\"" +
-                            d + "\" or ENDDATE=\"" + NullDate + "\"));");
+  const auto data =
+      GetData("SELECT AOBJ FROM TB_RELATIONS WHERE RELATION=" + SqlDStr(name) + " and BOBJ=" + QString::number(b->Id) +
+              " and (STRDATE<=\"" + d + "\" and (ENDDATE>\"" + d + "\" or ENDDATE=\"" + NullDate + "\"));");
   if (!data) return related;
   std::vector<int> ids;
   for (data->First(); !data->Eof(); data->Next()) ids.push_back(FieldAsInteger("AOBJ", data.get()));

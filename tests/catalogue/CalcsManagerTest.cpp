@@ -92,8 +92,8 @@ TEST(Conditions, TestFitAndText) {
     bool passes;
     double fit;
   } cases[] = {
-      {w, 10, false, 11},   {w, 11, true, 11},     {w, 100, false, 89}, {w, 5, false, 11},
-      {w, 150, false, 89},  {w, 99.5, true, 99.5}, {days, 0, true, 0},  {days, 366, true, 366},
+      {w, 10, false, 11},   {w, 11, true, 11},       {w, 100, false, 89},   {w, 5, false, 11},
+      {w, 150, false, 89},  {w, 99.5, true, 99.5},   {days, 0, true, 0},    {days, 366, true, 366},
       {days, -3, false, 0}, {days, 400, false, 366}, {narrow, 9, false, 4},
   };
   for (const auto& c : cases) {

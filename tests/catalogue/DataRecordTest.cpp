@@ -30,10 +30,17 @@ class DataRecordTest : public ::testing::Test {
     TDRecordHeader::ClassResolver = [this](const QString& name) -> IRefClass* {
       return name == "objects.Towns" ? &Towns : nullptr;
     };
-    for (const auto& [name, type] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"caption", "string"}, {"count", "integer"}, {"weight", "float"}, {"born", "date"},
-             {"sex", "code:sex"}, {"town", "object:Towns"}, {"other", "code:unknown"}, {"note", "text"},
-             {"data", "blob"}, {"nowhere", "object:Nowhere"}})
+    for (const auto& [name, type] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"caption", "string"},
+                                                                    {"count", "integer"},
+                                                                    {"weight", "float"},
+                                                                    {"born", "date"},
+                                                                    {"sex", "code:sex"},
+                                                                    {"town", "object:Towns"},
+                                                                    {"other", "code:unknown"},
+                                                                    {"note", "text"},
+                                                                    {"data", "blob"},
+                                                                    {"nowhere", "object:Nowhere"}})
       Header.AddField(name, name, 0, type);
     Record = std::make_unique<TDRecord>(&Header);
   }

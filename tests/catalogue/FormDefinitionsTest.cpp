@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "TestSupport.h"
 #include "catalogue/uCalcsManager.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uProcessManager.h"
@@ -15,7 +16,6 @@
 #include "platform/uAppGlobals.h"
 #include "platform/uResources.h"
 #include "platform/uXml.h"
-#include "TestSupport.h"
 
 // The form definitions the program carries, one per form item of the
 // catalogue, checked against the class document of their process: what the
@@ -283,8 +283,8 @@ TEST_F(FormDefinitions, HeaderBlocksCoverEveryHeaderCellOnce) {
     const int rows = int(def->TitleRows.size()), columns = int(def->Columns.size());
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < columns; ++c) {
-        const std::string cell = form.Label() + " header (" + std::to_string(r) + ", " +
-                                 def->Columns[c].Name.toStdString() + ")";
+        const std::string cell =
+            form.Label() + " header (" + std::to_string(r) + ", " + def->Columns[c].Name.toStdString() + ")";
         std::vector<const TBlock*> covering;
         for (const TBlock& b : blocks)
           if (b.Contains(c, r)) covering.push_back(&b);
@@ -480,8 +480,8 @@ TEST_F(FormDefinitions, CardFormsShowTheCardsIndicators) {
   QSet<QString> keysSeen;
   for (const TShippedForm& form : Forms()) {
     if (form.Item->InputForm.isEmpty()) continue;
-    const auto card = std::find_if(std::begin(cards), std::end(cards),
-                                   [&](const auto& c) { return form.Item->InputForm == c.key; });
+    const auto card =
+        std::find_if(std::begin(cards), std::end(cards), [&](const auto& c) { return form.Item->InputForm == c.key; });
     ASSERT_NE(card, std::end(cards)) << form.Label();
     keysSeen << card->key;
     const QStringList columns = Load(*form.Item)->IndicatorColumns();

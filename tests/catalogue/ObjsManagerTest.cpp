@@ -99,7 +99,7 @@ TEST_F(ObjsManagerTest, RegistryAndReferenceResolution) {
   const struct {
     const char* text;
     std::optional<QString> name;
-  } cases[] = {{"12", QString("town_a")}, {"30", QString("town_b")}, {"99", std::nullopt},
+  } cases[] = {{"12", QString("town_a")},     {"30", QString("town_b")},    {"99", std::nullopt},
                {"town_b", QString("town_b")}, {"малый", QString("town_b")}, {"ГОРОД 30", QString("town_a")},
                {"Нет", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(towns->ResolveReference(QString::fromUtf8(c.text)), c.name) << c.text;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "TestDoubles.h"
 #include "catalogue/uProcessManager.h"
 #include "platform/uClock.h"
 #include "platform/uCodec.h"
 #include "platform/uResources.h"
-#include "TestDoubles.h"
 
 namespace {
 QByteArray Catalogue(const QString& processes) {
@@ -87,9 +87,9 @@ TEST(ProcessCatalogue, MonthRules) {
     const char* month;  // nullptr: attribute missing
     const char* period;
   } cases[] = {
-      {QDate(2018, 3, 15), "4", "month_2018_4"},  {QDate(2018, 3, 15), nullptr, "month_2018_4"},
+      {QDate(2018, 3, 15), "4", "month_2018_4"},      {QDate(2018, 3, 15), nullptr, "month_2018_4"},
       {QDate(2017, 10, 15), nullptr, "month_2017_9"}, {QDate(2017, 10, 15), "13", "month_2017_9"},
-      {QDate(2018, 6, 30), "x", "month_2018_4"},  {QDate(2018, 7, 1), "0", "month_2018_9"},
+      {QDate(2018, 6, 30), "x", "month_2018_4"},      {QDate(2018, 7, 1), "0", "month_2018_9"},
       {QDate(2018, 3, 15), "12", "month_2018_12"},
   };
   for (const auto& c : cases) {
@@ -104,10 +104,10 @@ TEST(ProcessCatalogue, MonthRules) {
 
 TEST(ProcessCatalogue, DroppedAndEmptyEntries) {
   TProcessManager manager;
-  manager.LoadFromXml(Catalogue(
-      "<process caption=\"no id\"/><process id=\"\"/><other id=\"x\"/>"
-      "<process id=\"a\"><forms><item name=\"f1\" kind=\"objlist\"/><skip name=\"s\"/></forms></process>"
-      "<process id=\"b\"/>"));
+  manager.LoadFromXml(
+      Catalogue("<process caption=\"no id\"/><process id=\"\"/><other id=\"x\"/>"
+                "<process id=\"a\"><forms><item name=\"f1\" kind=\"objlist\"/><skip name=\"s\"/></forms></process>"
+                "<process id=\"b\"/>"));
   ASSERT_EQ(manager.Count(), 2);
   EXPECT_EQ(manager.Item(0)->Id, "a");
   ASSERT_EQ(manager.Item(0)->Forms.size(), 1u);
@@ -123,8 +123,9 @@ TEST(ProcessCatalogue, MalformedTextRaises) {
 TEST(ProcessCatalogue, PeriodRebuiltFromSchoolYear) {
   TFixedClockScope clock(QDate(2020, 1, 10));
   TProcessManager manager;
-  manager.LoadFromXml(Catalogue("<process id=\"final\" month=\"4\"/><process id=\"start\" month=\"9\"/>"
-                                "<process id=\"late\" month=\"11\"/><process id=\"may\" month=\"5\"/>"));
+  manager.LoadFromXml(
+      Catalogue("<process id=\"final\" month=\"4\"/><process id=\"start\" month=\"9\"/>"
+                "<process id=\"late\" month=\"11\"/><process id=\"may\" month=\"5\"/>"));
   for (const auto& p : manager.Items) p->SetSchoolYear(2017);
   EXPECT_EQ(manager.Item(0)->Period, "month_2018_4");
   EXPECT_EQ(manager.Item(1)->Period, "month_2017_9");

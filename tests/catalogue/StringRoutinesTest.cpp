@@ -17,10 +17,18 @@ TEST(NaturalCompare, Cases) {
     const char* b;
     int expected;
   } cases[] = {
-      {"Класс 2", "Класс 10", -1}, {"a10", "a010", 0},  {"12a", "12b", -1}, {"abc", "ab", 1},
-      {"ab", "abc", -1},           {"", "", 0},         {"1А", "1Б", -1},   {"x9y", "x9", 1},
+      {"Класс 2", "Класс 10", -1},
+      {"a10", "a010", 0},
+      {"12a", "12b", -1},
+      {"abc", "ab", 1},
+      {"ab", "abc", -1},
+      {"", "", 0},
+      {"1А", "1Б", -1},
+      {"x9y", "x9", 1},
       {"Ё", "А", -1},  // windows-1251 byte order: Ё (0xA8) before А (0xC0)
-      {"a2b10", "a2b9", 1},        {"10", "9", 1},      {"b", "a1", 1},
+      {"a2b10", "a2b9", 1},
+      {"10", "9", 1},
+      {"b", "a1", 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(NaturalCompare(c.a, c.b), c.expected) << c.a << " vs " << c.b;

@@ -11,9 +11,10 @@ namespace {
 std::vector<QByteArray> ThreePackages() {
   std::vector<QByteArray> out;
   for (int i = 0; i < 3; ++i)
-    out.push_back(Win1251Encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root formid=\"talv_0%1\">"
-                                               "Пакет №%1</root>")
-                                    .arg(i + 1)));
+    out.push_back(
+        Win1251Encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root formid=\"talv_0%1\">"
+                                     "Пакет №%1</root>")
+                          .arg(i + 1)));
   return out;
 }
 
@@ -103,7 +104,8 @@ TEST(ExchangeArchive, BrokenArchivesFail) {
   }
   // An entry beyond the size limit is refused, not unpacked.
   QString error;
-  EXPECT_FALSE(ReadExchangeArchive(good, [](const QString&, const QByteArray&) { return true; }, &error, 10));
+  EXPECT_FALSE(ReadExchangeArchive(
+      good, [](const QString&, const QByteArray&) { return true; }, &error, 10));
   EXPECT_TRUE(error.contains("too large")) << error.toStdString();
   // A handler can stop the reading early.
   int seen = 0;

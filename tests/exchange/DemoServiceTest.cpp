@@ -244,8 +244,9 @@ TEST_F(DemoService, OversizedUploadsAreRefusedWith413) {
   const QByteArray archive = BuildExchangeArchive({PackageFor("talv_02", "cls_5081_1a", "month_2018_4")});
   httplib::Client client("127.0.0.1", Demo->Port);
   auto sent = std::make_shared<bool>(false);
-  const std::string body = "--b0undary\r\nContent-Disposition: form-data; name=\"data\"; filename=\"talvtemp.7z\"\r\n\r\n" +
-                           archive.toStdString() + "\r\n--b0undary--\r\n";
+  const std::string body =
+      "--b0undary\r\nContent-Disposition: form-data; name=\"data\"; filename=\"talvtemp.7z\"\r\n\r\n" +
+      archive.toStdString() + "\r\n--b0undary--\r\n";
   const httplib::Result good = client.Post(
       "/setrdata",
       [body, sent](size_t, httplib::DataSink& sink) {
@@ -265,8 +266,7 @@ TEST_F(DemoService, OversizedUploadsAreRefusedWith413) {
 TEST_F(DemoService, UpdateTimesSurviveARestart) {
   EXPECT_NE(Manager.SendData(BuildExchangeArchive({PackageFor("talv_02", "cls_5081_1a", "month_2018_4")})), "ERROR");
   const auto updateTime = [&] {
-    const TServiceList<TFormState> states =
-        ReadFormStates(*Manager.GetStates("p_id1", "month_2018_4", "cls_5081_1a"));
+    const TServiceList<TFormState> states = ReadFormStates(*Manager.GetStates("p_id1", "month_2018_4", "cls_5081_1a"));
     return states.Items.size() == 1 ? states.Items[0].UpdateTime : QString("no single state");
   };
   const QString before = updateTime();

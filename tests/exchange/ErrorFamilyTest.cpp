@@ -6,6 +6,7 @@
 #include <functional>
 #include <type_traits>
 
+#include "TestSupport.h"
 #include "exchange/uExchangeArchive.h"
 #include "grid/uExParser.h"
 #include "platform/uErrors.h"
@@ -13,7 +14,6 @@
 #include "platform/uXml.h"
 #include "store/uIniFile.h"
 #include "store/uUDataBase.h"
-#include "TestSupport.h"
 
 // The classes the layers define for their own failures belong to the family.
 static_assert(std::is_base_of_v<EAppError, EXmlError>);

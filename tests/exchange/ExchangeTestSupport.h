@@ -46,7 +46,9 @@ int RefusedPort();
 // Sets the service settings for one test and restores the defaults afterwards.
 class TServiceSettingsScope {
  public:
-  explicit TServiceSettingsScope(const TServiceSettings& settings = TServiceSettings()) { ServiceSettings() = settings; }
+  explicit TServiceSettingsScope(const TServiceSettings& settings = TServiceSettings()) {
+    ServiceSettings() = settings;
+  }
   ~TServiceSettingsScope() { ServiceSettings() = TServiceSettings(); }
 };
 

@@ -15,8 +15,7 @@
 #include "store/uExchangePackages.h"
 
 namespace {
-const char* const kSent =
-    "Данные успешно отправлены. Для проверки текущего статуса используйте кнопку \"Проверить\".";
+const char* const kSent = "Данные успешно отправлены. Для проверки текущего статуса используйте кнопку \"Проверить\".";
 
 // A form of class 1А for April 2018: one pupil with one value.
 QByteArray FormPackage(const QString& form, const QString& value = "1") {
@@ -37,7 +36,8 @@ class ExportDataPageTest : public ExchangeStoreFixture {
     Page->Store = Store.get();
     Page->RequestManager = &Service;
     for (const char* form : {"talv_01", "talv_02", "talv_03"})
-      Page->AddForm(QString("Форма ") + form, [form] { return FormPackage(form); }, form);
+      Page->AddForm(
+          QString("Форма ") + form, [form] { return FormPackage(form); }, form);
     Page->ShowForms();
   }
   void TearDown() override {
@@ -204,7 +204,8 @@ TEST_F(ExportDataPageTest, FailuresAreToldApart) {
 
   // A form that cannot be read: the archive is not built and nothing is sent.
   Messages().clear();
-  Page->AddForm("Сломанная форма", []() -> QByteArray { throw EAppError("the form cannot be read"); }, "talv_99");
+  Page->AddForm(
+      "Сломанная форма", []() -> QByteArray { throw EAppError("the form cannot be read"); }, "talv_99");
   Page->SetChecked("talv_99", true);
   Page->btSendData->click();
   ASSERT_EQ(Messages().size(), 1u);

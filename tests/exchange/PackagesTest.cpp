@@ -2,9 +2,9 @@
 
 #include "ExchangeTestSupport.h"
 #include "TestSupport.h"
-#include "store/uExchangePackages.h"
-#include "platform/uXml.h"
 #include "platform/uCodec.h"
+#include "platform/uXml.h"
+#include "store/uExchangePackages.h"
 
 namespace {
 TPackageAttribute Attr(const char* name, const QString& caption, const char* type, const QString& value,
@@ -20,12 +20,11 @@ TFormDataPackage SamplePackage() {
   p.FormId = "talv_02";
   p.ObjectId = "cls_5081_1a";
   p.PeriodId = "month_2018_4";
-  p.Objects.push_back(
-      {"cls_5081_1a",
-       "objects.EduClass",
-       {Attr("code", "Код класса", "string", "1А", "1А"),
-        Attr("caption", "Наименование", "string", "1 \"А\" класс", "1 \"А\" класс"),
-        Attr("school", "Школа", "object:EduObject", "scid_5081", "МБОУ \"Школа № 17\" & филиал")}});
+  p.Objects.push_back({"cls_5081_1a",
+                       "objects.EduClass",
+                       {Attr("code", "Код класса", "string", "1А", "1А"),
+                        Attr("caption", "Наименование", "string", "1 \"А\" класс", "1 \"А\" класс"),
+                        Attr("school", "Школа", "object:EduObject", "scid_5081", "МБОУ \"Школа № 17\" & филиал")}});
   p.Objects.push_back({"std_5081_0101",
                        "objects.EduStudent",
                        {Attr("caption", "Фамилия, имя", "string", "Соколова Анна", "Соколова Анна"),
@@ -117,7 +116,8 @@ TEST(FormDataPackage, UnreadablePackages) {
   EXPECT_FALSE(ReadFormDataPackage(""));
   EXPECT_FALSE(ReadFormDataPackage("<?xml version=\"1.0\"?><package/>"));
   // Unknown sections are ignored, known ones still read.
-  const auto p = ReadFormDataPackage("<root formid=\"f\"><extra/><data><item i=\"a\" o=\"b\" p=\"c\" dk=\"x\"/></data></root>");
+  const auto p =
+      ReadFormDataPackage("<root formid=\"f\"><extra/><data><item i=\"a\" o=\"b\" p=\"c\" dk=\"x\"/></data></root>");
   ASSERT_TRUE(p);
   ASSERT_EQ(p->Values.size(), 1u);
   EXPECT_EQ(p->Values[0].DataKind, -1);
@@ -182,7 +182,8 @@ TEST(ServiceAnswers, ClassAndPupilLists) {
   const TServiceList<TTSDItem> p = ReadPupilsList(
       "<root><item name=\"s1\"><attribute name=\"idx\" value=\"3\"/><attribute name=\"code\" value=\"c\"/>"
       "<attribute name=\"caption\" value=\"n\"/><attribute name=\"sex\" value=\"2\"/>"
-      "<attribute name=\"month_of_birth\" value=\"11\"/><attribute name=\"year_of_birth\" value=\"2010\"/></item></root>");
+      "<attribute name=\"month_of_birth\" value=\"11\"/><attribute name=\"year_of_birth\" "
+      "value=\"2010\"/></item></root>");
   ASSERT_EQ(p.Items.size(), 1u);
   const TTSDItem& s = p.Items[0];
   EXPECT_EQ(QStringList({s.Name, s.Idx, s.Code, s.Caption, s.Sex, s.MonthOfBirth, s.YearOfBirth}),

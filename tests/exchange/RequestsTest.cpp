@@ -132,7 +132,8 @@ TEST(RequestUrls, ExactUrlsOfEveryRequest) {
     std::function<void(TRDataManager&)> call;
     const char* url;
   } cases[] = {
-      {[](TRDataManager& m) { m.CheckVersion("April_2018"); }, "http://service.test:80/checkversion?version=April_2018"},
+      {[](TRDataManager& m) { m.CheckVersion("April_2018"); },
+       "http://service.test:80/checkversion?version=April_2018"},
       {[](TRDataManager& m) { m.CheckService(); }, "http://service.test:80/checkservice"},
       {[](TRDataManager& m) { m.TryLogin("scid_123", "0cc175b9c0f1b6a831c399e269772661"); },
        "http://service.test:80/trylogin?object=scid_123&sign=0cc175b9c0f1b6a831c399e269772661"},
@@ -440,7 +441,7 @@ TEST(Requests, ProxySettingsReachTheClient) {
     std::string authorization;
   } cases[] = {
       {"127.0.0.1", "proxyuser", "p@ss:word", true, "Basic cHJveHl1c2VyOnBAc3M6d29yZA=="},
-      {"127.0.0.1", "", "p@ss:word", true, ""},  // no user: no authentication, password unused
+      {"127.0.0.1", "", "p@ss:word", true, ""},   // no user: no authentication, password unused
       {"", "proxyuser", "p@ss:word", false, ""},  // no host: no proxy at all
   };
   for (const auto& c : cases) {

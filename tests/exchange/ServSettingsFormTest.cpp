@@ -100,7 +100,8 @@ TEST_F(SettingsDialog, OkKeepsSavesAndHandsOverAddressAndPort) {
   EXPECT_EQ(ServiceSettings().ServiceAddr, "new.host");
   EXPECT_EQ(ServiceSettings().ServiceTimeOut, 2000);
   EXPECT_EQ(Manager.BaseUrl(), "http://new.host:8091/");
-  EXPECT_TRUE(IniText().contains("Addr=new.host\nPort=8091\nTimeOut=2000\nProxy=gate.local\n")) << IniText().toStdString();
+  EXPECT_TRUE(IniText().contains("Addr=new.host\nPort=8091\nTimeOut=2000\nProxy=gate.local\n"))
+      << IniText().toStdString();
   // Opened again, the kept time-out is shown.
   int shown = 0;
   EXPECT_FALSE(Edit([&](TServSettingsForm& f) { shown = f.udTimeOut->value(); }, false));
@@ -118,7 +119,8 @@ TEST_F(SettingsDialog, ProxyRules) {
   // Proxy unchecked: empty "Proxy"; port, user and password stay.
   Edit([](TServSettingsForm& f) { f.gbUseProxy->setChecked(false); }, true);
   EXPECT_EQ(ServiceSettings(), TServiceSettings({"old.host", 8000, 700, "", 3128, "proxyman", "secret"}));
-  EXPECT_TRUE(IniText().contains("Proxy=\nProxyPort=3128\nProxyUser=proxyman\nProxyPassword=secret")) << IniText().toStdString();
+  EXPECT_TRUE(IniText().contains("Proxy=\nProxyPort=3128\nProxyUser=proxyman\nProxyPassword=secret"))
+      << IniText().toStdString();
 
   // Proxy checked without authentication: user emptied, password kept.
   ServiceSettings() = Kept;
@@ -130,7 +132,8 @@ TEST_F(SettingsDialog, ProxyRules) {
       },
       true);
   EXPECT_EQ(ServiceSettings(), TServiceSettings({"old.host", 8000, 700, "gate.local", 8080, "", "secret"}));
-  EXPECT_TRUE(IniText().contains("Proxy=gate.local\nProxyPort=8080\nProxyUser=\nProxyPassword=secret")) << IniText().toStdString();
+  EXPECT_TRUE(IniText().contains("Proxy=gate.local\nProxyPort=8080\nProxyUser=\nProxyPassword=secret"))
+      << IniText().toStdString();
 
   // Both checked: everything taken from the dialog.
   Edit(
@@ -146,7 +149,8 @@ TEST_F(SettingsDialog, ProxyRules) {
 TEST_F(SettingsDialog, ConnectionTestRestoresTheKeptValues) {
   TTestServer service;
   std::string body = "<root/>";
-  service.Server.Get("/checkservice", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/xml"); });
+  service.Server.Get("/checkservice",
+                     [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/xml"); });
   service.Start();
   TServSettingsForm& form = ServSettingsForm();
   const struct {

@@ -24,9 +24,10 @@ TEST(ServiceSettingsFile, MissingFileAndKeysGiveDefaults) {
 TEST(ServiceSettingsFile, ReadsEveryKey) {
   TServiceSettingsScope scope;
   TTempFolder temp;
-  WriteFileBytes(temp.File("TALVSrv.ini"),
-                 Win1251Encode("[Other]\r\nAddr=wrong\r\n[RDService]\r\nAddr=svc.example\r\nPort=8080\r\nTimeOut=2000\r\n"
-                               "Proxy=gate\r\nProxyPort=3128\r\nProxyUser=Иванов\r\nProxyPassword=пароль\r\n"));
+  WriteFileBytes(
+      temp.File("TALVSrv.ini"),
+      Win1251Encode("[Other]\r\nAddr=wrong\r\n[RDService]\r\nAddr=svc.example\r\nPort=8080\r\nTimeOut=2000\r\n"
+                    "Proxy=gate\r\nProxyPort=3128\r\nProxyUser=Иванов\r\nProxyPassword=пароль\r\n"));
   LoadServiceSettings(temp.File("TALVSrv.ini"));
   EXPECT_EQ(ServiceSettings(), TServiceSettings({"svc.example", 8080, 2000, "gate", 3128, "Иванов", "пароль"}));
 }
@@ -56,8 +57,9 @@ TEST(ServiceSettingsFile, SavesInTableOrderAndKeepsTheRest) {
   EXPECT_TRUE(text.contains("[First]\nKeep=1")) << text.toStdString();
   EXPECT_TRUE(text.contains("[Last]\nAlso=2")) << text.toStdString();
   EXPECT_TRUE(text.contains("Comment=mine")) << text.toStdString();
-  EXPECT_TRUE(text.contains("Addr=svc.example\nPort=8080\nTimeOut=1500\nProxy=\nProxyPort=3128\nProxyUser=Петров\n"
-                            "ProxyPassword=секрет\n"))
+  EXPECT_TRUE(
+      text.contains("Addr=svc.example\nPort=8080\nTimeOut=1500\nProxy=\nProxyPort=3128\nProxyUser=Петров\n"
+                    "ProxyPassword=секрет\n"))
       << text.toStdString();
   EXPECT_FALSE(text.contains("=old"));
 

@@ -27,8 +27,12 @@ class FieldCellTest : public ::testing::Test {
       return name == QLatin1String("objects.Towns") ? Towns.get() : nullptr;
     };
     Classes = std::make_unique<TMClass>(&World.Objects, QStringLiteral("objects.EduClass"));
-    const char* fields[][2] = {{"caption", "string"}, {"pupils", "integer"},          {"weight", "float"},
-                               {"opened", "date"},    {"variant", "code:variant_math"}, {"town", "object:Towns"}};
+    const char* fields[][2] = {{"caption", "string"},
+                               {"pupils", "integer"},
+                               {"weight", "float"},
+                               {"opened", "date"},
+                               {"variant", "code:variant_math"},
+                               {"town", "object:Towns"}};
     for (const auto& f : fields) Classes->Header.AddField(f[0], f[0], 0, f[1]);
     Class = Classes->GetOrCreate(10, QStringLiteral("class10"));
   }
@@ -72,8 +76,8 @@ TEST_F(FieldCellTest, RawTextAndDisplayTextByType) {
 
 TEST_F(FieldCellTest, RawTextReadsBackIntoTheField) {
   const std::pair<const char*, QVariant> values[] = {
-      {"caption", QStringLiteral("10 А")}, {"pupils", 31},  {"weight", 0.25}, {"opened", QDate(2018, 2, 28)},
-      {"variant", 1},                      {"town", QStringLiteral("town1")},
+      {"caption", QStringLiteral("10 А")}, {"pupils", 31}, {"weight", 0.25},
+      {"opened", QDate(2018, 2, 28)},      {"variant", 1}, {"town", QStringLiteral("town1")},
   };
   for (const auto& [name, value] : values) {
     SCOPED_TRACE(name);

@@ -81,9 +81,9 @@ class FormsFixture : public StoreFixture {
     TDObject* cls = NewObject("objects.EduClass", name, {{"code", name}, {"caption", name}});
     Store->AddRelation("is_class_of", cls, School, Store->SchoolYearStart);
     for (int i = 1; i <= pupils; ++i) {
-      TDObject* pupil = NewObject("objects.EduStudent", name + "_p" + QString::number(i),
-                                  {{"idx", i}, {"code", QString::number(1000 + i)},
-                                   {"caption", QStringLiteral("Ученик %1").arg(i)}});
+      TDObject* pupil =
+          NewObject("objects.EduStudent", name + "_p" + QString::number(i),
+                    {{"idx", i}, {"code", QString::number(1000 + i)}, {"caption", QStringLiteral("Ученик %1").arg(i)}});
       Store->AddRelation("is_student_of", pupil, cls, Store->SchoolYearStart);
     }
     return cls;
@@ -126,9 +126,9 @@ class FormsFixture : public StoreFixture {
   // Current value in TB_INDICATORS, or "none".
   QString Stored(const QString& indicator, TDObject* object) {
     Store->CloseQuery();
-    auto data = Store->GetData("select INDVALUE from TB_INDICATORS where IND=" +
-                               QString::number(Object(indicator.toUtf8().constData())->Id) +
-                               " and OBJ=" + QString::number(object->Id) + " and UPDATED='01.01.1900'");
+    auto data = Store->GetData(
+        "select INDVALUE from TB_INDICATORS where IND=" + QString::number(Object(indicator.toUtf8().constData())->Id) +
+        " and OBJ=" + QString::number(object->Id) + " and UPDATED='01.01.1900'");
     if (!data) return "none";
     data->First();
     if (data->Eof()) return "none";

@@ -197,11 +197,9 @@ TEST_F(GVCEditLinksTest, SetEditorsRefuseKeystrokesThatBreakTheSet) {
     QString Text;  // the editor's text after the keys
   };
   const TCase cases[] = {
-      {"codefaset:marks", "241", "241"},
-      {"codefaset:marks", "2414", "241"},  // a second 4
-      {"codefaset:marks", "2514", "214"},  // 5 is no code
-      {"codefaset:marks", "3x0", "30"},
-      {"codeordset:marks", "124", "124"},
+      {"codefaset:marks", "241", "241"},  {"codefaset:marks", "2414", "241"},  // a second 4
+      {"codefaset:marks", "2514", "214"},                                      // 5 is no code
+      {"codefaset:marks", "3x0", "30"},   {"codeordset:marks", "124", "124"},
       {"codeordset:marks", "142", "14"},  // 4 is not smaller than 2
       {"codeordset:marks", "11", "1"},
   };
@@ -265,7 +263,8 @@ TEST_F(GVCEditLinksTest, TabAndArrowsLeaveTheEditorForTheNextCell) {
     int Key;
     const char* NextCol;
   };
-  const TCase cases[] = {{Qt::Key_Tab, "code:variant_math"}, {Qt::Key_Right, "code:variant_math"}, {Qt::Key_Left, "float"}};
+  const TCase cases[] = {
+      {Qt::Key_Tab, "code:variant_math"}, {Qt::Key_Right, "code:variant_math"}, {Qt::Key_Left, "float"}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Key);
     Cells["integer"]->RestoreValue(TFormValue::Absent());

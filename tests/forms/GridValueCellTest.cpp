@@ -49,14 +49,12 @@ TEST_F(GridValueCellTest, TypeTextChoosesBookFlagsAndEditor) {
     EXPECT_TRUE(cell->CellValue().IsAbsent());
     EXPECT_TRUE(cell->CanEdit());
     PVGCellEditLink editor = cell->CreateEditor();
-    const bool expectedKind = (QString(c.Editor) == "TRBGVCEditLink" && dynamic_cast<TRBGVCEditLink*>(editor.get())) ||
-                              (QString(c.Editor) == "TRBOrdSetGVCEditLink" &&
-                               dynamic_cast<TRBOrdSetGVCEditLink*>(editor.get())) ||
-                              (QString(c.Editor) == "TRBFaSetGVCEditLink" &&
-                               dynamic_cast<TRBFaSetGVCEditLink*>(editor.get()) &&
-                               !dynamic_cast<TRBOrdSetGVCEditLink*>(editor.get())) ||
-                              (QString(c.Editor) == "TFloatGVCEditLink" &&
-                               dynamic_cast<TFloatGVCEditLink*>(editor.get()));
+    const bool expectedKind =
+        (QString(c.Editor) == "TRBGVCEditLink" && dynamic_cast<TRBGVCEditLink*>(editor.get())) ||
+        (QString(c.Editor) == "TRBOrdSetGVCEditLink" && dynamic_cast<TRBOrdSetGVCEditLink*>(editor.get())) ||
+        (QString(c.Editor) == "TRBFaSetGVCEditLink" && dynamic_cast<TRBFaSetGVCEditLink*>(editor.get()) &&
+         !dynamic_cast<TRBOrdSetGVCEditLink*>(editor.get())) ||
+        (QString(c.Editor) == "TFloatGVCEditLink" && dynamic_cast<TFloatGVCEditLink*>(editor.get()));
     EXPECT_TRUE(expectedKind) << c.Editor;
   }
   TGridValueCell noIndicator(nullptr, nullptr, World.Pupil, nullptr, nullptr);
@@ -156,8 +154,7 @@ TEST_F(GridValueCellTest, AssignValueKeepsTheModifiedFlag) {
       {"a number onto cleared", TFormValue::Cleared(), TFormValue::Number(2), true, TKind::Number, 2},
       {"the same number", TFormValue::Number(3), TFormValue::Number(3.0), false, TKind::Number, 3},
       {"another number", TFormValue::Number(3), TFormValue::Number(3.5), true, TKind::Number, 3.5},
-      {"a set equal to the stored number", TFormValue::Number(135), TFormValue::Text("135"), false, TKind::Number,
-       135},
+      {"a set equal to the stored number", TFormValue::Number(135), TFormValue::Text("135"), false, TKind::Number, 135},
       {"another set", TFormValue::Text("135"), TFormValue::Text("153"), true, TKind::Text, 153},
   };
   for (const TCase& c : cases) {
@@ -234,9 +231,9 @@ TEST(ReadNumberTest, ReadsTheLeadingNumber) {
     double Number;
   };
   const TCase cases[] = {
-      {"3,5", 3.5},   {"3.5", 3.5},  {"  -2,25", -2.25}, {"+7", 7},     {"12abc", 12},  {"4,5,6", 4.5},
-      {"1e3", 1000},  {"1e", 1},     {"2E-2", 0.02},     {"", 0},       {"abc", 0},     {"-", 0},
-      {",5", 0.5},    {"0,5", 0.5},  {"15.", 15},        {"1 000", 1},   {"1e999", 0},   {"inf", 0},
+      {"3,5", 3.5},  {"3.5", 3.5}, {"  -2,25", -2.25}, {"+7", 7},    {"12abc", 12}, {"4,5,6", 4.5},
+      {"1e3", 1000}, {"1e", 1},    {"2E-2", 0.02},     {"", 0},      {"abc", 0},    {"-", 0},
+      {",5", 0.5},   {"0,5", 0.5}, {"15.", 15},        {"1 000", 1}, {"1e999", 0},  {"inf", 0},
   };
   for (const TCase& c : cases) EXPECT_DOUBLE_EQ(ReadNumber(c.Text), c.Number) << c.Text;
 }
@@ -250,12 +247,12 @@ TEST_F(GridValueCellTest, SetTextsOfSingleDigitCodes) {
     bool Faceted, Ordered;
   };
   const TCase cases[] = {
-      {"", marks, true, true},       {"2", marks, true, true},     {"241", marks, true, false},
-      {"124", marks, true, true},    {"2414", marks, false, false}, {"5", marks, false, false},
-      {"25", marks, false, false},   {"52", marks, false, false},  {"-1", marks, false, false},
-      {"+1", marks, false, false},   {"1 ", marks, false, false},  {"135", sparse, true, true},
-      {"12", sparse, false, false},  {"31", sparse, true, false},  {"0", marks, true, true},
-      {"11", marks, false, false},   {"1", nullptr, false, false},
+      {"", marks, true, true},      {"2", marks, true, true},      {"241", marks, true, false},
+      {"124", marks, true, true},   {"2414", marks, false, false}, {"5", marks, false, false},
+      {"25", marks, false, false},  {"52", marks, false, false},   {"-1", marks, false, false},
+      {"+1", marks, false, false},  {"1 ", marks, false, false},   {"135", sparse, true, true},
+      {"12", sparse, false, false}, {"31", sparse, true, false},   {"0", marks, true, true},
+      {"11", marks, false, false},  {"1", nullptr, false, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text.toStdString());

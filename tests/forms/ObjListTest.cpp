@@ -41,7 +41,8 @@ class ObjListTest : public FormsFixture {
                       const std::function<void()>& open = {}) {
     view->VG->FocusedRow = view->PupilRows().at(pupilRow);
     view->VG->FocusedCol = view->VG->Cols->GetFirst();
-    return RunOpened(view, use, open ? open : [view] { view->OpenCard(); });
+    return RunOpened(
+        view, use, open ? open : [view] { view->OpenCard(); });
   }
   static bool RunOpened(TTALVEX_OBJLIST* view, const std::function<bool(TSetParamsForm*)>& use,
                         const std::function<void()>& open) {
@@ -144,8 +145,8 @@ TEST_F(ObjListTest, AcceptedValuesFollowTheCardRules) {
     TFormValue Value;
   };
   const TExpect expected[] = {
-      {"ind_talvo_7.1.", TFormValue::Number(25)},  {"ind_talvo_7.4.", TFormValue::Number(1)},
-      {"ind_talvo_7.6.", TFormValue::Number(2)},   {"ind_talvo_7.18.2.", TFormValue::Number(1)},
+      {"ind_talvo_7.1.", TFormValue::Number(25)},   {"ind_talvo_7.4.", TFormValue::Number(1)},
+      {"ind_talvo_7.6.", TFormValue::Number(2)},    {"ind_talvo_7.18.2.", TFormValue::Number(1)},
       {"ind_talvo_7.18.1.", TFormValue::Number(0)},  // an untouched box reads 0
       {"ind_talvo_7.2.", TFormValue::Cleared()},     // unanswered questions stay empty
       {"ind_talvo_7.3.", TFormValue::Cleared()},
@@ -155,8 +156,7 @@ TEST_F(ObjListTest, AcceptedValuesFollowTheCardRules) {
     EXPECT_EQ(v.IsEmpty(), e.Value.IsEmpty()) << e.Indicator;
     if (!e.Value.IsEmpty()) EXPECT_EQ(v, e.Value) << e.Indicator;
   }
-  EXPECT_EQ(view->DisplayText(view->PupilRows()[0], view->ColumnByName("ind_talvo_7.4.")->Item),
-            QString("1-я группа"));
+  EXPECT_EQ(view->DisplayText(view->PupilRows()[0], view->ColumnByName("ind_talvo_7.4.")->Item), QString("1-я группа"));
   view->Save();
   EXPECT_EQ(Stored("ind_talvo_7.4.", CellOf(view, 0, "ind_talvo_7.4.")->Object), QString("1"));
   EXPECT_EQ(Stored("ind_talvo_7.2.", CellOf(view, 0, "ind_talvo_7.2.")->Object), QString("none"));
@@ -223,7 +223,8 @@ TEST_F(ObjListTest, HeaderRowOrNoRowGivesTheMessageAndNoCard) {
   for (PVirtualAxisItem row : {view->VG->Rows->GetFirst(), PVirtualAxisItem(nullptr)}) {
     Recorded.Recorder.Messages.clear();
     view->VG->FocusedRow = row;
-    const bool shown = RunOpened(view, [](TSetParamsForm*) { return true; }, [view] { view->OpenCard(); });
+    const bool shown = RunOpened(
+        view, [](TSetParamsForm*) { return true; }, [view] { view->OpenCard(); });
     EXPECT_FALSE(shown);
     ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
     EXPECT_EQ(Recorded.Recorder.Messages[0].Text,
@@ -315,8 +316,7 @@ TEST_F(ObjListTest, FocusOnAPupilSelectsTheWholeRow) {
 
 TEST_F(ObjListTest, DeletingAPupilAsksWithItsNameAndCode) {
   TDObject* cls = NewClass("1a", 1);
-  TDObject* pupil = NewObject("objects.EduStudent", "ivanov",
-                              {{"idx", 2}, {"code", "17"}, {"caption", "Иванов Иван"}});
+  TDObject* pupil = NewObject("objects.EduStudent", "ivanov", {{"idx", 2}, {"code", "17"}, {"caption", "Иванов Иван"}});
   Store->AddRelation("is_student_of", pupil, cls, Store->SchoolYearStart);
   TTALVEX_OBJLIST* view = NewListView("talv_01", cls);
   ASSERT_EQ(view->PupilRows().size(), 2u);

@@ -2,9 +2,9 @@
 // merged cells, fixed area, tree column and the cells of object rows.
 #include <QtTest/QTest>
 
+#include <QToolButton>
 #include "FormDefinitions.h"
 #include "FormsFixture.h"
-#include <QToolButton>
 
 #include "catalogue/uRefBookManager.h"
 #include "forms/uFieldCell.h"
@@ -71,8 +71,8 @@ TEST_F(ObjsGridFormTest, HeaderRowsMergeAsDefined) {
   TTALVEX_QBASE* view = NewView(MathDefinition);
   ASSERT_EQ(view->VG->Rows->GetCount(), 2);
   // idx, code, caption, v and w span both rows; the task and score groups span their columns in row 0.
-  const std::vector<std::array<int, 4>> expected = {
-      {0, 0, 0, 1}, {1, 0, 1, 1}, {2, 0, 2, 1}, {3, 0, 3, 1}, {4, 0, 13, 0}, {14, 0, 18, 0}, {19, 0, 19, 1}};
+  const std::vector<std::array<int, 4>> expected = {{0, 0, 0, 1},  {1, 0, 1, 1},   {2, 0, 2, 1},  {3, 0, 3, 1},
+                                                    {4, 0, 13, 0}, {14, 0, 18, 0}, {19, 0, 19, 1}};
   EXPECT_EQ(MergesOf(view), expected);
   PVirtualAxisItem row0 = view->VG->Rows->GetItem(0);
   PVirtualAxisItem row1 = view->VG->Rows->GetItem(1);
@@ -251,7 +251,8 @@ TEST_F(ObjsGridFormTest, BrokenDefinitionsRaiseTheirError) {
   // Title before columns: rows without cells.
   TTALVEX_QBASE early(nullptr);
   early.Initialize();
-  early.LoadDefinition("<root><title fixrow=\"0\"><row idx=\"x\"/></title><columns><column name=\"idx\"/></columns></root>");
+  early.LoadDefinition(
+      "<root><title fixrow=\"0\"><row idx=\"x\"/></title><columns><column name=\"idx\"/></columns></root>");
   EXPECT_EQ(early.VG->Rows->GetCount(), 1);
   EXPECT_EQ(early.ValueAt(early.VG->Rows->GetFirst(), early.ColumnByName("idx")->Item), nullptr);
   (void)view;

@@ -226,9 +226,9 @@ TEST_F(QBaseTest, ParserFunctions) {
     double Result;
   };
   const Case cases[] = {
-      {"mathgroup(7;3)", 3}, {"mathgroup(6;4)", 2}, {"mathgroup(6;3)", 1}, {"mathgroup(8;5)", 4},
-      {"mathgroup(;3)", 0},  {"EV(0)", 0},          {"EV(2)", 1},          {"EV('')", 0},
-      {"EV('a')", 1},        {"2+", 0},             {"nosuch(1)", 0},
+      {"mathgroup(7;3)", 3}, {"mathgroup(6;4)", 2}, {"mathgroup(6;3)", 1}, {"mathgroup(8;5)", 4}, {"mathgroup(;3)", 0},
+      {"EV(0)", 0},          {"EV(2)", 1},          {"EV('')", 0},         {"EV('a')", 1},        {"2+", 0},
+      {"nosuch(1)", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Formula);
@@ -260,14 +260,15 @@ TEST_F(QBaseTest, ScoresComeFromTheScoreTableOfTheVariant) {
       {"2", "24", "SV('ind_talvo_2.2.10.')", 2},
       {"2", "13", "SV('ind_talvo_2.2.10.')+1", 1},
       {"", "13", "SV('ind_talvo_2.2.10.')+1", 0},  // a value without its variant fails the formula
-      {"1", "", "SV('ind_talvo_2.2.10.')", 5},    // no answer: the table of variant -1
+      {"1", "", "SV('ind_talvo_2.2.10.')", 5},     // no answer: the table of variant -1
       {"", "", "SV('ind_talvo_2.2.10.')", 5},
       {"1", "13", "SV('ind_talvo_2.2.1.')+SV('nothing')", 1},  // no table: the value itself
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Variant) + "/" + c.Task10 + " " + c.Formula);
     auto set = [&](const char* column, const char* value) {
-      Cell(view, 0, column)->AssignValue(*value ? TFormValue::Number(QString(value).toDouble()) : TFormValue::Cleared());
+      Cell(view, 0, column)
+          ->AssignValue(*value ? TFormValue::Number(QString(value).toDouble()) : TFormValue::Cleared());
     };
     set("v", c.Variant);
     set("t10", c.Task10);
@@ -360,8 +361,7 @@ TEST_F(QBaseTest, AddAndDeletePupils) {
     view->VG->FocusedRow = view->PupilRows()[c.Row];
     view->DeletePupil();
     EXPECT_EQ(Count("select count(*) as N from TB_RELATIONS where RELATION='is_student_of' and AOBJ=" +
-                    QString::number(c.Id) + " and BOBJ=" + QString::number(classA->Id) +
-                    " and ENDDATE='01.01.1900'"),
+                    QString::number(c.Id) + " and BOBJ=" + QString::number(classA->Id) + " and ENDDATE='01.01.1900'"),
               0);
     EXPECT_EQ(App().ObjsManager->FindObjectById(c.Id) != nullptr, c.ObjectKept);
   }
@@ -370,7 +370,8 @@ TEST_F(QBaseTest, AddAndDeletePupils) {
 }
 
 TEST_F(QBaseTest, ValuesQueryAndPackage) {
-  TDObject* cls = NewObject("objects.EduClass", "cls_q", {{"code", "1\"А"}, {"caption", "1 \"А\""}, {"school", "scid_0101"}});
+  TDObject* cls =
+      NewObject("objects.EduClass", "cls_q", {{"code", "1\"А"}, {"caption", "1 \"А\""}, {"school", "scid_0101"}});
   TDObject* pupil = NewObject("objects.EduStudent", "pupil_q", {{"idx", 1}, {"caption", "O'Нил & Ко"}, {"sex", 2}});
   Store->AddRelation("is_student_of", pupil, cls, Store->SchoolYearStart);
   TTALVEX_QBASE* view = NewView(ClassListDefinition, cls, "talv_01");
@@ -382,12 +383,14 @@ TEST_F(QBaseTest, ValuesQueryAndPackage) {
 
   Cell(view, 0, "m")->AssignValue(TFormValue::Number(1));
   const QString package = view->BuildDataPackage();
-  EXPECT_TRUE(package.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root pid=\"p_id1\" "
-                                 "formid=\"talv_01\" objectid=\"cls_q\" periodid=\"month_2018_4\">"));
+  EXPECT_TRUE(
+      package.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root pid=\"p_id1\" "
+                         "formid=\"talv_01\" objectid=\"cls_q\" periodid=\"month_2018_4\">"));
   EXPECT_TRUE(package.contains("<item name=\"cls_q\" class=\"objects.EduClass\">"));
   EXPECT_TRUE(package.contains("value=\"O&apos;Нил &amp; Ко\"")) << package.toStdString();
   EXPECT_TRUE(package.contains("<attribute name=\"sex\" caption=\"Пол\" type=\"code:sex\" value=\"2\""));
-  EXPECT_TRUE(package.contains("\n\t\t\t<item i=\"ind_talvo_1.6.\" o=\"pupil_q\" p=\"month_2018_4\" dk=\"1\" v=\"1\"/>"));
+  EXPECT_TRUE(
+      package.contains("\n\t\t\t<item i=\"ind_talvo_1.6.\" o=\"pupil_q\" p=\"month_2018_4\" dk=\"1\" v=\"1\"/>"));
   EXPECT_FALSE(package.contains("ind_talvo_1.7."));  // no value, no item
   EXPECT_TRUE(package.contains("<item relation=\"is_student_of\" aobject=\"pupil_q\" bobject=\"cls_q\"/>"));
   EXPECT_LT(package.indexOf("<data>"), package.indexOf("<relations>"));

@@ -6,8 +6,8 @@
 #include "FormsFixture.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uRefBookManager.h"
-#include "platform/uXml.h"
 #include "platform/uCodec.h"
+#include "platform/uXml.h"
 
 namespace {
 struct TTitleMerge {
@@ -100,7 +100,8 @@ TEST_F(ShippedFormsTest, FormsWithValuesArePainted) {
     std::vector<std::pair<const char*, std::vector<double>>> Values;  // column -> value per pupil
   };
   const Case cases[] = {
-      {"p_id1", "talv_02",
+      {"p_id1",
+       "talv_02",
        {{"ind_talvo_2.1.", {1, 2, 1, 2}},
         {"ind_talvo_2.2.1.", {1, 0, 1, 1}},
         {"ind_talvo_2.2.2.", {1, 1, 0, 1}},

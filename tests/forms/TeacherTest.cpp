@@ -120,7 +120,8 @@ TEST_F(TeacherTest, AnotherClassWithUnsavedAnswersAsksFirst) {
   Recorded.Recorder.Answers.push_back(TMsgResult::No);
   view->SetContext(NewClass("1b", 1), Period);
   ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
-  EXPECT_EQ(Recorded.Recorder.Messages[0].Text, QString("В форме имеются несохраненные данные.\nВыполнить их сохранение?"));
+  EXPECT_EQ(Recorded.Recorder.Messages[0].Text,
+            QString("В форме имеются несохраненные данные.\nВыполнить их сохранение?"));
   EXPECT_EQ(Recorded.Recorder.Messages[0].Caption, QString("Внимание"));
   // the questions stay, re-keyed to the new class
   EXPECT_EQ(view->QuestionRows.size(), 14u);

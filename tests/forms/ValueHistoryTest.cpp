@@ -7,8 +7,8 @@
 
 #include "FormDefinitions.h"
 #include "FormsFixture.h"
-#include "forms/wValueHistoryForm.h"
 #include "catalogue/uRefBookManager.h"
+#include "forms/wValueHistoryForm.h"
 #include "grid/wGridFrame.h"
 
 class ValueHistoryTest : public FormsFixture {

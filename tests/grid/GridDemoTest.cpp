@@ -83,7 +83,8 @@ struct TDemo {
         }
       }
     }
-    static_cast<TCellValue*>(store.GetValue(rows->GetItem(4), c[1]))->SetComment(QStringLiteral("note"), QStringLiteral("проверить"));
+    static_cast<TCellValue*>(store.GetValue(rows->GetItem(4), c[1]))
+        ->SetComment(QStringLiteral("note"), QStringLiteral("проверить"));
     grid.SetFixedCells(name, head2);
     // Sorted by the maths score, descending: the header shows the mark.
     grid.Rows->OnCompareEvent = [this](TVirtualGridAxis*, PVirtualAxisItem a, PVirtualAxisItem b, PVirtualAxisItem col,

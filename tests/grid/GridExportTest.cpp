@@ -8,11 +8,11 @@
 #include <QXmlStreamReader>
 #include <map>
 
+#include "TestDoubles.h"
 #include "grid/uSheetNumber.h"
 #include "grid/wGridFrame.h"
 #include "platform/uDesktop.h"
 #include "platform/uDialogs.h"
-#include "TestDoubles.h"
 
 namespace {
 
@@ -101,11 +101,18 @@ struct TWorkbook {
       if (st.name() == QStringLiteral("borders")) inBorders = true;
       if (st.name() == QStringLiteral("font")) Fonts.emplace_back();
       if (st.name() == QStringLiteral("b") && !Fonts.empty()) Fonts.back().Bold = true;
-      if (st.name() == QStringLiteral("sz") && !Fonts.empty()) Fonts.back().Size = at.value(QStringLiteral("val")).toDouble();
-      if (st.name() == QStringLiteral("name") && !Fonts.empty()) Fonts.back().Name = at.value(QStringLiteral("val")).toString();
-      if (inBorders && st.name() == QStringLiteral("left")) BorderStyles.push_back(at.value(QStringLiteral("style")).toString());
+      if (st.name() == QStringLiteral("sz") && !Fonts.empty())
+        Fonts.back().Size = at.value(QStringLiteral("val")).toDouble();
+      if (st.name() == QStringLiteral("name") && !Fonts.empty())
+        Fonts.back().Name = at.value(QStringLiteral("val")).toString();
+      if (inBorders && st.name() == QStringLiteral("left"))
+        BorderStyles.push_back(at.value(QStringLiteral("style")).toString());
       if (inXfs && st.name() == QStringLiteral("xf"))
-        Xfs.push_back(TXf{at.value(QStringLiteral("fontId")).toInt(), {}, {}, 0, false,
+        Xfs.push_back(TXf{at.value(QStringLiteral("fontId")).toInt(),
+                          {},
+                          {},
+                          0,
+                          false,
                           at.value(QStringLiteral("borderId")).toInt()});
       if (inXfs && st.name() == QStringLiteral("alignment")) {
         Xfs.back().HAlign = at.value(QStringLiteral("horizontal")).toString();
@@ -238,17 +245,34 @@ TEST(SheetNumber, ReadsOnlyWholeNumbersOfTheFixedLocale) {
     double Number;
   };
   const TCase cases[] = {
-      {"0", true, 0},          {"7", true, 7},          {"2,5", true, 2.5},
-      {"-3", true, -3},        {"-0,25", true, -0.25},  {"0,05", true, 0.05},
-      {"100,50", true, 100.5}, {"123456789012345", true, 123456789012345.0},
+      {"0", true, 0},
+      {"7", true, 7},
+      {"2,5", true, 2.5},
+      {"-3", true, -3},
+      {"-0,25", true, -0.25},
+      {"0,05", true, 0.05},
+      {"100,50", true, 100.5},
+      {"123456789012345", true, 123456789012345.0},
       {"1234567890123456", false, 0},  // more digits than a spreadsheet keeps
       {"0,000000000000001", true, 1e-15},
-      {"01А", false, 0},       {"01", false, 0},        {"007", false, 0},
-      {"2.5", false, 0},       {"1 000", false, 0},     {"1e5", false, 0},
-      {"5 кл.", false, 0},     {" 5", false, 0},        {"5 ", false, 0},
-      {"+5", false, 0},        {"-", false, 0},         {",5", false, 0},
-      {"5,", false, 0},        {"", false, 0},          {"NULL", false, 0},
-      {"1,2,3", false, 0},     {"--1", false, 0},       {"٣", false, 0},
+      {"01А", false, 0},
+      {"01", false, 0},
+      {"007", false, 0},
+      {"2.5", false, 0},
+      {"1 000", false, 0},
+      {"1e5", false, 0},
+      {"5 кл.", false, 0},
+      {" 5", false, 0},
+      {"5 ", false, 0},
+      {"+5", false, 0},
+      {"-", false, 0},
+      {",5", false, 0},
+      {"5,", false, 0},
+      {"", false, 0},
+      {"NULL", false, 0},
+      {"1,2,3", false, 0},
+      {"--1", false, 0},
+      {"٣", false, 0},
   };
   for (const TCase& c : cases) {
     const std::optional<double> n = ReadSheetNumber(QString::fromUtf8(c.Text));
@@ -269,13 +293,13 @@ TEST(SheetNumber, ShownTextDecidesStoredTextGivesTheValue) {
     double Number;
   };
   const TCase cases[] = {
-      {"2.5", "2,5", true, 2.5},     // a value cell: plain value, comma on screen
-      {"3", "3", true, 3},           // a whole number
-      {"2.75", "2,8", true, 2.75},   // a rounded display: the full value is written
-      {"1", "верно", false, 0},      // a code shown as its caption
-      {"01А", "01А", false, 0},      // a class code
-      {"", "2,5", false, 0},         // a cleared cell stays empty
-      {"abc", "4", true, 4},         // the shown number when the stored text is none
+      {"2.5", "2,5", true, 2.5},    // a value cell: plain value, comma on screen
+      {"3", "3", true, 3},          // a whole number
+      {"2.75", "2,8", true, 2.75},  // a rounded display: the full value is written
+      {"1", "верно", false, 0},     // a code shown as its caption
+      {"01А", "01А", false, 0},     // a class code
+      {"", "2,5", false, 0},        // a cleared cell stays empty
+      {"abc", "4", true, 4},        // the shown number when the stored text is none
   };
   for (const TCase& c : cases) {
     const std::optional<double> n = ExportCellNumber(QString::fromUtf8(c.Stored), QString::fromUtf8(c.Shown));
@@ -310,10 +334,8 @@ TEST(GridExport, NumbersBecomeNumberCellsAndTheRestStaysText) {
   };
   const TRow rows[] = {
       {"Ученик", "Балл", "Балл", "Код"},  // header row
-      {"Иванов", "2.5", "2,5", "01А"},
-      {"Петров", "10", "10", "01"},
-      {"Сидоров", "0.25", "0,25", "5 кл."},
-      {"Фёдоров", "", "", "-7"},  // no score yet
+      {"Иванов", "2.5", "2,5", "01А"},      {"Петров", "10", "10", "01"},
+      {"Сидоров", "0.25", "0,25", "5 кл."}, {"Фёдоров", "", "", "-7"},  // no score yet
   };
   for (const TRow& r : rows) {
     PVirtualAxisItem row = g->Rows->AddChild(g->Rows->Root);
@@ -331,9 +353,9 @@ TEST(GridExport, NumbersBecomeNumberCellsAndTheRestStaysText) {
     const char* Text;
   };
   const TExpect expected[] = {
-      {"A1", "s", "Ученик"}, {"B1", "s", "Балл"},  {"C1", "s", "Код"},   {"A2", "s", "Иванов"},
-      {"B2", "n", "2.5"},    {"C2", "s", "01А"},   {"B3", "n", "10"},    {"C3", "s", "01"},
-      {"B4", "n", "0.25"},   {"C4", "s", "5 кл."}, {"B5", "", ""},       {"C5", "n", "-7"},
+      {"A1", "s", "Ученик"}, {"B1", "s", "Балл"},  {"C1", "s", "Код"}, {"A2", "s", "Иванов"},
+      {"B2", "n", "2.5"},    {"C2", "s", "01А"},   {"B3", "n", "10"},  {"C3", "s", "01"},
+      {"B4", "n", "0.25"},   {"C4", "s", "5 кл."}, {"B5", "", ""},     {"C5", "n", "-7"},
   };
   for (const TExpect& e : expected) {
     const QString ref = QString::fromLatin1(e.Ref);

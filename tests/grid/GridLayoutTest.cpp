@@ -123,7 +123,7 @@ TEST_F(TLayoutFixture, HitCodesAtBordersAndHeaders) {
       {L - 5, T + 5, htRowHeader, r[0], grid.Cols->Root},
       {L - 5, T + 20, htRowBorder, r[0], grid.Cols->Root},
       {L - 5, T - 5, htCorner, grid.Rows->Root, grid.Cols->Root},
-      {L + 10, 2, htColToggle, grid.Rows->Root, c[0]},  // above the top header
+      {L + 10, 2, htColToggle, grid.Rows->Root, c[0]},       // above the top header
       {L + 10, T + 5 * 21 + 5, htColHeader, nullptr, c[0]},  // below the last row: counts as the column
       {L + 4 * 81 + 5, T + 5 * 21 + 5, htNone, nullptr, nullptr},
   };
@@ -330,8 +330,8 @@ TEST_F(TLayoutFixture, ClickAtDecidesWhatAPressDoes) {
        c[3], false, nullptr, true},
       {"a column border among the cells", rightEdge(c[0]), centre(r[3], c[0]).second, false, true, htColBorder,
        caSelectCells, r[3], c[0], true, nullptr, false},
-      {"a column border among the cells with Alt", rightEdge(c[0]), centre(r[3], c[0]).second, true, true,
-       htColBorder, caSizeCol, r[3], c[0], false, nullptr, false},
+      {"a column border among the cells with Alt", rightEdge(c[0]), centre(r[3], c[0]).second, true, true, htColBorder,
+       caSizeCol, r[3], c[0], false, nullptr, false},
       {"a column header", centre(r[3], c[1]).first, header, false, true, htColHeader, caSelectCols, rowsRoot, c[1],
        true, r[0], false},
       {"a row header", grid.DataLeft() - 5, centre(r[3], c[0]).second, false, true, htRowHeader, caSelectRows, r[3],

@@ -31,9 +31,7 @@ struct TSortFixture : ::testing::Test {
       rows.push_back(r);
     }
     grid.Rows->OnCompareEvent = [](TVirtualGridAxis*, PVirtualAxisItem a, PVirtualAxisItem b, PVirtualAxisItem,
-                                   int& result) {
-      result = *static_cast<int*>(a->Data) - *static_cast<int*>(b->Data);
-    };
+                                   int& result) { result = *static_cast<int*>(a->Data) - *static_cast<int*>(b->Data); };
   }
   // Original positions (0-based) of the rows in their present order.
   std::vector<int> Order() {
@@ -170,7 +168,7 @@ TEST(GridAxis, ExpandToLevel) {
 
   rows->ExpandToLevel(1);
   EXPECT_TRUE(a->Has(asExpanded));
-  EXPECT_FALSE(a1->Has(asExpanded));  // second level with children collapses
+  EXPECT_FALSE(a1->Has(asExpanded));   // second level with children collapses
   EXPECT_FALSE(a11->Has(asExpanded));  // deeper items keep their state
   EXPECT_EQ(rows->GetNextVisible(a), a1);
   EXPECT_EQ(rows->GetNextVisible(a1), b);

@@ -172,7 +172,8 @@ TEST(GridWidget, HeaderClicksSelectThenCycleTheSort) {
                                    int& res) { res = *static_cast<int*>(x->Data) - *static_cast<int*>(y->Data); };
   auto order = [&] {
     std::vector<int> out;
-    for (PVirtualAxisItem p = b.grid.Rows->GetFirst(); p; p = p->NextSibling) out.push_back(*static_cast<int*>(p->Data));
+    for (PVirtualAxisItem p = b.grid.Rows->GetFirst(); p; p = p->NextSibling)
+      out.push_back(*static_cast<int*>(p->Data));
     return out;
   };
   b.grid.EnsureLayout();
@@ -273,7 +274,9 @@ TEST(GridWidget, MergedCellPaintedOnceWithItsFirstCell) {
   TGridBench b(3, 4);
   TMergedCell* m = b.grid.MergeCells(b.c[1], b.c[3], b.r[0], b.r[0]);
   std::map<std::pair<PVirtualAxisItem, PVirtualAxisItem>, int> painted;
-  b.grid.OnCellTextPaint = [&](QPainter&, QRect&, PVirtualAxisItem row, PVirtualAxisItem col) { ++painted[{row, col}]; };
+  b.grid.OnCellTextPaint = [&](QPainter&, QRect&, PVirtualAxisItem row, PVirtualAxisItem col) {
+    ++painted[{row, col}];
+  };
   Pump(&b.grid);
   painted.clear();
   QImage image(b.grid.size(), QImage::Format_RGB32);
@@ -385,7 +388,9 @@ TEST(GridWidget, HintShowsTheCellTextOnTheHintColour) {
 TEST(GridWidget, PaintingARegionPaintsTheCellsItMeetsAndTheSamePixels) {
   TGridBench b(12, 6);
   std::set<std::pair<PVirtualAxisItem, PVirtualAxisItem>> painted;
-  b.grid.OnCellTextPaint = [&](QPainter&, QRect&, PVirtualAxisItem row, PVirtualAxisItem col) { painted.insert({row, col}); };
+  b.grid.OnCellTextPaint = [&](QPainter&, QRect&, PVirtualAxisItem row, PVirtualAxisItem col) {
+    painted.insert({row, col});
+  };
   Pump(&b.grid);
   QImage full(b.grid.size(), QImage::Format_RGB32);
   b.grid.render(&full);
@@ -437,7 +442,12 @@ TEST(GridWidget, PaintLaysOutOnlyAfterAChange) {
       {"scrolled by one row", [&] { b.grid.ScrollStep(false, ssLineForward); }, 0},
       {"a shown column resized without notice", [&] { b.c[0]->Size += 30; }, 1},
       {"a row added", [&] { b.grid.Rows->AddChild(b.grid.Rows->Root); }, 1},
-      {"an off-screen row invalidated", [&] { b.r[59]->Size = 40; b.grid.InvalidateLayout(); }, 1},
+      {"an off-screen row invalidated",
+       [&] {
+         b.r[59]->Size = 40;
+         b.grid.InvalidateLayout();
+       },
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,8 +3,8 @@
 #include <QProgressBar>
 #include <stdexcept>
 
-#include "pages/wProgressBox.h"
 #include "TestSupport.h"
+#include "pages/wProgressBox.h"
 
 TEST(ProgressBox, RunStatementsSkipsEmptyAndFailingLinesAndRepaintsEveryTen) {
   TProgressForm form;

@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include "TestSupport.h"
 #include "platform/uClock.h"
 #include "platform/uCodec.h"
 #include "platform/uDateTime.h"
@@ -13,7 +14,6 @@
 #include "platform/uResources.h"
 #include "platform/uSystem.h"
 #include "platform/uXml.h"
-#include "TestSupport.h"
 
 TEST(Resources, FoundWithoutRegardToCase) {
   EXPECT_TRUE(HasTextResource("rc_process"));
@@ -89,9 +89,8 @@ TEST(Clock, FixedClockGivesTodayAndNow) {
 TEST(System, GuidInRegistryForm) {
   const QString guid = NewGuidText();
   EXPECT_EQ(guid.size(), 38);
-  EXPECT_TRUE(QRegularExpression("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$")
-                  .match(guid)
-                  .hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$").match(guid).hasMatch())
       << guid.toStdString();
   EXPECT_NE(NewGuidText(), guid);
 }

@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include "TestSupport.h"
 #include "catalogue/uProcessManager.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uClock.h"
@@ -14,7 +15,6 @@
 #include "shell/wMainForm.h"
 #include "shell/wSelectProcessForm.h"
 #include "store/uTALVEXDB.h"
-#include "TestSupport.h"
 
 namespace {
 // Answers the process dialog as an operator would: picks a row, presses the button.
@@ -76,8 +76,7 @@ TEST_F(MainFormTest, StartupChoosesProcessAndRebuildsPeriod) {
     EXPECT_EQ(form.tabsMain->tabText(1), "Образовательные результаты");
     EXPECT_EQ(form.tabsMain->tabText(2), "Обмен данными / Выгрузка результатов");
     EXPECT_EQ(form.tabsMain->currentIndex(), 0);
-    EXPECT_EQ(form.windowTitle(),
-              TMainForm::kBaseCaption + " (версия ПО: April_2018; БД:02-OCT-2019 0:00:00.0000)");
+    EXPECT_EQ(form.windowTitle(), TMainForm::kBaseCaption + " (версия ПО: April_2018; БД:02-OCT-2019 0:00:00.0000)");
     ASSERT_NE(App().Store, nullptr);
     EXPECT_EQ(App().Store->SchoolYearStart, QDate(2017, 9, 1));
     form.resize(900, 500);

@@ -6,11 +6,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "TestSupport.h"
 #include "catalogue/uProcessManager.h"
 #include "platform/uClock.h"
 #include "platform/uResources.h"
 #include "shell/wSelectProcessForm.h"
-#include "TestSupport.h"
 
 TEST(SchoolYears, ListAndSelectionByDate) {
   const struct {

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include "store/uIBDataBase.h"
 #include "TestSupport.h"
+#include "store/uIBDataBase.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
-#include "platform/uClock.h"
-#include "store/uDefaultDataBase.h"
 #include "StoreFixture.h"
 #include "TestDoubles.h"
+#include "platform/uClock.h"
+#include "store/uDefaultDataBase.h"
 
 // Dated updates: a database is set back to an older version, given a few
 // relations, and opened again.
@@ -23,8 +23,8 @@ class DBUpdatesTest : public StoreFixture {
   QStringList Relations() {
     QStringList rows;
     Store->CloseQuery();
-    auto data = Store->GetData(QString("select STRDATE, ENDDATE from TB_RELATIONS where AOBJ=%1 order by STRDATE")
-                                   .arg(Pupil));
+    auto data =
+        Store->GetData(QString("select STRDATE, ENDDATE from TB_RELATIONS where AOBJ=%1 order by STRDATE").arg(Pupil));
     for (data->First(); !data->Eof(); data->Next())
       rows << FormatDDMMYYYY(FromDateTime(Store->FieldAsDateTime("STRDATE", data.get())).date()) + "-" +
                   FormatDDMMYYYY(FromDateTime(Store->FieldAsDateTime("ENDDATE", data.get())).date());
@@ -122,7 +122,8 @@ TEST_F(DBUpdatesTest, TwoProcessesShareObjectsAndValues) {
   EXPECT_EQ(Object("std_u")->Id, Pupil);
   EXPECT_EQ(Object("ind_t.1.")->Id, ind);
   const QString answer = Store->QueryIndicators(
-      "<root><query><indsdata><item i=\"ind_t.1.\" o=\"std_u\" p=\"month_2018_4\" dk=\"1\"/></indsdata></query></root>");
+      "<root><query><indsdata><item i=\"ind_t.1.\" o=\"std_u\" p=\"month_2018_4\" "
+      "dk=\"1\"/></indsdata></query></root>");
   EXPECT_TRUE(answer.contains("v=\"6\"")) << answer.toStdString();
 }
 

@@ -1,14 +1,14 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "StoreFixture.h"
+#include "TestDoubles.h"
 #include "catalogue/uCalcsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uRefBookManager.h"
 #include "platform/uClock.h"
 #include "platform/uDialogs.h"
 #include "platform/uXml.h"
-#include "StoreFixture.h"
-#include "TestDoubles.h"
 
 TEST(StoreTexts, NumberAndDateForms) {
   const QLocale saved;
@@ -202,12 +202,14 @@ TEST_F(DomainStoreTest, RelationsByDate) {
 TEST_F(DomainStoreTest, RelationsXmlBreaksAndEmptyList) {
   Open();
   TDObject* classB = Class("objects.EduClass")->NewObject("cls_empty");
-  EXPECT_EQ(Store->RelationsXml("is_student_of", classB),
-            "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n\r<root>\n\r\t<relations>\n\r\t</relations>\n\r</root>");
+  EXPECT_EQ(
+      Store->RelationsXml("is_student_of", classB),
+      "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n\r<root>\n\r\t<relations>\n\r\t</relations>\n\r</root>");
   TDObject* pupil = Class("objects.EduStudent")->NewObject("std_x");
   Store->AddRelation("is_student_of", pupil, classB, QDate(2017, 9, 1));
-  EXPECT_TRUE(Store->RelationsXml("is_student_of", classB)
-                  .contains(QString("\n\r\t\t<i r=\"is_student_of\" a=\"%1\" b=\"%2\"/>").arg(pupil->Id).arg(classB->Id)));
+  EXPECT_TRUE(
+      Store->RelationsXml("is_student_of", classB)
+          .contains(QString("\n\r\t\t<i r=\"is_student_of\" a=\"%1\" b=\"%2\"/>").arg(pupil->Id).arg(classB->Id)));
   EXPECT_TRUE(Store->RelationsXml("is_student_of", classB, QDate(), true).contains("a=\"std_x\" b=\"cls_empty\""));
 }
 

@@ -1,8 +1,8 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "catalogue/uPeriodsManager.h"
 #include "StoreFixture.h"
+#include "catalogue/uPeriodsManager.h"
 
 namespace {
 struct TRow {
@@ -124,7 +124,7 @@ TEST_F(IndicatorValuesTest, QueryAnswersTheCrossProductWithoutNulls) {
   EXPECT_TRUE(answer.contains(
       "\n\t<item i=\"ind_t.1.\" o=\"std_v\" p=\"month_2018_4\" dk=\"1\" v=\"2,5\" vd=\"10.04.2018\"/>"));
   EXPECT_TRUE(answer.contains("i=\"ind_t.2.\" o=\"std_w\" p=\"month_2018_4\" dk=\"1\" v=\"1\""));
-  EXPECT_TRUE(answer.contains("i=\"ind_t.2.\" o=\"std_v\""));  // not asked for, but in the cross product
+  EXPECT_TRUE(answer.contains("i=\"ind_t.2.\" o=\"std_v\""));   // not asked for, but in the cross product
   EXPECT_FALSE(answer.contains("i=\"ind_t.1.\" o=\"std_w\""));  // NULL left out
   EXPECT_EQ(answer.count("<item"), 3);
 
@@ -132,8 +132,10 @@ TEST_F(IndicatorValuesTest, QueryAnswersTheCrossProductWithoutNulls) {
     const char* query;
   } empty[] = {
       {"<root><query><indsdata><item i=\"x\" o=\"y\" p=\"month_2018_4\" dk=\"1\"/></indsdata></query></root>"},
-      {"<root><query><indsdata><item i=\"ind_t.1.\" o=\"std_v\" p=\"month_2031_4\" dk=\"1\"/></indsdata></query></root>"},
-      {"<root><query><indsdata><item i=\"ind_t.1.\" o=\"std_v\" p=\"month_2018_4\" dk=\"9\"/></indsdata></query></root>"},
+      {"<root><query><indsdata><item i=\"ind_t.1.\" o=\"std_v\" p=\"month_2031_4\" "
+       "dk=\"1\"/></indsdata></query></root>"},
+      {"<root><query><indsdata><item i=\"ind_t.1.\" o=\"std_v\" p=\"month_2018_4\" "
+       "dk=\"9\"/></indsdata></query></root>"},
       {"<root><query/></root>"},
       {"<root/>"},
   };

@@ -45,8 +45,8 @@ TEST(NewDataBase, CreatedWithTheSchemaWhenMissing) {
   QStringList procedures;
   db->DoQuery("SELECT RDB$PROCEDURE_NAME AS NAME FROM RDB$PROCEDURES ORDER BY 1");
   for (; !db->Eof(); db->Next()) procedures << db->FieldAsString("NAME");
-  EXPECT_EQ(procedures, QStringList({"NEW_OBJECT", "SET_ATTR_BLOB", "SET_ATTR_DATE", "SET_ATTR_FLOAT",
-                                     "SET_ATTR_INT", "SET_ATTR_STR"}));
+  EXPECT_EQ(procedures, QStringList({"NEW_OBJECT", "SET_ATTR_BLOB", "SET_ATTR_DATE", "SET_ATTR_FLOAT", "SET_ATTR_INT",
+                                     "SET_ATTR_STR"}));
   db->DoQuery("SELECT MON$FORCED_WRITES AS N FROM MON$DATABASE");
   EXPECT_EQ(db->FieldAsInteger("N"), 1);
   EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList({"TALVEXDB.FDB"}));
@@ -175,12 +175,9 @@ TEST(NewDataBase, FileThatIsNotADatabaseIsLeftAlone) {
     const char* name;
     QByteArray bytes;
   } cases[] = {
-      {"short text", "this is not a database\n"},
-      {"empty file", QByteArray()},
-      {"64 KB of text", QByteArray(65536, 'x')},
-      {"header page only", database.left(8192)},
-      {"cut short", database.left(database.size() / 3)},
-      {"pages zeroed", zeroed},
+      {"short text", "this is not a database\n"},        {"empty file", QByteArray()},
+      {"64 KB of text", QByteArray(65536, 'x')},         {"header page only", database.left(8192)},
+      {"cut short", database.left(database.size() / 3)}, {"pages zeroed", zeroed},
   };
   for (const auto& c : cases) {
     TTempFolder folder;
@@ -216,8 +213,7 @@ TEST(NewDataBase, FileHeldByAnotherProcess) {
     db->ConnectOrCreate(true);
     ADD_FAILURE() << "no error";
   } catch (const EDBError& e) {
-    EXPECT_TRUE(e.Text.startsWith("Файл базы данных \"" + file + "\" занят другой программой"))
-        << e.Text.toStdString();
+    EXPECT_TRUE(e.Text.startsWith("Файл базы данных \"" + file + "\" занят другой программой")) << e.Text.toStdString();
   }
   EXPECT_FALSE(db->Connected());
 

@@ -62,7 +62,8 @@ TEST_F(ServerTest, ServerGoneMidSessionLosesNothingHalfWay) {
     Store->SetIndicatorValues({{ind, pupil, 18204, 1, 4, false}, {ind, pupil, 18204, 2, 5, false}}, moment.addDays(1));
     ADD_FAILURE() << "saved with the server down";
   } catch (const EDBError& e) {
-    EXPECT_TRUE(e.Text.startsWith("Связь с сервером баз данных \"" + server.Host() + "\" потеряна")) << e.Text.toStdString();
+    EXPECT_TRUE(e.Text.startsWith("Связь с сервером баз данных \"" + server.Host() + "\" потеряна"))
+        << e.Text.toStdString();
   }
   EXPECT_LT(timer.elapsed(), 15000);
   const TFirebirdTestServer again = RestartTestServer(server);

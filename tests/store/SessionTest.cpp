@@ -97,8 +97,7 @@ TEST_F(Session, EmptyResultReadsAsNullValues) {
 }
 
 TEST_F(Session, NullAndTypedValues) {
-  Db->UpdateSQL(
-      "INSERT INTO T_ROWS (ID, V, N, F, D) VALUES (1, '42', 2.5, 0.125, '24.09.2015 10:05:00')");
+  Db->UpdateSQL("INSERT INTO T_ROWS (ID, V, N, F, D) VALUES (1, '42', 2.5, 0.125, '24.09.2015 10:05:00')");
   Db->UpdateSQL("INSERT INTO T_ROWS (ID) VALUES (2)");
   Db->DoQuery("SELECT ID, V, N, F, D FROM T_ROWS ORDER BY ID");
   EXPECT_EQ(Db->FieldAsInteger("v"), 42);  // column names match in any letter case
@@ -215,8 +214,7 @@ TEST_F(Session, GetDataReadsBesideTheSharedQuery) {
 
 TEST_F(Session, ExecDirectTakesAColonAsText) {
   Db->ExecDirect("INSERT INTO T_ROWS (ID, V) VALUES (7, 'time 10:05 :param1')");
-  Db->ExecDirect(
-      "CREATE OR ALTER PROCEDURE P_NEXT (A INTEGER) RETURNS (B INTEGER) AS BEGIN B = :A + 1; SUSPEND; END");
+  Db->ExecDirect("CREATE OR ALTER PROCEDURE P_NEXT (A INTEGER) RETURNS (B INTEGER) AS BEGIN B = :A + 1; SUSPEND; END");
   Db->DoQuery("SELECT V FROM T_ROWS WHERE ID=7");
   EXPECT_EQ(Db->FieldAsString("V"), "time 10:05 :param1");
   Db->DoQuery("SELECT B FROM P_NEXT(41)");

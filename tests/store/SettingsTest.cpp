@@ -34,14 +34,20 @@ TEST(DBParams, ConnectionForEachCase) {
        "[DefaultDataBase]\nUseLocal=0\nDBServer=\nDBName=/data/school.fdb\nLogin=OPER\nPassword=secret\n",
        "/data/school.fdb",
        {"USER_NAME=OPER", "PASSWORD=secret", "lc_ctype=WIN1251"}},
-      {"remote, no name or server", "[DefaultDataBase]\nUseLocal=0\n", "localhost:MIRVOL.gdb",
+      {"remote, no name or server",
+       "[DefaultDataBase]\nUseLocal=0\n",
+       "localhost:MIRVOL.gdb",
        {"USER_NAME=SYSDBA", "PASSWORD=pinewoods", "lc_ctype=WIN1251"}},
-      {"remote, host and path", "[DefaultDataBase]\nUseLocal=0\nDBServer=srv\nDBName=/db/t.fdb\n", "srv:/db/t.fdb",
+      {"remote, host and path",
+       "[DefaultDataBase]\nUseLocal=0\nDBServer=srv\nDBName=/db/t.fdb\n",
+       "srv:/db/t.fdb",
        {"USER_NAME=SYSDBA", "PASSWORD=pinewoods", "lc_ctype=WIN1251"}},
       {"local with another account",
        "[DefaultDataBase]\nUseLocal=1\nLogin=OPER\nPassword=secret\nDBName=x.fdb\nDBServer=srv\n",
        "/opt/talvex/TALVEXDB.FDB", kLocalParams},
-      {"keys in another letter case", "[defaultdatabase]\nuselocal=0\ndbserver=h\ndbname=p\n", "h:p",
+      {"keys in another letter case",
+       "[defaultdatabase]\nuselocal=0\ndbserver=h\ndbname=p\n",
+       "h:p",
        {"USER_NAME=SYSDBA", "PASSWORD=pinewoods", "lc_ctype=WIN1251"}},
       {"keys in another section only", "[Other]\nUseLocal=0\n", "/opt/talvex/TALVEXDB.FDB", kLocalParams},
   };
@@ -78,9 +84,9 @@ TEST(DBParams, BooleanTexts) {
   const struct {
     const char* text;
     bool expected;
-  } cases[] = {{"1", true},  {"0", false},   {"2", true},    {"-1", true},       {" 0 ", false},
-               {"00", false}, {"$0", false}, {"0x10", true}, {"yes", true},      {"no", true},
-               {"", true},   {"true", true}, {"false", true}, {"99999999999", true}, {"\"0\"", false}};
+  } cases[] = {{"1", true},   {"0", false},   {"2", true},     {"-1", true},          {" 0 ", false},
+               {"00", false}, {"$0", false},  {"0x10", true},  {"yes", true},         {"no", true},
+               {"", true},    {"true", true}, {"false", true}, {"99999999999", true}, {"\"0\"", false}};
   for (const auto& c : cases) {
     TTempFolder folder;
     const QString path = folder.File("DBSettings.ini");

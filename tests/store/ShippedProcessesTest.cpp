@@ -1,7 +1,7 @@
+#include "StoreFixture.h"
 #include "catalogue/uRefBookManager.h"
 #include "platform/uResources.h"
 #include "platform/uXml.h"
-#include "StoreFixture.h"
 
 // The four shipped processes on one database file, one after the other.
 class ShippedProcessesTest : public StoreFixture {

@@ -2,9 +2,9 @@
 
 #include <QRegularExpression>
 
+#include "platform/uResources.h"
 #include "store/uIBSQL.h"
 #include "store/uNewDataBase.h"
-#include "platform/uResources.h"
 
 TEST(SqlScript, SplitLikeIsql) {
   const struct {
@@ -12,9 +12,11 @@ TEST(SqlScript, SplitLikeIsql) {
     const char* script;
     QStringList statements;
   } cases[] = {
-      {"plain", "CREATE TABLE A (X INTEGER);\nCREATE TABLE B (Y INTEGER);", {"CREATE TABLE A (X INTEGER)",
-                                                                            "CREATE TABLE B (Y INTEGER)"}},
-      {"last without terminator", "SELECT 1 FROM RDB$DATABASE;\n  SELECT 2 FROM RDB$DATABASE  \n",
+      {"plain",
+       "CREATE TABLE A (X INTEGER);\nCREATE TABLE B (Y INTEGER);",
+       {"CREATE TABLE A (X INTEGER)", "CREATE TABLE B (Y INTEGER)"}},
+      {"last without terminator",
+       "SELECT 1 FROM RDB$DATABASE;\n  SELECT 2 FROM RDB$DATABASE  \n",
        {"SELECT 1 FROM RDB$DATABASE", "SELECT 2 FROM RDB$DATABASE"}},
       {"terminators in literals and comments",
        "/* a; b */ INSERT INTO A VALUES ('x;y', \"p;q\"); -- c;d\nINSERT INTO A VALUES (2);",
@@ -25,8 +27,9 @@ TEST(SqlScript, SplitLikeIsql) {
        "CREATE TABLE C (Z INTEGER);",
        {"CREATE PROCEDURE P AS BEGIN EXIT; END", "CREATE PROCEDURE Q AS BEGIN EXIT; END",
         "CREATE TABLE C (Z INTEGER)"}},
-      {"isql commands left out", "SET SQL DIALECT 1;\nset names WIN1251;\nCREATE TABLE D (I INTEGER);\nCOMMIT;\n"
-                                 "commit work;",
+      {"isql commands left out",
+       "SET SQL DIALECT 1;\nset names WIN1251;\nCREATE TABLE D (I INTEGER);\nCOMMIT;\n"
+       "commit work;",
        {"CREATE TABLE D (I INTEGER)"}},
       {"comments only", "/* nothing */\n-- at all\n;", {}},
   };
@@ -63,10 +66,14 @@ TEST(ParamMarkers, OutsideLiteralsAndComments) {
     QStringList names;
     std::vector<int> markers;
   } cases[] = {
-      {"execute procedure SET_ATTR_BLOB(5,'doc',:param1);", "execute procedure SET_ATTR_BLOB(5,'doc',?);",
-       {"PARAM1"}, {0}},
-      {"INSERT INTO T VALUES ('10:05', \"a:b\", :x, :y, :X)", "INSERT INTO T VALUES ('10:05', \"a:b\", ?, ?, ?)",
-       {"X", "Y"}, {0, 1, 0}},
+      {"execute procedure SET_ATTR_BLOB(5,'doc',:param1);",
+       "execute procedure SET_ATTR_BLOB(5,'doc',?);",
+       {"PARAM1"},
+       {0}},
+      {"INSERT INTO T VALUES ('10:05', \"a:b\", :x, :y, :X)",
+       "INSERT INTO T VALUES ('10:05', \"a:b\", ?, ?, ?)",
+       {"X", "Y"},
+       {0, 1, 0}},
       {"SELECT 1 /* :c */ FROM R -- :d\nWHERE A = :e", "SELECT 1 /* :c */ FROM R -- :d\nWHERE A = ?", {"E"}, {0}},
       {"SELECT 'it''s :no' FROM R WHERE X=: Y", "SELECT 'it''s :no' FROM R WHERE X=: Y", {}, {}},
   };

@@ -3,11 +3,11 @@
 
 #include <memory>
 
+#include <QFile>
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "platform/uAppGlobals.h"
 #include "store/uTALVEXDB.h"
-#include <QFile>
 
 #include "TestServer.h"
 #include "TestSupport.h"

@@ -1,18 +1,18 @@
 #include "TestServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -98,6 +98,8 @@ TFirebirdTestServer StartTestServer(const QString& dir) {
   if (!QFile::exists(kServerBinary)) Fail(kServerBinary + " is missing: install firebird3.0-server");
   TFirebirdTestServer server;
   server.Dir = QDir(dir).absolutePath();
+  // A folder left by an earlier run (its server is stopped or gone) starts afresh.
+  QDir(server.Dir).removeRecursively();
   QDir().mkpath(server.Dir + QStringLiteral("/lock"));
   for (const QString& entry : QDir(kEngineRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
     if (entry == QLatin1String("firebird.conf") || entry == QLatin1String("databases.conf")) continue;

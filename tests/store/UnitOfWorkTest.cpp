@@ -2,8 +2,8 @@
 #include <QDateTime>
 #include <QProcess>
 #include <QThread>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -151,10 +151,10 @@ TEST_F(UnitOfWorkTest, TwoSeatsSavingTheSameKeysLoseNothing) {
     const QString key = QString("DATAKIND=%1").arg(100 + k);
     EXPECT_EQ(Rows(key + " and UPDATED='01.01.1900'"), 1) << k;
     EXPECT_EQ(Rows(key), 2 * kRounds) << k;  // every value: the current one and the replaced ones
-    EXPECT_EQ(Count(QString("select count(distinct INDVALUE) as N from TB_INDICATORS where OBJ=%1 and %2")
-                        .arg(Pupil)
-                        .arg(key)),
-              2 * kRounds)
+    EXPECT_EQ(
+        Count(
+            QString("select count(distinct INDVALUE) as N from TB_INDICATORS where OBJ=%1 and %2").arg(Pupil).arg(key)),
+        2 * kRounds)
         << k;
   }
 }
@@ -181,8 +181,9 @@ TEST_F(UnitOfWorkTest, KilledSaveLeavesEachBatchWholeOrAbsent) {
   EXPECT_GT(saved, 0);
   Open();
   Store->CloseQuery();
-  auto data = Store->GetData(QStringLiteral("select INDVALUE, count(*) as N from TB_INDICATORS where DATAKIND>=100 "
-                                            "group by INDVALUE"));
+  auto data =
+      Store->GetData(QStringLiteral("select INDVALUE, count(*) as N from TB_INDICATORS where DATAKIND>=100 "
+                                    "group by INDVALUE"));
   ASSERT_NE(data, nullptr);
   int batches = 0;
   for (data->First(); !data->Eof(); data->Next()) {

@@ -2,10 +2,10 @@
 // the workstation without the real one.
 //
 //   talvex_demo_service --port 8091 --fixtures tools/demo_service/fixtures --data run/service_data
+#include <pthread.h>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <pthread.h>
 #include <string>
 #include <thread>
 

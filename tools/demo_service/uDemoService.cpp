@@ -7,9 +7,9 @@
 
 #include "catalogue/uStringRoutines.h"
 #include "exchange/uExchangeArchive.h"
-#include "store/uExchangePackages.h"
 #include "platform/uCodec.h"
 #include "platform/uErrors.h"
+#include "store/uExchangePackages.h"
 
 namespace {
 const char* const kXmlType = "text/xml; charset=windows-1251";
@@ -45,8 +45,7 @@ QDateTime UploadTime(const QFileInfo& file) {
   const QString name = file.completeBaseName();
   const QString prefix = QStringLiteral("upload_");
   if (name.startsWith(prefix)) {
-    const QDateTime when =
-        QDateTime::fromString(name.mid(prefix.size(), kUploadTimeFormat.size()), kUploadTimeFormat);
+    const QDateTime when = QDateTime::fromString(name.mid(prefix.size(), kUploadTimeFormat.size()), kUploadTimeFormat);
     if (when.isValid()) return when;
   }
   return file.lastModified();
@@ -81,9 +80,8 @@ void TDemoService::Route() {
     res.status = 500;
     res.set_content("internal error", "text/plain");
   });
-  Server.Get("/checkservice", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(RootText("OK"), kXmlType);
-  });
+  Server.Get("/checkservice",
+             [](const httplib::Request&, httplib::Response& res) { res.set_content(RootText("OK"), kXmlType); });
   Server.Get("/checkversion", [this](const httplib::Request& req, httplib::Response& res) {
     const bool current = Fixtures.AcceptedVersions.contains(Param(req, "version"));
     res.set_content(RootText(current ? "OK" : "OUTDATED"), kXmlType);
@@ -229,7 +227,8 @@ QString TDemoService::Upload(const QByteArray& archive) {
   if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.commit())
     std::fprintf(stderr, "cannot keep %s\n", qPrintable(name));
   else if (Verbose)
-    std::printf("kept %s (%lld bytes)\n", qPrintable(name), static_cast<long long>(archive.size())), std::fflush(stdout);
+    std::printf("kept %s (%lld bytes)\n", qPrintable(name), static_cast<long long>(archive.size())),
+        std::fflush(stdout);
   return QString();
 }
 

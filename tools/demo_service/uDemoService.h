@@ -24,7 +24,7 @@ class TDemoService {
   void Stop() { Server.stop(); }
   bool IsRunning() const { return Server.is_running(); }
 
-  bool Verbose = false;  // one line per request on standard output
+  bool Verbose = false;                                   // one line per request on standard output
   static constexpr size_t kMaxUpload = 32 * 1024 * 1024;  // larger uploads, sized or chunked, get 413
   // Many clients at once, and none holds a worker long: a client that sends
   // nothing for kClientTimeOutSeconds is dropped, so half-sent requests

@@ -27,11 +27,11 @@ TMaker Make() {
 
 const std::vector<std::pair<QString, TMaker>>& Dispatch() {
   static const std::vector<std::pair<QString, TMaker>> table{
-      {"id1_1st", Make<TStudent1CardForm>()},       {"id2_2st", Make<TStudent2CardForm>()},
-      {"id3_3st", Make<TStudent3CardForm>()},       {"sd_1st", Make<TStudent1SDCardForm>()},
-      {"id1_parents", Make<TParentAnketForm>()},    {"id2_parents", Make<TParent2AnketForm>()},
-      {"id3_parents", Make<TParent3AnketForm>()},   {"sd_parents", Make<TParentAnketSDForm>()},
-      {"id2_2st_a", Make<TAnkStudent2Form>()},      {"id3_3st_a", Make<TAnkStudent3Form>()},
+      {"id1_1st", Make<TStudent1CardForm>()},     {"id2_2st", Make<TStudent2CardForm>()},
+      {"id3_3st", Make<TStudent3CardForm>()},     {"sd_1st", Make<TStudent1SDCardForm>()},
+      {"id1_parents", Make<TParentAnketForm>()},  {"id2_parents", Make<TParent2AnketForm>()},
+      {"id3_parents", Make<TParent3AnketForm>()}, {"sd_parents", Make<TParentAnketSDForm>()},
+      {"id2_2st_a", Make<TAnkStudent2Form>()},    {"id3_3st_a", Make<TAnkStudent3Form>()},
       {"id1_selfy", Make<TSelfyStudentForm>()},
   };
   return table;

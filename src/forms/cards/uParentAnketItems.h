@@ -7,9 +7,9 @@
 // share: their item lists and the rows that look alike on every card.
 namespace parents {
 
-QStringList Education();   // codes 0..3
-QStringList Children();    // codes 0..2
-QStringList Family();      // who lives with the child, ticked or not
+QStringList Education();  // codes 0..3
+QStringList Children();   // codes 0..2
+QStringList Family();     // who lives with the child, ticked or not
 QStringList TimeHomework();
 QStringList MoodReversed();    // "С удовольствием" first: the codes run backwards
 QStringList CopingReversed();  // "Легко" first
@@ -17,11 +17,11 @@ QStringList Frequency();
 QStringList Likes();
 QStringList Dislikes();
 QStringList YesNoHard();
-QStringList Reasons();      // ten reasons for difficulties, the last "Другое"
-QStringList Activities();   // seventeen activities out of school
-QStringList Satisfaction(); // the scale: codes 0..3
+QStringList Reasons();       // ten reasons for difficulties, the last "Другое"
+QStringList Activities();    // seventeen activities out of school
+QStringList Satisfaction();  // the scale: codes 0..3
 QStringList SatisfiedWith();
-QStringList Helpers();      // who helps with homework, seven
+QStringList Helpers();  // who helps with homework, seven
 QStringList Relation();
 QStringList RelationReversed();  // "Хорошие" first
 QStringList Respondent();

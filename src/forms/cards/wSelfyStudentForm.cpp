@@ -36,8 +36,7 @@ void TSelfyStudentForm::Initialize() {
   if (Frames().empty()) return;
   int width = 12 * Frames().front()->width() + 10;
   // on a screen narrower than the twelve scales the main area scrolls sideways
-  if (const QScreen* screen = QApplication::primaryScreen())
-    width = qMin(width, screen->availableGeometry().width());
+  if (const QScreen* screen = QApplication::primaryScreen()) width = qMin(width, screen->availableGeometry().width());
   setMinimumWidth(width);
   setMaximumWidth(width);
   // tall enough for the scales and a sideways scroll bar under them

@@ -68,8 +68,8 @@ void AppendCardStatements(TCardTable& table, const QStringList& statements) {
   table.push_back(card::Heading("Отметьте утверждения, которые относятся к ребенку:"));
   for (int i = 0; i < statements.size(); ++i) {
     const QString number = QString::number(13 + i);
-    table.push_back(card::Check("ind_talvo_7.18." + QString::number(i + 1) + '.', "chkQ" + number,
-                                number + ") " + statements[i]));
+    table.push_back(
+        card::Check("ind_talvo_7.18." + QString::number(i + 1) + '.', "chkQ" + number, number + ") " + statements[i]));
   }
 }
 

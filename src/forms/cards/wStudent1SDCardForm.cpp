@@ -48,9 +48,8 @@ TCardTable TStudent1SDCardForm::Table() {
     t.push_back(MatrixRow("ind_talvo_7.18." + QString::number(n) + '.', "rgS" + QString::number(n),
                           "6." + QString::number(n) + ") " + text, answers));
   const std::vector<std::pair<int, QString>> beforeSchool{
-      {1, "посещал детский сад"},          {2, "занимался в группе подготовки к школе"},
-      {3, "занимался с логопедом"},        {5, "занимался с психологом"},
-      {6, "занимался в кружках, секциях"}, {31, "готовился к школе дома"},
+      {1, "посещал детский сад"},    {2, "занимался в группе подготовки к школе"}, {3, "занимался с логопедом"},
+      {5, "занимался с психологом"}, {6, "занимался в кружках, секциях"},          {31, "готовился к школе дома"},
   };
   t.push_back(MatrixHeading("7) До школы ребенок", headings));
   for (const auto& [n, text] : beforeSchool)

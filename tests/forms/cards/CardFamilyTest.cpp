@@ -37,7 +37,9 @@ const TCardCase kCards[] = {
     {"id1_parents", "Форма \"Анкета родителей\"", 84, {"ind_talvo_8.6.", "ind_talvo_8.7.", "ind_talvo_8.19."}},
     {"id2_parents", "Форма \"Анкета родителей\"", 89, {"ind_talvo_8.6.", "ind_talvo_8.7.", "ind_talvo_8.21.1."}},
     {"id3_parents", "Форма \"Анкета родителей\"", 95, {"ind_talvo_8.6.", "ind_talvo_8.7."}},
-    {"sd_parents", "Форма \"Анкета родителей\"", 111,
+    {"sd_parents",
+     "Форма \"Анкета родителей\"",
+     111,
      {"ind_sd_talvo_8.7.", "ind_sd_talvo_8.20.", "ind_sd_talvo_8.22."}},
     {"id2_2st_a", "Анкета учащегося 2-го класса", 21, {}},
     {"id3_3st_a", "Анкета учащегося 3-го класса", 21, {}},
@@ -54,9 +56,7 @@ QList<TFormValue> ValidValues(TSetParamsForm& card, const TCardIndicators& doc, 
     case TControlKind::Scale:
       for (int code : doc.BookCodes.at(BookOf(doc.ByName.at(indicator).Type))) values << TFormValue::Number(code);
       break;
-    case TControlKind::Check:
-      values << TFormValue::Number(0) << TFormValue::Number(1);
-      break;
+    case TControlKind::Check: values << TFormValue::Number(0) << TFormValue::Number(1); break;
     case TControlKind::Number: {
       const auto& range = doc.ByName.at(indicator);
       // 0 reads as no answer, so a range from 0 starts at 1
@@ -64,8 +64,7 @@ QList<TFormValue> ValidValues(TSetParamsForm& card, const TCardIndicators& doc, 
              << TFormValue::Number(range.Max);
       break;
     }
-    case TControlKind::None:
-      break;
+    case TControlKind::None: break;
   }
   return values;
 }
@@ -104,7 +103,7 @@ TEST_P(CardFamilyTest, ControlsAgreeWithTheIndicatorTypes) {
         auto* group = dynamic_cast<TRadioGroup*>(card->Control(name));
         EXPECT_EQ(group->Count(), doc.Books.at(book).size());
         const QList<int> codes = doc.BookCodes.at(book);
-        const TCoding expected = c.Reversed.contains(name)  ? TCoding::Reversed
+        const TCoding expected = c.Reversed.contains(name)       ? TCoding::Reversed
                                  : IsShiftedType(indicator.Type) ? TCoding::Shifted
                                                                  : TCoding::Plain;
         EXPECT_EQ(card->Coding(name), expected);
@@ -113,9 +112,7 @@ TEST_P(CardFamilyTest, ControlsAgreeWithTheIndicatorTypes) {
         EXPECT_EQ(codes.back() - codes.front() + 1, codes.size());
         break;
       }
-      case TControlKind::Check:
-        EXPECT_EQ(indicator.Type, QString("code:bool"));
-        break;
+      case TControlKind::Check: EXPECT_EQ(indicator.Type, QString("code:bool")); break;
       case TControlKind::Number: {
         auto* field = dynamic_cast<TNumberField*>(card->Control(name));
         EXPECT_EQ(indicator.Type, QString("integer"));
@@ -128,8 +125,7 @@ TEST_P(CardFamilyTest, ControlsAgreeWithTheIndicatorTypes) {
         EXPECT_TRUE(indicator.Type == "code:selfy_scale" || indicator.Type == "code:choice_12")
             << indicator.Type.toStdString();
         break;
-      case TControlKind::None:
-        ADD_FAILURE() << "no control";
+      case TControlKind::None: ADD_FAILURE() << "no control";
     }
   }
 }
@@ -212,8 +208,7 @@ TEST_P(CardFamilyTest, ControlsSetByHandGiveTheCodes) {
         EXPECT_TRUE(card->GetValue(name).IsAbsent());
         break;
       }
-      case TControlKind::None:
-        ADD_FAILURE() << "no control";
+      case TControlKind::None: ADD_FAILURE() << "no control";
     }
   }
   // a used card starts over for the next pupil: every question unanswered

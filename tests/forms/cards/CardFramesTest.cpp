@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include "CardTestSupport.h"
@@ -27,8 +27,8 @@ TEST(RadioSelectorFrame, VerticalScaleItemsAndValues) {
     int Item;
     TFormValue Value;
   };
-  for (const TCase& c : {TCase{0, TFormValue::Number(1)}, TCase{10, TFormValue::Number(11)},
-                         TCase{11, TFormValue::Absent()}}) {
+  for (const TCase& c :
+       {TCase{0, TFormValue::Number(1)}, TCase{10, TFormValue::Number(11)}, TCase{11, TFormValue::Absent()}}) {
     frame.radio->Button(c.Item)->click();
     EXPECT_EQ(frame.GetValue(), c.Value) << c.Item;
   }
@@ -50,8 +50,8 @@ TEST(RadioSelectorFrame, HorizontalScaleItemsAndValues) {
     int Item;
     TFormValue Value;
   };
-  for (const TCase& c : {TCase{0, TFormValue::Number(0)}, TCase{1, TFormValue::Number(1)},
-                         TCase{2, TFormValue::Absent()}}) {
+  for (const TCase& c :
+       {TCase{0, TFormValue::Number(0)}, TCase{1, TFormValue::Number(1)}, TCase{2, TFormValue::Absent()}}) {
     frame.radio->Button(c.Item)->click();
     EXPECT_EQ(frame.GetValue(), c.Value) << c.Item;
   }

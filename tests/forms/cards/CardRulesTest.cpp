@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 #include "CardTestSupport.h"
@@ -65,7 +65,8 @@ TEST(GroupLimits, TheNextPupilStartsWithEveryBoxEnabled) {
   EXPECT_EQ(Enabled(*card, "chkQ13", 10), Repeat(true, 10));
   // a pupil whose stored answers fill the group opens with the others disabled
   for (int i = 5; i <= 7; ++i) card->SetValue("ind_talvo_8.13." + QString::number(i) + '.', TFormValue::Number(1));
-  EXPECT_EQ(Enabled(*card, "chkQ13", 10), QList<bool>({false, false, false, false, true, true, true, false, false, false}));
+  EXPECT_EQ(Enabled(*card, "chkQ13", 10),
+            QList<bool>({false, false, false, false, true, true, true, false, false, false}));
 }
 
 TEST(AnswerLimits, ABoxBeyondTheLimitIsRefusedWithItsMessage) {

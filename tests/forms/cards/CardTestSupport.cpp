@@ -61,7 +61,8 @@ TCardIndicators ShippedIndicatorsOf(const QString& cardKey) {
     for (const TXmlElement& book : section.Children("code")) {
       // items in code order
       std::map<int, QString> items;
-      for (const TXmlElement& item : book.Children("item")) items[item.Attribute("code").toInt()] = item.Attribute("caption");
+      for (const TXmlElement& item : book.Children("item"))
+        items[item.Attribute("code").toInt()] = item.Attribute("caption");
       QStringList captions;
       QList<int> codes;
       for (const auto& [code, caption] : items) {
