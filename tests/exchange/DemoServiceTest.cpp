@@ -83,7 +83,7 @@ TEST_F(DemoService, ClassesAndPupils) {
     EXPECT_EQ(c.School, "scid_5081");
     EXPECT_FALSE(c.TeacherCode.isEmpty());
   }
-  EXPECT_EQ(codes, QStringList({"1А", "1Б", "2А", "3А"}));
+  EXPECT_EQ(codes, QStringList({"01А", "01Б", "02А", "03А"}));
 
   const TServiceList<TTSDItem> pupils = ReadPupilsList(*Manager.GetPupilsList("month_2018_4", classes.Items[0].Name));
   ASSERT_EQ(pupils.Items.size(), 5u);

@@ -68,10 +68,8 @@ class ExchangeJobTest : public ::testing::Test {
     QApplication::processEvents();
     return form;
   }
-  // Class 1А of the demo school, chosen on the results page.  The demo
-  // service's class codes ("1А") lack the grade prefix ("01") by which the
-  // class tree lists a process's classes, so the choice is handed to the
-  // page as the tree would hand it.
+  // Class 01А of the demo school, chosen on the results page: the choice is
+  // handed to the page as the class tree hands it.
   static void ChooseFirstClass(TResultsPageFrame* page) {
     page->ClassTree->Selected = App().ObjsManager->FindObjectByName("cls_5081_1a");
     page->OnClassSelected(page->ClassTree);
