@@ -114,4 +114,12 @@ void AppendMiddle(TCardTable& t, const QStringList& visits) {
   AppendChecks(t, "18) Кто помогает ребенку готовить уроки (не более двух)", p + "18.", "chkQ18", Helpers());
 }
 
+void AppendClosing(TCardTable& t) {
+  using namespace card;
+  const QString p = "ind_talvo_8.";
+  t.push_back(Radio(p + "22.", "rgQ22", "22) Пользуетесь ли Вы электронным дневником", Frequency()));
+  t.push_back(Radio(p + "23.", "rgQ23", "23) Посещает ли ребенок группу продленного дня", {"Нет", "Да"}));
+  t.push_back(Radio(p + "24.1.", "rgQ24", "24) Готовы ли Вы участвовать в жизни класса", YesNoHard()));
+}
+
 }  // namespace parents

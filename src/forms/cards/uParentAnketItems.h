@@ -31,5 +31,7 @@ QStringList Change();
 // Questions 3) to 18), alike on the questionnaires of grades 1 to 3;
 // visits lists the places of question 16).
 void AppendMiddle(TCardTable& table, const QStringList& visits);
+// Questions 22) to 24), the last of the grade 2 and grade 3 questionnaires.
+void AppendClosing(TCardTable& table);
 
 }  // namespace parents

@@ -18,9 +18,7 @@ TCardTable TParent2AnketForm::Table() {
   t.push_back(Radio(p + "21.1.", "rgQ21_1", "21.1) Как изменилось за год отношение ребенка к учебе",
                     {"Улучшилось", "Не изменилось", "Ухудшилось"}, TCoding::Reversed));
   t.push_back(Radio(p + "21.2.", "rgQ21_2", "21.2) Как изменилась за год успеваемость ребенка", Change()));
-  t.push_back(Radio(p + "22.", "rgQ22", "22) Пользуетесь ли Вы электронным дневником", Frequency()));
-  t.push_back(Radio(p + "23.", "rgQ23", "23) Посещает ли ребенок группу продленного дня", {"Нет", "Да"}));
-  t.push_back(Radio(p + "24.1.", "rgQ24", "24) Готовы ли Вы участвовать в жизни класса", YesNoHard()));
+  AppendClosing(t);
   return t;
 }
 
