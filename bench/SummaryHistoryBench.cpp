@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QtCharts/QChartView>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -24,11 +24,27 @@
 #include "forms/wValueHistoryForm.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
+#include "shell/uStartupSteps.h"
 #include "shell/wMainForm.h"
-#include "shell/wSelectProcessForm.h"
 #include "store/uTALVEXDB.h"
 
 namespace {
+// Counts the paints of the widgets it watches.
+class TPaintWatch : public QObject {
+ public:
+  int Paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+};
+
+// The first process of the catalogue, chosen without the dialog.
+class TFirstProcess : public IProcessChooser {
+ public:
+  TProcessChoice Choose(QWidget*, const TProcessManager& processes) override { return {processes.Item(0), 2017}; }
+};
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -108,16 +124,26 @@ void Figures() {
   frame.SetView(&view);
   frame.show();
   const std::vector<PVirtualAxisItem> rows = view.PupilRows();
+  // The edits go to the first column the summary counts as scores.
   PVirtualAxisItem editCol = nullptr;
-  for (const auto& column : view.Columns)
+  for (const TNumericSummary& summarised : frame.Summary().Numeric) {
+    const TGridColumn* column = view.ColumnByName(summarised.Name);
     if (TGridValueCell* cell = view.ValueCellAt(rows[0], column->Item); cell && cell->CanEdit()) {
       editCol = column->Item;
       break;
     }
+  }
   if (!editCol) {
-    std::printf("no editable column\n");
+    std::printf("no editable score column\n");
     return;
   }
+  // Edit to painted: the value entered as the operator enters it, then the
+  // event loop runs until the charts have been painted again.
+  TPaintWatch watch;
+  for (QChartView* chart : {frame.chShares, frame.chMeans, frame.chLevels})
+    chart->viewport()->installEventFilter(&watch);
+  QApplication::processEvents();
+  std::vector<double> paintedTimes;
   for (int run = 0; run < 21; ++run) {
     PVirtualAxisItem row = rows[static_cast<size_t>(run) % rows.size()];
     QElapsedTimer timer;
@@ -129,10 +155,23 @@ void Figures() {
     timer.restart();
     frame.Refresh();
     frameTimes.push_back(timer.nsecsElapsed() / 1e6);
+    QApplication::processEvents();
+
+    row = rows[static_cast<size_t>(run + 7) % rows.size()];
+    const int paints = watch.Paints;
+    timer.restart();
+    const TFormValue now = view.ValueCellAt(row, editCol)->CellValue();
+    const bool one = !now.IsEmpty() && now.AsNumber() == 1;  // flipped, so the mean changes
+    view.VG->DoValueChanged(row, editCol, one ? "0" : "1");
+    view.VGEdited(row, editCol);
+    while (watch.Paints == paints && timer.elapsed() < 2000) QApplication::processEvents();
+    paintedTimes.push_back(timer.nsecsElapsed() / 1e6);
   }
   std::printf("Summary of 30 pupils x 40 columns (%d numeric, %d level columns):\n", numeric, levels);
   std::printf("  one edit + summary recomputed     : %7.2f ms (median of 21)\n", Median(modelTimes));
   std::printf("  chart frame redrawn from it       : %7.2f ms (median of 21)\n", Median(frameTimes));
+  std::printf("  one edit until the charts painted : %7.2f ms (median of 21, slowest %.2f)\n", Median(paintedTimes),
+              *std::max_element(paintedTimes.begin(), paintedTimes.end()));
 
   // A school's values with their history: 600 pupils x 40 indicators, three versions each.
   const int periodKey = period->Key;
@@ -204,11 +243,10 @@ int main(int argc, char** argv) {
   SetDialogs(&unattended);
   QTemporaryDir folder;
   App().AppDir = folder.path() + '/';
-  QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<TSelectProcessForm*>(QApplication::activeModalWidget());
-    if (dialog) dialog->btOk->click();
-  });
+  TFirstProcess chooser;
   TMainForm form;
+  form.SetProcessChooser(&chooser);
+  form.Startup();
   if (!form.StartupCompleted() || !App().Store || !App().ProcessManager->CurrentProcess) {
     std::printf("start-up failed%s\n",
                 unattended.Messages.empty() ? "" : (": " + unattended.Messages.front().Text.toStdString()).c_str());

@@ -30,9 +30,11 @@ QChartView* NewChartView(const QString& Name, QWidget* Parent) {
   return view;
 }
 
+using TBarSets = std::vector<std::pair<QString, std::vector<double>>>;
+
 // One bar chart: categories along the bottom, one bar set per entry.
-void FillBars(QChart* Chart, const QString& Title, const QStringList& Categories,
-              const std::vector<std::pair<QString, std::vector<double>>>& Sets, double Max, const QString& Format) {
+void BuildBars(QChart* Chart, const QString& Title, const QStringList& Categories, const TBarSets& Sets, double Max,
+               const QString& Format) {
   Chart->removeAllSeries();
   for (QAbstractAxis* axis : Chart->axes()) {
     Chart->removeAxis(axis);
@@ -59,6 +61,39 @@ void FillBars(QChart* Chart, const QString& Title, const QStringList& Categories
   Chart->addAxis(y, Qt::AlignLeft);
   series->attachAxis(y);
   Chart->legend()->setVisible(Sets.size() > 1);
+}
+
+// The chart's bars when it already has these categories and sets: only the
+// values that differ are replaced, so an edit redraws a bar or two instead
+// of the whole chart with its axes and legend.  False when the shape differs.
+bool UpdateBars(QChart* Chart, const QStringList& Categories, const TBarSets& Sets, double Max) {
+  const QList<QAbstractSeries*> all = Chart->series();
+  auto* series = all.size() == 1 ? qobject_cast<QBarSeries*>(all.front()) : nullptr;
+  const QList<QAbstractAxis*> xs = Chart->axes(Qt::Horizontal);
+  const QList<QAbstractAxis*> ys = Chart->axes(Qt::Vertical);
+  auto* x = xs.size() == 1 ? qobject_cast<QBarCategoryAxis*>(xs.front()) : nullptr;
+  auto* y = ys.size() == 1 ? qobject_cast<QValueAxis*>(ys.front()) : nullptr;
+  if (!series || !x || !y || x->categories() != Categories) return false;
+  const QList<QBarSet*> sets = series->barSets();
+  if (sets.size() != static_cast<qsizetype>(Sets.size())) return false;
+  for (qsizetype i = 0; i < sets.size(); ++i)
+    if (sets[i]->label() != Sets[static_cast<size_t>(i)].first ||
+        sets[i]->count() != static_cast<qsizetype>(Sets[static_cast<size_t>(i)].second.size()))
+      return false;
+  const double max = Max > 0 ? Max : 1;
+  if (y->max() != max) y->setRange(0, max);
+  for (qsizetype i = 0; i < sets.size(); ++i) {
+    const std::vector<double>& values = Sets[static_cast<size_t>(i)].second;
+    for (qsizetype v = 0; v < sets[i]->count(); ++v)
+      if (sets[i]->at(v) != values[static_cast<size_t>(v)]) sets[i]->replace(v, values[static_cast<size_t>(v)]);
+  }
+  return true;
+}
+
+void FillBars(QChart* Chart, const QString& Title, const QStringList& Categories, const TBarSets& Sets, double Max,
+              const QString& Format) {
+  if (Chart->title() == Title && UpdateBars(Chart, Categories, Sets, Max)) return;
+  BuildBars(Chart, Title, Categories, Sets, Max, Format);
 }
 }  // namespace
 
@@ -135,7 +170,7 @@ void TFormSummaryFrame::Redraw() {
 
   // Levels: one group per level column, one bar per level caption.
   QStringList levelColumns;
-  std::vector<std::pair<QString, std::vector<double>>> levelSets;
+  TBarSets levelSets;
   int maxCount = 0;
   for (const TLevelSummary& s : FSummary.Levels) {
     levelColumns << s.Short;
