@@ -65,7 +65,8 @@ void BuildBars(QChart* Chart, const QString& Title, const QStringList& Categorie
 
 // The chart's bars when it already has these categories and sets: only the
 // values that differ are replaced, so an edit redraws a bar or two instead
-// of the whole chart with its axes and legend.  False when the shape differs.
+// of the whole chart with its axes and legend.  False when the shape or the
+// value range differs.
 bool UpdateBars(QChart* Chart, const QStringList& Categories, const TBarSets& Sets, double Max) {
   const QList<QAbstractSeries*> all = Chart->series();
   auto* series = all.size() == 1 ? qobject_cast<QBarSeries*>(all.front()) : nullptr;
@@ -80,8 +81,9 @@ bool UpdateBars(QChart* Chart, const QStringList& Categories, const TBarSets& Se
     if (sets[i]->label() != Sets[static_cast<size_t>(i)].first ||
         sets[i]->count() != static_cast<qsizetype>(Sets[static_cast<size_t>(i)].second.size()))
       return false;
-  const double max = Max > 0 ? Max : 1;
-  if (y->max() != max) y->setRange(0, max);
+  // A new range is drawn from a new axis: an axis whose range is changed in
+  // place keeps painting its old tick labels under the new ones.
+  if (y->max() != (Max > 0 ? Max : 1)) return false;
   for (qsizetype i = 0; i < sets.size(); ++i) {
     const std::vector<double>& values = Sets[static_cast<size_t>(i)].second;
     for (qsizetype v = 0; v < sets[i]->count(); ++v)
@@ -185,14 +187,18 @@ void TFormSummaryFrame::Redraw() {
       maxCount = std::max(maxCount, s.Counts[i]);
     }
   }
-  FillBars(chLevels->chart(), QStringLiteral("Ученики по уровням"), levelColumns, levelSets, maxCount + 1,
-           QStringLiteral("@value"));
+  // Up to the whole class: the range stays put while the levels change.
+  FillBars(chLevels->chart(), QStringLiteral("Ученики по уровням"), levelColumns, levelSets,
+           std::max(FSummary.Pupils, maxCount), QStringLiteral("@value"));
 }
 
 bool TFormSummaryFrame::SavePicture(const QString& Path) {
   Refresh();
-  // The charts lay out their new axes and legends through posted events.
+  // The charts lay out their new axes and legends through posted events, and
+  // take the items of replaced axes away through deferred deletes, which a
+  // nested event loop (a modal dialog, a test) does not run by itself.
   QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   return grab().save(Path, "PNG");
 }
