@@ -313,6 +313,7 @@ void TResultsPageFrame::btToExcelClick() {
 
 void TResultsPageFrame::btAddObjectClick() {
   if (TTALVEX_QBASE* view = ViewOfTab(0)) OnSelectedView([view] { view->AddPupil(); });
+  FollowSelectedView();
 }
 
 void TResultsPageFrame::btDelObjectClick() {
@@ -326,6 +327,7 @@ void TResultsPageFrame::btDelObjectClick() {
   // A pupil who belongs to no other class is deleted with its object: the
   // other forms still show it and must let go of it before anything reads it.
   if (pupil && App().ObjsManager && !App().ObjsManager->FindObjectById(pupilId)) ForgetPupil(pupil, list);
+  FollowSelectedView();
 }
 
 void TResultsPageFrame::ForgetPupil(const TDObject* gone, TTALVEX_QBASE* except) {

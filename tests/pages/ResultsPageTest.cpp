@@ -291,6 +291,18 @@ TEST_F(ResultsPageTest, TheSummaryFollowsTheTabTheClassThePeriodAndTheEnteredVal
   EXPECT_FALSE(Page->FormSummary->Summary().HasNumbers());
   EXPECT_TRUE(Page->FormSummary->lNoNumbers->isVisible());
   EXPECT_FALSE(Page->FormSummary->btSavePicture->isEnabled());
+  // It counts the pupils there as they are added and removed.
+  EXPECT_EQ(Page->FormSummary->Summary().Pupils, 4);
+  Page->btAddObject->click();
+  EXPECT_EQ(Page->FormSummary->Summary().Pupils, 5);
+  EXPECT_EQ(Page->FormSummary->lCaption->text(), "Сводка: учеников 5");
+  View("talv_01")->VG->FocusedRow = View("talv_01")->PupilRows().back();
+  Recorded.Recorder.Answers.push_back(TMsgResult::Yes);
+  Page->btDelObject->click();
+  ASSERT_FALSE(Recorded.Recorder.Messages.empty());
+  EXPECT_TRUE(Recorded.Recorder.Messages.back().Text.startsWith("Вы действительно хотите удалить из списка ученика:"));
+  Recorded.Recorder.Messages.pop_back();
+  EXPECT_EQ(Page->FormSummary->Summary().Pupils, 4);
   Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
   EXPECT_TRUE(Page->FormSummary->Summary().HasNumbers());
   EXPECT_FALSE(Page->FormSummary->lNoNumbers->isVisible());
