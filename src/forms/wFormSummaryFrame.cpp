@@ -30,6 +30,17 @@ QChartView* NewChartView(const QString& Name, QWidget* Parent) {
   return view;
 }
 
+// The highest value a chart's axis was drawn for (its range may round it up).
+constexpr char kDrawnMax[] = "talvexDrawnMax";
+
+// A step of 1, 2, 2.5 or 5 times a power of ten, at least Raw.
+double RoundStep(double Raw) {
+  const double power = std::pow(10.0, std::floor(std::log10(Raw)));
+  for (double mantissa : {1.0, 2.0, 2.5, 5.0})
+    if (mantissa * power >= Raw) return mantissa * power;
+  return 10 * power;
+}
+
 using TBarSets = std::vector<std::pair<QString, std::vector<double>>>;
 
 // One bar chart: categories along the bottom, one bar set per entry.
@@ -49,14 +60,32 @@ void BuildBars(QChart* Chart, const QString& Title, const QStringList& Categorie
   }
   series->setLabelsVisible(true);
   series->setLabelsFormat(Format);
-  series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+  // Many bars side by side are narrower than their labels: those read
+  // upwards, dark, above their bars (inside, a short bar would cut its label
+  // short, "0.67" reading "7"), with room above the highest bar.
+  const bool upright = Categories.size() * static_cast<qsizetype>(Sets.size()) > 8;
+  series->setLabelsPosition(upright ? QAbstractBarSeries::LabelsOutsideEnd : QAbstractBarSeries::LabelsInsideEnd);
+  if (upright) {
+    series->setLabelsAngle(-90);
+    for (QBarSet* set : series->barSets()) set->setLabelColor(Qt::black);
+  }
   Chart->addSeries(series);
   auto* x = new QBarCategoryAxis;
   x->append(Categories);
   Chart->addAxis(x, Qt::AlignBottom);
   series->attachAxis(x);
   auto* y = new QValueAxis;
-  y->setRange(0, Max > 0 ? Max : 1);
+  y->setProperty(kDrawnMax, Max);
+  const double top = Max > 0 ? Max : 1;
+  if (upright) {
+    // Ticks at the steps of the values' own scale; the room above stays unnumbered.
+    y->setRange(0, top * 1.45);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(RoundStep(top / 4));
+  } else {
+    y->setRange(0, top);
+  }
   y->setLabelFormat(QStringLiteral("%g"));
   Chart->addAxis(y, Qt::AlignLeft);
   series->attachAxis(y);
@@ -83,7 +112,7 @@ bool UpdateBars(QChart* Chart, const QStringList& Categories, const TBarSets& Se
       return false;
   // A new range is drawn from a new axis: an axis whose range is changed in
   // place keeps painting its old tick labels under the new ones.
-  if (y->max() != (Max > 0 ? Max : 1)) return false;
+  if (y->property(kDrawnMax).toDouble() != Max) return false;
   for (qsizetype i = 0; i < sets.size(); ++i) {
     const std::vector<double>& values = Sets[static_cast<size_t>(i)].second;
     for (qsizetype v = 0; v < sets[i]->count(); ++v)
