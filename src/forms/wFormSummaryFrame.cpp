@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalogue/uObjsManager.h"
+#include "catalogue/uPeriodsManager.h"
+#include "catalogue/uProcessManager.h"
 #include "forms/wTALVEX_QBASE.h"
 #include "platform/uDialogs.h"
 
@@ -176,6 +179,18 @@ void TFormSummaryFrame::Refresh() {
   Redraw();
 }
 
+QString TFormSummaryFrame::Subject() const {
+  // Which form, class and period: a saved picture says it by itself.
+  QStringList parts;
+  if (FView) {
+    if (FView->FormItem && !FView->FormItem->Caption.isEmpty()) parts << FView->FormItem->Caption;
+    if (FView->ClassObject) parts << FView->ClassObject->Text(QStringLiteral("code"));
+    if (FView->Period) parts << FView->Period->Caption;
+  }
+  parts << QStringLiteral("учеников %1").arg(FSummary.Pupils);
+  return QStringLiteral("Сводка: ") + parts.join(QStringLiteral(", "));
+}
+
 void TFormSummaryFrame::Redraw() {
   const bool numbers = FSummary.HasNumbers();
   lNoNumbers->setVisible(!numbers);
@@ -183,7 +198,7 @@ void TFormSummaryFrame::Redraw() {
   chShares->setVisible(!FSummary.Numeric.empty());
   chMeans->setVisible(!FSummary.Numeric.empty());
   chLevels->setVisible(!FSummary.Levels.empty());
-  lCaption->setText(QStringLiteral("Сводка: учеников %1").arg(FSummary.Pupils));
+  lCaption->setText(Subject());
 
   QStringList columns;
   std::vector<double> shares, means;

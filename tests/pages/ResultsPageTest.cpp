@@ -261,6 +261,7 @@ TEST_F(ResultsPageTest, TheSummaryFollowsTheTabTheClassThePeriodAndTheEnteredVal
   EXPECT_GT(View("talv_02")->width(), Page->FormSummary->width());
   EXPECT_GT(Page->FormSummary->x(), View("talv_02")->mapTo(Page->spMain, QPoint(0, 0)).x());
   EXPECT_EQ(Page->FormSummary->Summary().Pupils, 3);
+  EXPECT_EQ(Page->FormSummary->lCaption->text(), "Сводка: Математика, 01А, Апрель 2018, учеников 3");
   ASSERT_NE(Summarised(task), nullptr);
   EXPECT_EQ(Summarised(task)->WithResult, 0);
 
@@ -278,6 +279,7 @@ TEST_F(ResultsPageTest, TheSummaryFollowsTheTabTheClassThePeriodAndTheEnteredVal
   // Another period has no values yet; coming back shows the saved ones.
   ChoosePeriod("month_2017_9");
   EXPECT_EQ(Summarised(task)->WithResult, 0);
+  EXPECT_EQ(Page->FormSummary->lCaption->text(), "Сводка: Математика, 01А, Сентябрь 2017, учеников 3");
   ChoosePeriod(Period->Id);
   EXPECT_EQ(Summarised(task)->WithResult, 2);
 
@@ -295,7 +297,7 @@ TEST_F(ResultsPageTest, TheSummaryFollowsTheTabTheClassThePeriodAndTheEnteredVal
   EXPECT_EQ(Page->FormSummary->Summary().Pupils, 4);
   Page->btAddObject->click();
   EXPECT_EQ(Page->FormSummary->Summary().Pupils, 5);
-  EXPECT_EQ(Page->FormSummary->lCaption->text(), "Сводка: учеников 5");
+  EXPECT_EQ(Page->FormSummary->lCaption->text(), "Сводка: Список класса, 01Б, Апрель 2018, учеников 5");
   View("talv_01")->VG->FocusedRow = View("talv_01")->PupilRows().back();
   Recorded.Recorder.Answers.push_back(TMsgResult::Yes);
   Page->btDelObject->click();
