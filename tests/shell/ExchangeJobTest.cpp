@@ -14,6 +14,7 @@
 
 #include "DemoRunner.h"
 #include "ExchangeTestSupport.h"
+#include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "catalogue/uObjsManager.h"
 #include "exchange/wExportDataPageFrame.h"
@@ -31,15 +32,6 @@
 namespace {
 const char* const kMaths = "talv_02";
 const char* const kIndicator = "ind_talvo_2.2.1.";
-
-template <typename Dialog>
-void OnNextDialog(std::function<void(Dialog*)> answer) {
-  QTimer::singleShot(0, [answer] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    answer(dialog);
-  });
-}
 
 class ExchangeJobTest : public ::testing::Test {
  protected:
