@@ -33,7 +33,7 @@ class ShippedStoreWithRequests : public ShippedStoreFixture {
 template <typename Dialog>
 void OnNextDialog(std::function<void(Dialog*)> answer) {
   QTimer::singleShot(0, [answer] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     answer(dialog);
   });
