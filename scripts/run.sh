@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, then starts the demo central service and
-# the workstation against it.  Program data (database, settings) go to ./run.
+# the workstation against it.  Program data (database, settings) go to ./run,
+# or to the folder named by TALVEX_RUN_DIR (a second workstation, say).
 # Ctrl+C here, or SIGTERM to this script, ends both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-RUN_DIR="$PWD/run"
+RUN_DIR="$(realpath -m "${TALVEX_RUN_DIR:-run}")"
 PORT="${TALVEX_DEMO_PORT:-8091}"
 mkdir -p "$RUN_DIR"
 

@@ -10,6 +10,7 @@
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uRefBookManager.h"
 #include "exchange/uExchangeArchive.h"
+#include "exchange/uSchoolLists.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uClock.h"
 #include "platform/uErrors.h"
@@ -66,9 +67,11 @@ class TPackageImport {
   TPackageImport(TTALVEXDB& store, TObjectsUndo& undo) : Store(store), Undo(undo) {}
 
   void Run(const TFormDataPackage& package) {
+    DateRelations(package.PeriodId);
     for (const TPackageObject& object : package.Objects) ImportObject(object);
     ImportData(package.Values);
     for (const TPackageRelation& relation : package.Relations) ImportRelation(relation);
+    for (const TPackageObject& object : package.Objects) ImportClassOfSchool(object);
   }
 
  private:
@@ -117,10 +120,41 @@ class TPackageImport {
     Store.SetIndicatorValues(writes, Clock().Now());
   }
 
+  // The loaded pupils and classes must show in the package's period, so
+  // relations hold from the start of its school year, as the update of the
+  // class lists dates them.  Without a period: from the chosen school year.
+  void DateRelations(const QString& periodId) {
+    TPeriodRecord* period = Store.Periods ? Store.Periods->FindById(periodId) : nullptr;
+    const TPeriodRecord* yearStart = YearStartPeriod(period);
+    if (period && yearStart) {
+      RelationsFrom = yearStart->StartDate;
+      RelationsOn = period->StartDate;
+    } else {
+      RelationsFrom = Store.SchoolYearStart.isValid() ? Store.SchoolYearStart : Clock().Today();
+      RelationsOn = RelationsFrom;
+    }
+  }
+
   void ImportRelation(const TPackageRelation& item) {
     TDObject* a = Objects()->FindObjectByName(item.AObject);
     TDObject* b = Objects()->FindObjectByName(item.BObject);
-    if (a && b) Store.AddRelation(item.Relation, a, b);
+    if (a && b) Store.JoinRelation(item.Relation, a, b, RelationsFrom, RelationsOn);
+  }
+
+  // A package names the school of its class; on a database that has not
+  // seen the class yet, this is what puts the class in the school's list.
+  void ImportClassOfSchool(const TPackageObject& item) {
+    if (item.ClassName != QLatin1String("objects.EduClass")) return;
+    TMClass* classes = Objects()->FindClass(item.ClassName);
+    TMClass* schools = Objects()->FindClass(QStringLiteral("objects.EduObject"));
+    if (!classes || !schools) return;
+    for (const TPackageAttribute& attribute : item.Attributes) {
+      if (attribute.Name != QLatin1String("school")) continue;
+      TDObject* schoolClass = classes->FindByName(item.Name);
+      TDObject* school = attribute.Value.isEmpty() ? nullptr : schools->FindByName(attribute.Value);
+      if (schoolClass && school)
+        Store.JoinRelation(QStringLiteral("is_class_of"), schoolClass, school, RelationsFrom, RelationsOn);
+    }
   }
 
   static TObjsManager* Objects() {
@@ -130,6 +164,7 @@ class TPackageImport {
 
   TTALVEXDB& Store;
   TObjectsUndo& Undo;
+  QDate RelationsFrom, RelationsOn;
 };
 
 bool Fail(QString* failure, const QString& reason) {

@@ -1,10 +1,14 @@
 #include "pages/wCommonPageFrame.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "catalogue/uObjsManager.h"
@@ -99,8 +103,20 @@ TCommonPageFrame::TCommonPageFrame(QWidget* parent) : TPageFrame(parent) {
 
 void TCommonPageFrame::Init() {
   SchoolGrid = NewGrid("GF_GFC", gbSchoolInfo);
-  SchoolGrid->OnHistoryChange = [this] { ColourBox(gbSchoolInfo, SchoolGrid); };
+  // A change is recorded before the cell takes its new text: the rows are
+  // fitted once an edit ends, and after any other change (paste, undo) once
+  // the change is complete.
+  SchoolGrid->OnHistoryChange = [this] {
+    ColourBox(gbSchoolInfo, SchoolGrid);
+    QTimer::singleShot(0, this, [this] { FitSchoolRows(); });
+  };
+  auto edited = SchoolGrid->VirtualDGrid->OnEdited;
+  SchoolGrid->VirtualDGrid->OnEdited = [this, edited](PVirtualAxisItem row, PVirtualAxisItem column) {
+    if (edited) edited(row, column);
+    FitSchoolRows();
+  };
   BuildSchoolCard();
+  FitSchoolRows();
 
   ClassesGrid = NewGrid("GF_GFT", gbClassesInfo);
   ClassesGrid->OnHistoryChange = [this] { ColourBox(gbClassesInfo, ClassesGrid); };
@@ -141,6 +157,33 @@ void TCommonPageFrame::BuildSchoolCard() {
       SchoolGrid->SetCellValue(row, values, std::make_unique<TFieldCell>(nullptr, field));
   }
   SchoolGrid->History->Clear();
+}
+
+void TCommonPageFrame::FitSchoolRows() {
+  TVirtualDGrid* g = SchoolGrid ? SchoolGrid->VirtualDGrid : nullptr;
+  PVirtualAxisItem values = g && g->Cols->GetFirst() ? g->Cols->GetFirst()->NextSibling : nullptr;
+  if (!values) return;
+  const int textWidth = std::max(20, values->Size - 6);  // the grid draws text 3 pixels in from each side
+  bool changed = false;
+  for (PVirtualAxisItem row = g->Rows->GetFirst(); row; row = row->NextSibling) {
+    auto* cell = dynamic_cast<TFieldCell*>(SchoolGrid->GetValue(row, values));
+    if (!cell) continue;
+    const QString text = cell->GetDisplayText();
+    const QFontMetrics metrics(cell->Interior->MakeFont());
+    const int lines = text.isEmpty()
+                          ? 1
+                          : metrics.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, text).height() /
+                                std::max(1, metrics.lineSpacing());
+    const int shown = std::clamp(lines, 1, kMaxValueLines);
+    const int size =
+        lines <= 1 ? g->Rows->DefaultItemSize : std::max(g->Rows->DefaultItemSize, shown * metrics.lineSpacing() + 6);
+    cell->Hint = lines > 1 ? text : QString();
+    if (row->Size != size) {
+      g->Rows->SetItemSize(row, size);
+      changed = true;
+    }
+  }
+  if (changed) g->update();
 }
 
 bool TCommonPageFrame::CorrectClass(TDObject* classObject) {
@@ -225,6 +268,7 @@ void TCommonPageFrame::btRefreshClick() {
     school->ReloadFromStore();
   }
   Settle(SchoolGrid);
+  FitSchoolRows();
   if (TMClass* classes = MetaClass(kClassClass)) {
     // The reload only sets attributes that have a stored row; an edit of one
     // that was never stored would survive it without this reset.

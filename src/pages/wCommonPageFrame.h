@@ -53,6 +53,11 @@ class TCommonPageFrame : public TPageFrame {
   // class code when empty, " класс" after a caption shorter than 4
   // characters.  True when something changed.
   static bool CorrectClass(TDObject* classObject);
+  // Values longer than their column (a full name, an address) wrap: the row
+  // grows to show them, up to kMaxValueLines lines; the whole text is also
+  // the cell's hint.  Run again after every change of the card.
+  void FitSchoolRows();
+  static constexpr int kMaxValueLines = 6;
 
  private:
   void BuildSchoolCard();

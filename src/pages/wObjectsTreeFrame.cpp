@@ -12,6 +12,9 @@
 
 TObjectsTreeFrame::TObjectsTreeFrame(QWidget* parent) : QWidget(parent) {
   setMinimumHeight(25);
+  // A drop-down panel has no layout to size it: it opens where a school's
+  // classes or a year's months can be read, and may be dragged larger.
+  resize(300, 400);
   setAutoFillBackground(true);
   setMouseTracking(true);
 

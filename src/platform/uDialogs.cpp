@@ -1,5 +1,6 @@
 #include "platform/uDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -54,6 +55,12 @@ bool AskYesNo(const QString& text, const QString& caption) {
 
 TMsgResult TQtDialogs::Message(const QString& text, const QString& caption, TMsgButtons buttons, TMsgKind kind) {
   QMessageBox box(IconOf(kind), caption, text, ButtonsOf(buttons), QApplication::activeWindow());
+  // Qt names its buttons in English unless a translation is installed; the
+  // operator reads Russian.
+  const std::pair<QMessageBox::StandardButton, const char*> names[] = {
+      {QMessageBox::Yes, "Да"}, {QMessageBox::No, "Нет"}, {QMessageBox::Cancel, "Отмена"}, {QMessageBox::Ok, "OK"}};
+  for (const auto& [which, name] : names)
+    if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(name));
   switch (box.exec()) {
     case QMessageBox::Ok: return TMsgResult::Ok;
     case QMessageBox::Yes: return TMsgResult::Yes;

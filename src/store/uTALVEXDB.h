@@ -83,6 +83,10 @@ class TTALVEXDB : public T_IBDataBase {
   void AddRelation(const QString& name, TDObject* a, TDObject* b, const QDate& date = QDate());
   void EndRelation(const QString& name, TDObject* a, TDObject* b, const QDate& endDate = QDate(),
                    const QDate& asOfDate = QDate());
+  // Makes the relation hold on `date` with one row: nothing when it already
+  // does; a row that starts later is brought forward to `from`; otherwise a
+  // row starts at `from`, or where an earlier row ended when that is later.
+  void JoinRelation(const QString& name, TDObject* a, TDObject* b, const QDate& from, const QDate& date);
   bool HasOtherRelation(const QString& name, TDObject* a, TDObject* b, const QDate& startLimit = QDate(),
                         const QDate& date = QDate());
   std::vector<TDObject*> GetRelated(const QString& name, TDObject* b, const QDate& date = QDate());

@@ -1,4 +1,6 @@
 // Dated relations between objects ("is_class_of", "is_student_of").
+#include <algorithm>
+
 #include "catalogue/uObjsManager.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uClock.h"
@@ -31,6 +33,44 @@ void TTALVEXDB::AddRelation(const QString& name, TDObject* a, TDObject* b, const
   } catch (const std::exception&) {
     if (joined) throw;  // the enclosing unit must not be stored without it
     // On its own the relation is simply not added.
+  }
+}
+
+void TTALVEXDB::JoinRelation(const QString& name, TDObject* a, TDObject* b, const QDate& from, const QDate& date) {
+  if (!a || !b || !from.isValid() || !date.isValid()) return;
+  const bool joined = InWork();
+  try {
+    InTransaction([&] {
+      TIBStatement& rows =
+          Select(QStringLiteral("SELECT STRDATE, ENDDATE FROM TB_RELATIONS WHERE RELATION=? and AOBJ=? and BOBJ=?"),
+                 {name, a->Id, b->Id});
+      const QDate open = ParseShortDate(NullDate);
+      QDate start = std::min(from, date);
+      QDate later;  // the earliest start after `date`
+      bool holds = false;
+      while (rows.Fetch()) {
+        const QDate s = rows.Value(0).toDateTime().date();
+        const QDate e = rows.Value(1).toDateTime().date();
+        if (s > date) {
+          if (!later.isValid() || s < later) later = s;
+        } else if (e == open || e > date) {
+          holds = true;
+        } else if (e > start) {
+          start = e;  // no overlap with a row that ended meanwhile
+        }
+      }
+      rows.CloseCursor();
+      if (holds) return;
+      if (later.isValid())
+        Exec(QStringLiteral("UPDATE TB_RELATIONS SET STRDATE=? WHERE RELATION=? and AOBJ=? and BOBJ=? and STRDATE=?"),
+             {start, name, a->Id, b->Id, later});
+      else
+        Exec(QStringLiteral(
+                 "INSERT INTO TB_RELATIONS (RELATION,AOBJ,BOBJ,STRDATE,ENDDATE) VALUES (?,?,?,?,'01.01.1900')"),
+             {name, a->Id, b->Id, start});
+    });
+  } catch (const std::exception&) {
+    if (joined) throw;
   }
 }
 

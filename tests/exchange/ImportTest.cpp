@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -31,8 +32,9 @@ QString Item(const QString& indicator, const QString& object, const QString& val
 
 // A form package of the class "cls_5081_1a" with the given pupils and data
 // items (written as raw text: the writer leaves out empty values).
-QByteArray Package(const std::vector<TPackageObject>& pupils, const QStringList& items = {}) {
-  TFormDataPackage p{"p_id2", "talv_02", "cls_5081_1a", kPeriod, {}, {}, {}};
+QByteArray Package(const std::vector<TPackageObject>& pupils, const QStringList& items = {},
+                   const QString& period = kPeriod) {
+  TFormDataPackage p{"p_id2", "talv_02", "cls_5081_1a", period, {}, {}, {}};
   p.Objects.push_back({"cls_5081_1a",
                        "objects.EduClass",
                        {Attribute("code", "2А"), Attribute("caption", "2 «А»"), Attribute("school", "scid_5081")}});
@@ -127,8 +129,9 @@ TEST_F(ImportTest, ObjectsAndRelationsArriveOnceHoweverOftenTheFileIsLoaded) {
   EXPECT_EQ(cls->Text("caption"), "2 «А»");
   ASSERT_NE(Object("std_1"), nullptr);
   EXPECT_EQ(Object("std_1")->Text("caption"), "O'Neil Анна");
-  const QString today = FormatShortDate(QDate::currentDate());
-  EXPECT_EQ(RelationRows("is_student_of", Object("std_2"), cls), QStringList{today + "-01.01.1900"});
+  // From the start of the school year of the package's period (April 2018).
+  EXPECT_EQ(RelationRows("is_student_of", Object("std_2"), cls), QStringList{"01.09.2017-01.01.1900"});
+  EXPECT_EQ(RelationRows("is_class_of", cls, School), QStringList{"01.09.2017-01.01.1900"});
   EXPECT_EQ(Current("ind_talvo_2.2.1.", "std_2"), "0");
 
   const QList<int> once = Rows();
@@ -141,6 +144,71 @@ TEST_F(ImportTest, ObjectsAndRelationsArriveOnceHoweverOftenTheFileIsLoaded) {
   ASSERT_NE(Object("std_1"), nullptr);
   EXPECT_EQ(Object("std_1")->Text("caption"), "O'Neil Анна");
   EXPECT_EQ(Current("ind_talvo_2.2.1.", "std_1"), "1");
+}
+
+// Loaded relations hold in the package's period: they start with its school
+// year, join what is already there instead of doubling it, and a second
+// load changes nothing.
+TEST_F(ImportTest, LoadedRelationsHoldFromTheStartOfTheSchoolYear) {
+  struct TCase {
+    const char* Name;
+    const char* Period;
+    std::vector<std::pair<QDate, QDate>> Before;  // rows already there; a null end is open
+    QStringList Expected;
+  };
+  const QString open = "01.01.1900";
+  const TCase cases[] = {
+      {"new, April", "month_2018_4", {}, {"01.09.2017-" + open}},
+      {"new, September", "month_2017_9", {}, {"01.09.2017-" + open}},
+      {"new, December", "month_2017_12", {}, {"01.09.2017-" + open}},
+      {"new, a year", "year_2018", {}, {"01.09.2017-" + open}},
+      {"already in the class", "month_2018_4", {{QDate(2017, 9, 1), {}}}, {"01.09.2017-" + open}},
+      {"joined on the day of an earlier load", "month_2018_4", {{QDate(2018, 4, 20), {}}}, {"01.09.2017-" + open}},
+      {"joined for the next year", "month_2018_4", {{QDate(2018, 9, 1), {}}}, {"01.09.2017-" + open}},
+      {"left the year before",
+       "month_2018_4",
+       {{QDate(2016, 9, 1), QDate(2017, 8, 31)}},
+       {"01.09.2016-31.08.2017", "01.09.2017-" + open}},
+      {"left in winter",
+       "month_2018_4",
+       {{QDate(2017, 9, 1), QDate(2018, 1, 15)}},
+       {"01.09.2017-15.01.2018", "15.01.2018-" + open}},
+  };
+  TDObject* cls = Class("objects.EduClass")->NewObject("cls_5081_1a");
+  ASSERT_NE(cls, nullptr);
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString name = "std_case_" + QString::number(++n);
+    TDObject* pupil = Class("objects.EduStudent")->NewObject(name);
+    ASSERT_NE(pupil, nullptr);
+    for (const auto& [start, end] : c.Before) {
+      Store->AddRelation("is_student_of", pupil, cls, start);
+      if (end.isValid()) Store->EndRelation("is_student_of", pupil, cls, end, start);
+    }
+    const QByteArray package = Package({Pupil(name, "Ученик")}, {}, c.Period);
+    ASSERT_TRUE(ImportPackage(*Store, package));
+    EXPECT_EQ(RelationRows("is_student_of", pupil, cls), c.Expected);
+    const std::vector<TDObject*> listed = Store->GetRelated("is_student_of", cls, Period(c.Period)->StartDate);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), pupil), 1);
+
+    const int rows = RelationCount();
+    ASSERT_TRUE(ImportPackage(*Store, package));
+    EXPECT_EQ(RelationRows("is_student_of", pupil, cls), c.Expected);
+    EXPECT_EQ(RelationCount(), rows);
+  }
+  // The class joined its school once, from the first package's school year.
+  EXPECT_EQ(RelationRows("is_class_of", cls, School), QStringList{"01.09.2017-" + open});
+}
+
+// A class whose school this database does not know stays out of every list.
+TEST_F(ImportTest, AClassOfAnUnknownSchoolGetsNoSchoolRelation) {
+  TFormDataPackage p{"p_id2", "talv_02", "cls_9999_1a", kPeriod, {}, {}, {}};
+  p.Objects.push_back({"cls_9999_1a", "objects.EduClass", {Attribute("code", "1А"), Attribute("school", "scid_9999")}});
+  const int before = RelationCount();
+  ASSERT_TRUE(ImportPackage(*Store, WriteFormDataPackage(p)));
+  ASSERT_NE(Object("cls_9999_1a"), nullptr);
+  EXPECT_EQ(RelationCount(), before);
 }
 
 // A package that is no package, and one that fails while it is stored:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -290,4 +291,30 @@ TEST_F(SchoolListsTest, AStoreErrorStopsTheUpdateWithItsText) {
   EXPECT_TRUE(result.Done);
   ASSERT_NE(Object("std_short"), nullptr);
   EXPECT_EQ(RelationRows("is_student_of", Object("std_short"), Object("cls_x")), QStringList{"01.09.2017-" + kOpen});
+}
+
+// The demo service speaks the program's class definitions: an attribute it
+// sends under another name would be dropped without a word at login or on
+// an update (the school's full name once was).
+TEST_F(SchoolListsTest, DemoDataNamesOnlyFieldsOfTheClassDefinitions) {
+  const TDemoFixtures fixtures = LoadDemoFixtures(TALVEX_DEMO_FIXTURES);
+  ASSERT_FALSE(fixtures.Schools.empty());
+  const auto expectFields = [this](const char* className, const TDemoObject& object) {
+    for (const auto& [name, value] : object.Attributes)
+      EXPECT_NE(Class(className)->FieldDefinition(name), nullptr)
+          << className << " " << object.Name.toStdString() << ": " << name.toStdString();
+  };
+  for (const TDemoSchool& school : fixtures.Schools) {
+    expectFields("objects.EduObject", school);
+    for (const TDemoClass& schoolClass : school.Classes) {
+      expectFields("objects.EduClass", schoolClass);
+      for (const TDemoObject& pupil : schoolClass.Pupils) expectFields("objects.EduStudent", pupil);
+    }
+  }
+  const TDemoSchool* school = fixtures.FindSchool("scid_5081");
+  ASSERT_NE(school, nullptr);
+  const auto full = std::find_if(school->Attributes.begin(), school->Attributes.end(),
+                                 [](const auto& attribute) { return attribute.first == "fullcaption"; });
+  ASSERT_NE(full, school->Attributes.end());
+  EXPECT_TRUE(full->second.startsWith("Муниципальное бюджетное общеобразовательное учреждение"));
 }

@@ -2,6 +2,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
@@ -242,6 +243,46 @@ TEST_F(CommonPageTest, EditedFieldIsStoredRefreshedAndBack) {
   Restart();
   EXPECT_EQ(School->Text("phone"), "8-800");
   EXPECT_EQ(Classes["cls_10"]->Text("teacher"), "Иванова");
+}
+
+// Long values are read whole: their rows grow to the wrapped text (up to a
+// limit) and the hint carries the whole text; short ones keep one line.
+TEST_F(CommonPageTest, LongValuesWrapInTallerRows) {
+  const QString address =
+      "628400, Ханты-Мансийский автономный округ - Югра, г. Северогорск, микрорайон Сиреневый, "
+      "ул. Первооткрывателей, д. 12, корп. 3, строение 1 (вход со двора)";
+  QStringList words;
+  for (int i = 0; i < 80; ++i) words << "учреждение";
+  const QString fullName = words.join(' ');
+  School->FieldByName("address")->SetValue(address);
+  School->FieldByName("fullcaption")->SetValue(fullName);
+  School->Store();
+  OpenPage();
+  SaveScreenshot(Page.get(), "school_card_long_values");
+
+  TGridFrame* card = Page->SchoolGrid;
+  TVirtualDGrid* g = card->VirtualDGrid;
+  const PVirtualAxisItem values = g->Cols->GetItem(1);
+  const auto cellOf = [&](const char* attribute) {
+    return dynamic_cast<TFieldCell*>(card->GetValue(CardRow(attribute), values));
+  };
+  ASSERT_TRUE(CardRow("address") && CardRow("fullcaption") && CardRow("phone"));
+  const QFontMetrics metrics(cellOf("address")->Interior->MakeFont());
+  const int wrapped = metrics.boundingRect(QRect(0, 0, values->Size - 6, 1 << 20), Qt::TextWordWrap, address).height();
+  ASSERT_GT(wrapped, metrics.lineSpacing());  // the address does not fit on one line
+  EXPECT_GE(CardRow("address")->Size, wrapped);
+  EXPECT_EQ(cellOf("address")->GetHint(), address);
+  // A very long text stops growing at the limit; the hint still has it all.
+  EXPECT_EQ(CardRow("fullcaption")->Size, TCommonPageFrame::kMaxValueLines * metrics.lineSpacing() + 6);
+  EXPECT_EQ(cellOf("fullcaption")->GetHint(), fullName);
+  EXPECT_EQ(CardRow("phone")->Size, g->Rows->DefaultItemSize);
+  EXPECT_TRUE(cellOf("phone")->GetHint().isEmpty());
+
+  // An edit that shortens the value gives the row its one line back.
+  TypeInto(card, CardRow("address"), values, "ул. Мира, 1");
+  EXPECT_EQ(School->Text("address"), "ул. Мира, 1");
+  EXPECT_EQ(CardRow("address")->Size, g->Rows->DefaultItemSize);
+  EXPECT_TRUE(cellOf("address")->GetHint().isEmpty());
 }
 
 TEST_F(CommonPageTest, ClassEditColoursItsBoxAndExportsReadBack) {

@@ -242,6 +242,31 @@ TEST_F(ResultsPageTest, PanelsOpenFromTheirButtonsAndCloseOnAPressOutside) {
   EXPECT_EQ(Page->CurrentPeriod, Period);
 }
 
+// The panels open at a size where their lists can be read, inside the page.
+TEST_F(ResultsPageTest, PanelsOpenLargeEnoughToReadTheirLists) {
+  NewClass("01А", 1);
+  NewClass("01Б", 1);
+  NewClass("01В", 1);
+  OpenPage();
+  Page->btSelectClass->click();
+  Page->btSelectPeriod->click();
+  QApplication::processEvents();
+  for (TObjectsTreeFrame* panel :
+       {static_cast<TObjectsTreeFrame*>(Page->ClassTree), static_cast<TObjectsTreeFrame*>(Page->PeriodTree)}) {
+    SCOPED_TRACE(panel->objectName().toStdString());
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(Page->rect().contains(panel->geometry()));
+    QTreeWidget* tree = panel->ObjectsTree;
+    ASSERT_GT(tree->topLevelItemCount(), 2);
+    EXPECT_GE(tree->viewport()->width(), 200);
+    // The first rows are shown whole.
+    for (int i = 0; i < 3; ++i) {
+      const QRect row = tree->visualItemRect(tree->topLevelItem(i));
+      EXPECT_TRUE(tree->viewport()->rect().contains(row)) << i;
+    }
+  }
+}
+
 TEST_F(ResultsPageTest, TheSummaryFollowsTheTabTheClassThePeriodAndTheEnteredValues) {
   TDObject* first = NewClass("01А", 3);
   TDObject* second = NewClass("01Б", 4);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QUrl>
 
 #include "TestSupport.h"
@@ -74,6 +78,44 @@ TEST(Dialogs, RecorderKeepsTextCaptionAndAnswers) {
   scope.Recorder.FileAnswers.push_back("/tmp/a.7z");
   EXPECT_EQ(Dialogs().OpenFileName("Открыть", "", "*.7z"), "/tmp/a.7z");
   EXPECT_EQ(Dialogs().SaveFileName("Сохранить", "", "*.7z"), "");
+}
+
+// The real message box speaks Russian: its buttons are named as the
+// operator reads them, and the pressed one is the answer.
+TEST(Dialogs, MessageBoxButtonsAreRussian) {
+  struct TCase {
+    TMsgButtons Buttons;
+    QStringList Names;
+    QString Press;
+    TMsgResult Expected;
+  };
+  const TCase cases[] = {
+      {TMsgButtons::YesNo, {"Да", "Нет"}, "Нет", TMsgResult::No},
+      {TMsgButtons::YesNo, {"Да", "Нет"}, "Да", TMsgResult::Yes},
+      {TMsgButtons::YesNoCancel, {"Да", "Нет", "Отмена"}, "Отмена", TMsgResult::Cancel},
+      {TMsgButtons::Ok, {"OK"}, "OK", TMsgResult::Ok},
+  };
+  TQtDialogs dialogs;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Press.toStdString());
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      QAbstractButton* press = nullptr;
+      for (QAbstractButton* button : box->buttons()) {
+        shown << button->text();
+        if (button->text() == c.Press) press = button;
+      }
+      ASSERT_NE(press, nullptr);
+      press->click();
+    });
+    EXPECT_EQ(dialogs.Message("Продолжить?", "Внимание!", c.Buttons, TMsgKind::Question), c.Expected);
+    shown.sort();
+    QStringList expected = c.Names;
+    expected.sort();
+    EXPECT_EQ(shown, expected);
+  }
 }
 
 TEST(Clock, FixedClockGivesTodayAndNow) {

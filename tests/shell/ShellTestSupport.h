@@ -1,4 +1,9 @@
 #pragma once
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "DemoRunner.h"
@@ -23,3 +28,13 @@ class ShippedStoreWithRequests : public ShippedStoreFixture {
   }
   std::unique_ptr<TRDataManager> Requests;
 };
+
+// Runs `answer` on the next modal dialog of the given type, from inside its exec().
+template <typename Dialog>
+void OnNextDialog(std::function<void(Dialog*)> answer) {
+  QTimer::singleShot(0, [answer] {
+    auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    answer(dialog);
+  });
+}

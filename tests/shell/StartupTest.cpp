@@ -33,16 +33,6 @@ namespace {
 const char* const kMaths = "talv_02";
 const char* const kIndicator = "ind_talvo_2.2.1.";
 
-// Runs `answer` on the next modal dialog of the given type, from inside its exec().
-template <typename Dialog>
-void OnNextDialog(std::function<void(Dialog*)> answer) {
-  QTimer::singleShot(0, [answer] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    answer(dialog);
-  });
-}
-
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
