@@ -85,7 +85,8 @@ class TVirtualDGrid : public QWidget, public TVDGridLayout {
   void EndBusy() override;
 
   // Paints the grid with the given painter, the rows and columns that meet
-  // Region (the whole grid when Region is empty).  The layout must be current.
+  // Region (the whole grid when Region is empty); a merged cell that meets
+  // it is painted whole, clipped.  The layout must be current.
   void PaintGrid(QPainter& P, const QRect& Region = QRect());
   // The update-geometries step: layout, visible items, scroll bar ranges and
   // positions, the open editor's place.  Run when the model, the geometry,

@@ -514,8 +514,12 @@ TEST(GridWidget, RegionPaintWithMergedCellsAndAnOpenEditor) {
     b.grid.render(&part, c.region.topLeft(), QRegion(c.region));
     EXPECT_EQ(mergedPainted[title], c.titlePaints);
     EXPECT_EQ(mergedPainted[block], c.blockPaints);
-    if (c.titlePaints) EXPECT_EQ(title->DrawRect, titleRect);  // whole, not the part in the region
-    if (c.blockPaints) EXPECT_EQ(block->DrawRect, blockRect);
+    if (c.titlePaints) {
+      EXPECT_EQ(title->DrawRect, titleRect);  // whole, not the part in the region
+    }
+    if (c.blockPaints) {
+      EXPECT_EQ(block->DrawRect, blockRect);
+    }
     int differing = 0;
     for (int y = c.region.top(); y <= c.region.bottom(); ++y)
       for (int x = c.region.left(); x <= c.region.right(); ++x)
