@@ -2,13 +2,16 @@
 //   talvex_bench_forms [other-classes]
 // 30 pupils of the class shown plus 60 other classes of 30 with values.
 // Prints opening and loading the form, a repaint with every derived value,
-// and a save of the form after every value was changed (medians of 5 runs).
+// and a save of the form after every value was changed (medians of 5 runs);
+// then repaints of part of its grid (a scrolled-in row, an edited cell)
+// against a full repaint.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "TestDoubles.h"
@@ -32,6 +35,13 @@ double Median(std::vector<double> values) {
 }
 
 double Ms(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
+
+// Processor time of the calling thread in milliseconds.
+double ThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 TDObject* NewObject(TMClass* cls, const QString& name, const std::vector<std::pair<QString, QVariant>>& attributes) {
   TDObject* object = cls->NewObject(name);
@@ -164,7 +174,8 @@ int main(int argc, char** argv) {
 
   // Repainting part of the form's grid (merged title rows over the columns):
   // the strip of one row that a one-row scroll brings in, and one edited
-  // cell, against the whole grid; medians of 31 paints after a warm-up.
+  // cell, against the whole grid; medians of 31 paints after a warm-up, in
+  // processor time of this thread (the machine may be shared).
   {
     TTALVEX_QBASE view(item);
     view.Initialize();
@@ -182,12 +193,12 @@ int main(int argc, char** argv) {
     auto paint = [&](const QRect& region) {
       std::vector<double> times;
       for (int i = 0; i < 32; ++i) {
-        timer.restart();
+        const double start = ThreadMs();
         if (region.isNull())
           grid->render(&target);
         else
           grid->render(&target, region.topLeft(), QRegion(region));
-        if (i > 0) times.push_back(Ms(timer));
+        if (i > 0) times.push_back(ThreadMs() - start);
       }
       return Median(times);
     };
@@ -195,8 +206,8 @@ int main(int argc, char** argv) {
     std::printf("mathematics form's grid, %dx%d, %d merged cells:\n", grid->width(), grid->height(),
                 static_cast<int>(grid->MergedCells.size()));
     std::printf("  full repaint:                    %7.2f ms\n", whole);
-    std::printf("  one-row strip after a scroll:    %7.2f ms   (%.2f of full)\n", scrolled, scrolled / whole);
-    std::printf("  one edited cell:                 %7.2f ms   (%.2f of full)\n", edited, edited / whole);
+    std::printf("  one-row strip after a scroll:    %7.2f ms   (%.3f of full)\n", scrolled, scrolled / whole);
+    std::printf("  one edited cell:                 %7.2f ms   (%.3f of full)\n", edited, edited / whole);
   }
 
   // A wider form of the same class: the first-grader card, every value changed.
