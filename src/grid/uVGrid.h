@@ -67,10 +67,9 @@ class TMergedCell {
   PVirtualAxisItem LastCol = nullptr;
   PVirtualAxisItem FirstRow = nullptr;
   PVirtualAxisItem LastRow = nullptr;
-  TGridRect PaintBounds;  // widened by every sub-cell met during a paint pass
+  TGridRect PaintBounds;  // during a paint pass: its parts on screen joined, once met
   TGridRect DrawRect;     // where it was last drawn
   void ResetPaintBounds() { PaintBounds = {2147483647, 2147483647, -2147483647, -2147483647}; }
-  void Widen(const TGridRect& R);
 };
 
 // Key of the merged-cell index: a (row, column) pair compared by identity.

@@ -591,3 +591,31 @@ TEST(GridWidget, EditorPlacedByUpdateGeometriesWithoutPainting) {
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->geometry(), ToQRect(b.grid.GetDrawnCellRect(b.r[2], b.c[4])));
 }
+
+// A change the model reports (here a scroll step) is laid out from the event
+// loop, before any paint: the scroll bar and the open editor follow even in
+// a grid that is not painted (hidden).
+TEST(GridWidget, ModelChangesUpdateGeometriesFromTheEventLoop) {
+  TGridBench b(60, 4, 400, 300);
+  ASSERT_TRUE(b.grid.StartEdit(b.r[6], b.c[1], false));
+  Pump(&b.grid);
+  auto link = std::dynamic_pointer_cast<TVGCellEditLink>(b.grid.Editor());
+  ASSERT_TRUE(link && link->EditControl());
+  QWidget* editor = link->EditControl();
+  QScrollBar* vertical = nullptr;  // the grid's own, not the editor's
+  for (QScrollBar* bar : b.grid.findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+    if (bar->orientation() == Qt::Vertical) vertical = bar;
+  ASSERT_NE(vertical, nullptr);
+  const QRect before = editor->geometry();
+  b.grid.hide();
+  int paints = 0;
+  b.grid.OnCellTextPaint = [&](QPainter&, QRect&, PVirtualAxisItem, PVirtualAxisItem) { ++paints; };
+  b.grid.ScrollStep(false, ssLineForward);
+  b.grid.ScrollStep(false, ssLineForward);
+  EXPECT_EQ(editor->geometry(), before);  // nothing placed yet
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_EQ(paints, 0);
+  EXPECT_EQ(vertical->value(), 2);
+  EXPECT_EQ(editor->geometry(), before.translated(0, -42));
+  EXPECT_EQ(editor->geometry(), ToQRect(b.grid.GetDrawnCellRect(b.r[6], b.c[1])));
+}
