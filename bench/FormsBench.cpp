@@ -2,13 +2,16 @@
 //   talvex_bench_forms [other-classes]
 // 30 pupils of the class shown plus 60 other classes of 30 with values.
 // Prints opening and loading the form, a repaint with every derived value,
-// and a save of the form after every value was changed (medians of 5 runs).
+// and a save of the form after every value was changed (medians of 5 runs);
+// then repaints of part of its grid (a scrolled-in row, an edited cell)
+// against a full repaint.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "TestDoubles.h"
@@ -18,6 +21,7 @@
 #include "catalogue/uRefBookManager.h"
 #include "forms/uGridValueCell.h"
 #include "forms/wTALVEX_QBASE.h"
+#include "grid/uVDrawGrid.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uClock.h"
 #include "platform/uDialogs.h"
@@ -31,6 +35,13 @@ double Median(std::vector<double> values) {
 }
 
 double Ms(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
+
+// Processor time of the calling thread in milliseconds.
+double ThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 TDObject* NewObject(TMClass* cls, const QString& name, const std::vector<std::pair<QString, QVariant>>& attributes) {
   TDObject* object = cls->NewObject(name);
@@ -160,6 +171,44 @@ int main(int argc, char** argv) {
   std::printf("  repaint with all formulas:       %7.1f ms   (goal < 50)\n", Median(repaint));
   std::printf("  change %d values, recompute:    %7.1f ms\n", changedCells, Median(change));
   std::printf("  save of %d changed values:       %7.1f ms   (goal < 300 for 1,200)\n", savedCells, Median(save));
+
+  // Repainting part of the form's grid (merged title rows over the columns):
+  // the strip of one row that a one-row scroll brings in, and one edited
+  // cell, against the whole grid; medians of 31 paints after a warm-up, in
+  // processor time of this thread (the machine may be shared).
+  {
+    TTALVEX_QBASE view(item);
+    view.Initialize();
+    view.resize(1600, 500);  // fewer rows than pupils: the grid scrolls
+    view.show();
+    view.SetContext(shown, period);
+    TVirtualDGrid* grid = view.VG;
+    QPixmap target(grid->size());
+    grid->render(&target);
+    grid->ScrollStep(false, ssLineForward);
+    grid->UpdateGeometries();
+    const int rowExtent = grid->FirstScrollRow()->Size + 1;
+    const QRect strip(0, grid->ClientHeight() - rowExtent, grid->width(), rowExtent);
+    const QRect cell = ToQRect(grid->GetCellRect(grid->FirstScrollRow(), grid->FirstScrollCol())).adjusted(0, 0, 1, 1);
+    auto paint = [&](const QRect& region) {
+      std::vector<double> times;
+      for (int i = 0; i < 32; ++i) {
+        const double start = ThreadMs();
+        if (region.isNull())
+          grid->render(&target);
+        else
+          grid->render(&target, region.topLeft(), QRegion(region));
+        if (i > 0) times.push_back(ThreadMs() - start);
+      }
+      return Median(times);
+    };
+    const double whole = paint(QRect()), scrolled = paint(strip), edited = paint(cell);
+    std::printf("mathematics form's grid, %dx%d, %d merged cells:\n", grid->width(), grid->height(),
+                static_cast<int>(grid->MergedCells.size()));
+    std::printf("  full repaint:                    %7.2f ms\n", whole);
+    std::printf("  one-row strip after a scroll:    %7.2f ms   (%.3f of full)\n", scrolled, scrolled / whole);
+    std::printf("  one edited cell:                 %7.2f ms   (%.3f of full)\n", edited, edited / whole);
+  }
 
   // A wider form of the same class: the first-grader card, every value changed.
   TFormItem* card = process->FindForm("talv_07");

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "grid/uVGImages.h"
 
@@ -77,6 +78,7 @@ bool TVirtualDGrid::StartEdit(PVirtualAxisItem Row, PVirtualAxisItem Col, bool A
   FEditor->PrepareEdit(this, EditRow, EditCol, AClear);
   FEditor->SetBounds(ToQRect(GetCellRect(EditRow, EditCol)));
   IncludeState(gsEditing);
+  UpdateEditorGeometry();
   update();
   return true;
 }
@@ -108,12 +110,32 @@ void TVirtualDGrid::CancelEdit() {
   update();
 }
 
-void TVirtualDGrid::UpdateEditor() {
-  if (!FEditor) return;
+void TVirtualDGrid::UpdateEditorGeometry() {
+  if (!FEditor || !EditRow || !EditCol) {
+    FEditCellVisible = false;
+    return;
+  }
+  const TGridRect cell = GetDrawnCellRect(EditRow, EditCol);
+  FEditCellVisible = false;
+  if (cell.Right > cell.Left) {
+    // An editor partly under the fixed rows or columns (or the headers) stays hidden.
+    const TGridRect scroll = ScrollArea();
+    const bool inScrollArea = !IsFixedRow(EditRow) && !IsFixedCol(EditCol);
+    FEditCellVisible = cell.Left >= DataLeft() && cell.Top >= DataTop() &&
+                       (!inScrollArea ||
+                        (cell.Left >= scroll.Left + FixedLineOverlap() && cell.Top >= scroll.Top + FixedLineOverlap()));
+    FEditTextRect = CellTextRect(EditRow, EditCol, ToQRect(cell));
+    TakeImage(nullptr, EditRow, EditCol, FEditTextRect);
+  }
+  if (HasState(gsEditPrepared)) return;  // placed when it begins, after the next paint
   FEditor->Show(FEditCellVisible);
-  if (HasState(gsEditing) && !HasState(gsEditPrepared) && FEditCellVisible && FEditor->GetBounds() != FEditTextRect)
-    FEditor->SetBounds(FEditTextRect);
+  if (FEditCellVisible && FEditor->GetBounds() != FEditTextRect) FEditor->SetBounds(FEditTextRect);
+}
+
+void TVirtualDGrid::ActivateEditor() {
+  if (!FEditor) return;
   if (HasState(gsEditPrepared)) {
+    FEditor->Show(FEditCellVisible);
     if (FEditCellVisible) FEditor->SetBounds(FEditTextRect);
     ExcludeState(gsEditPrepared);
     IncludeState(gsEditing);
@@ -151,17 +173,35 @@ void TVirtualDGrid::paintEvent(QPaintEvent* E) {
     QPainter p(this);
     PaintGrid(p, E->rect());
   }
-  UpdateEditor();
+  ActivateEditor();
 }
 
 bool TVirtualDGrid::LayoutPending() const {
-  return HasState(gsLayoutChanged) || HasState(gsScrollChanged) || ScreenSizesSignature() != FScreenSignature;
+  return HasState(gsLayoutChanged) || HasState(gsScrollChanged) || LayoutGeneration() != FPlacedGeneration ||
+         ScreenSizesSignature() != FScreenSignature;
 }
 
 void TVirtualDGrid::UpdateGeometries() {
+  FGeometriesScheduled = false;
   if (ScreenSizesSignature() != FScreenSignature) IncludeState(gsLayoutChanged);  // an item resized without notice
   SyncScrollBars();
   FScreenSignature = ScreenSizesSignature();
+  UpdateEditorGeometry();
+  FPlacedGeneration = LayoutGeneration();
+}
+
+void TVirtualDGrid::Invalidate() {
+  ScheduleGeometries();
+  update();
+}
+
+void TVirtualDGrid::ScheduleGeometries() {
+  if (FGeometriesScheduled) return;
+  FGeometriesScheduled = true;
+  QTimer::singleShot(0, this, [this] {
+    if (FGeometriesScheduled && LayoutPending()) UpdateGeometries();
+    FGeometriesScheduled = false;
+  });
 }
 
 void TVirtualDGrid::resizeEvent(QResizeEvent*) {

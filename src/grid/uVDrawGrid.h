@@ -80,16 +80,19 @@ class TVirtualDGrid : public QWidget, public TVDGridLayout {
   bool EditCellVisible() const { return FEditCellVisible; }
 
   void Clear() override;
-  void Invalidate() override { update(); }
+  void Invalidate() override;
   void BeginBusy() override;
   void EndBusy() override;
 
   // Paints the grid with the given painter, the rows and columns that meet
-  // Region (the whole grid when Region is empty).  The layout must be current.
+  // Region (the whole grid when Region is empty); a merged cell that meets
+  // it is painted whole, clipped.  The layout must be current.
   void PaintGrid(QPainter& P, const QRect& Region = QRect());
   // The update-geometries step: layout, visible items, scroll bar ranges and
-  // positions.  Run when the model or the geometry changed; the paint event
-  // runs it only when a change is pending.
+  // positions, the open editor's place.  Run when the model, the geometry,
+  // the scroll position or the edited cell changed; a change reported by the
+  // model runs it from the event loop, and the paint event only when a
+  // change is still pending.
   void UpdateGeometries();
   // Sends a key to the grid as if typed (the editor posts its moves this way).
   void HandleKey(int Key, Qt::KeyboardModifiers Modifiers, const QString& Text);
@@ -117,7 +120,9 @@ class TVirtualDGrid : public QWidget, public TVDGridLayout {
   QScrollBar* FVertBar = nullptr;
   QScrollBar* FHorzBar = nullptr;
   bool FSyncingBars = false;
-  uint64_t FScreenSignature = 0;  // ScreenSizesSignature() after the last layout
+  uint64_t FScreenSignature = 0;   // ScreenSizesSignature() after the last layout
+  uint64_t FPlacedGeneration = 0;  // LayoutGeneration() the bars and the editor were placed for
+  bool FGeometriesScheduled = false;
   PVGCellEditLink FEditor;
   TVGMessage FPendingKey;
   bool FEditCellVisible = false;
@@ -153,20 +158,38 @@ class TVirtualDGrid : public QWidget, public TVDGridLayout {
     PVirtualAxisItem Item;
     int Start;
   };
-  // Shown, visible items from First laid out from Start up to Edge; with a
-  // band [From, To) only those that meet it.
-  std::vector<TLine> LinesOf(PVirtualAxisItem First, int Start, int Edge, int From = INT_MIN, int To = INT_MAX) const;
+  // Lines [First, Last) of a line list.
+  struct TSpan {
+    size_t First;
+    size_t Last;
+  };
+  // Shown, visible items from First laid out from Start up to Edge.
+  std::vector<TLine> LinesOf(PVirtualAxisItem First, int Start, int Edge) const;
+  // The lines that meet the band [From, To).
+  static TSpan BandOf(const std::vector<TLine>& Lines, int From, int To);
+  TGridRect MergedBounds(const TMergedCell* M, const std::vector<TLine>& RowLines, size_t I,
+                         const std::vector<TLine>& ColLines, size_t J) const;
   bool LayoutPending() const;
-  void PaintArea(QPainter& P, const TGridRect& Area, const std::vector<TLine>& RowLines,
-                 const std::vector<TLine>& ColLines);
-  void PaintCell(QPainter& P, PVirtualAxisItem Row, PVirtualAxisItem Col, const TGridRect& Rect, const TGridRect& Area);
-  void PaintRowHeaders(QPainter& P, const std::vector<TLine>& RowLines, const TGridRect& Clip);
-  void PaintColHeaders(QPainter& P, const std::vector<TLine>& ColLines, const TGridRect& Clip);
+  void PaintArea(QPainter& P, const TGridRect& Area, const std::vector<TLine>& RowLines, TSpan RowBand,
+                 const std::vector<TLine>& ColLines, TSpan ColBand);
+  void PaintCell(QPainter& P, PVirtualAxisItem Row, PVirtualAxisItem Col, const TGridRect& Rect);
+  // The cell's rectangle less the tree indent of the main column or row.
+  QRect CellTextRect(PVirtualAxisItem Row, PVirtualAxisItem Col, const QRect& CellRect) const;
+  void TakeImage(QPainter* P, PVirtualAxisItem Row, PVirtualAxisItem Col, QRect& TextRect) const;
+  void PaintRowHeaders(QPainter& P, const std::vector<TLine>& RowLines, TSpan Band, const TGridRect& Clip);
+  void PaintColHeaders(QPainter& P, const std::vector<TLine>& ColLines, TSpan Band, const TGridRect& Clip);
   void PaintHeaderCell(QPainter& P, const QRect& R, PVirtualAxisItem Item);
   void PaintTreeLines(QPainter& P, PVirtualAxisItem Item, const QRect& R, bool Vertical);
   void PaintCorner(QPainter& P);
   void PaintFixedLines(QPainter& P);
-  void UpdateEditor();
+  // Places the open editor over its cell's text rectangle, or hides it when
+  // the cell is off screen or under the fixed lines (part of UpdateGeometries).
+  void UpdateEditorGeometry();
+  // After a paint: a prepared editor begins, the editor repaints and takes a
+  // key typed before it opened.
+  void ActivateEditor();
+  // Geometry changed through the model: update it before the next paint.
+  void ScheduleGeometries();
   void SyncScrollBars();
   void ScrollBarAction(bool IsColumn, int Action);
 };

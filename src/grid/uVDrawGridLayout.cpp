@@ -1,6 +1,7 @@
 #include "grid/uVDrawGridLayout.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -122,6 +123,7 @@ void TVDGridLayout::ComputeScrollItems() {
 }
 
 void TVDGridLayout::UpdateVisibleItems() {
+  ++FLayoutGeneration;
   FFixedLineOverlap = FixedGridLines.Enabled ? FixedGridLines.Width - 1 : 0;
   if (HasState(gsLayoutChanged)) {
     FFixedColsExtent = Cols->GetFixedExtent() + 1;
@@ -289,37 +291,25 @@ void TVDGridLayout::RefreshLayout() const {
   if (HasState(gsLayoutChanged) || HasState(gsScrollChanged)) const_cast<TVDGridLayout*>(this)->EnsureLayout();
 }
 
+TVDGridLayout::TAreaStart TVDGridLayout::AreaOf(PVirtualAxisItem Row, PVirtualAxisItem Col) const {
+  const bool rowFixed = IsFixedRow(Row);
+  const bool colFixed = IsFixedCol(Col);
+  if (!rowFixed && !colFixed) return {ScrollArea(), FFirstScrollRow, FFirstScrollCol};
+  if (colFixed && !rowFixed) return {FixedColsArea(), FFirstScrollRow, Cols->GetFirst()};
+  if (rowFixed && !colFixed) return {FixedRowsArea(), Rows->GetFirst(), FFirstScrollCol};
+  return {CornerArea(), Rows->GetFirst(), Cols->GetFirst()};
+}
+
 TGridRect TVDGridLayout::GetCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col) const {
   if (!Row || !Col || Row == Rows->Root || Col == Cols->Root) return kInvisibleRect;
   RefreshLayout();
-  const bool rowFixed = IsFixedRow(Row);
-  const bool colFixed = IsFixedCol(Col);
-  TGridRect area;
-  PVirtualAxisItem firstRow = nullptr;
-  PVirtualAxisItem firstCol = nullptr;
-  if (!rowFixed && !colFixed) {
-    area = ScrollArea();
-    firstRow = FFirstScrollRow;
-    firstCol = FFirstScrollCol;
-  } else if (colFixed && !rowFixed) {
-    area = FixedColsArea();
-    firstRow = FFirstScrollRow;
-    firstCol = Cols->GetFirst();
-  } else if (rowFixed && !colFixed) {
-    area = FixedRowsArea();
-    firstRow = Rows->GetFirst();
-    firstCol = FFirstScrollCol;
-  } else {
-    area = CornerArea();
-    firstRow = Rows->GetFirst();
-    firstCol = Cols->GetFirst();
-  }
-  int y = area.Top + 1;
-  for (PVirtualAxisItem r = firstRow; r && y < area.Bottom; r = TVirtualGridAxis::NextShown(r)) {
+  const TAreaStart a = AreaOf(Row, Col);
+  int y = a.Area.Top + 1;
+  for (PVirtualAxisItem r = a.FirstRow; r && y < a.Area.Bottom; r = TVirtualGridAxis::NextShown(r)) {
     if (!r->Has(asVisible)) continue;
     if (r == Row) {
-      int x = area.Left + 1;
-      for (PVirtualAxisItem c = firstCol; c && x < area.Right; c = TVirtualGridAxis::NextShown(c)) {
+      int x = a.Area.Left + 1;
+      for (PVirtualAxisItem c = a.FirstCol; c && x < a.Area.Right; c = TVirtualGridAxis::NextShown(c)) {
         if (!c->Has(asVisible)) continue;
         if (c == Col) return {x, y, x + Col->Size, y + Row->Size};
         x += c->Size + 1;
@@ -329,6 +319,36 @@ TGridRect TVDGridLayout::GetCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col)
     y += r->Size + 1;
   }
   return kInvisibleRect;
+}
+
+TGridRect TVDGridLayout::GetDrawnCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col) const {
+  if (!Row || !Col || Row == Rows->Root || Col == Cols->Root) return kInvisibleRect;
+  const TMergedCell* m = GetMergedCell(Row, Col);
+  if (!m) return GetCellRect(Row, Col);
+  RefreshLayout();
+  // The items on screen that belong to the merged cell, joined along one axis.
+  auto span = [](PVirtualAxisItem First, int Start, int Edge, auto&& Inside, int& From, int& To) {
+    From = INT_MAX;
+    To = INT_MIN;
+    for (PVirtualAxisItem item = First; item && Start < Edge; item = TVirtualGridAxis::NextShown(item)) {
+      if (!item->Has(asVisible)) continue;
+      if (Inside(item)) {
+        From = std::min(From, Start);
+        To = std::max(To, Start + item->Size);
+      }
+      Start += item->Size + 1;
+    }
+    return From <= To;
+  };
+  const TAreaStart a = AreaOf(m->FirstRow, m->FirstCol);
+  TGridRect r;
+  const bool rows = span(
+      a.FirstRow, a.Area.Top + 1, a.Area.Bottom,
+      [&](PVirtualAxisItem item) { return GetMergedCell(item, m->FirstCol) == m; }, r.Top, r.Bottom);
+  const bool cols = span(
+      a.FirstCol, a.Area.Left + 1, a.Area.Right,
+      [&](PVirtualAxisItem item) { return GetMergedCell(m->FirstRow, item) == m; }, r.Left, r.Right);
+  return rows && cols ? r : kInvisibleRect;
 }
 
 THitInfo TVDGridLayout::HitTest(int X, int Y) const {

@@ -173,6 +173,10 @@ class TVDGridLayout : public TCustomVirtualGrid {
   // folded into one number; taken after each layout so the widget can notice
   // an item resized without notice at the cost of a walk over the screen.
   uint64_t ScreenSizesSignature() const;
+  // Counts the passes that recomputed the visible items, whoever ran them
+  // (a query lays out on its own), so the widget can tell that its scroll
+  // bars and editor need placing again.
+  uint64_t LayoutGeneration() const { return FLayoutGeneration; }
 
   // Width of the row-number column for the current row count.
   int RowNumberWidth() const;
@@ -189,6 +193,9 @@ class TVDGridLayout : public TCustomVirtualGrid {
   // (-2, -2, -1, -1) when either item is none or the cell is not on screen.
   // Both lay out first when a change is pending (see RefreshLayout).
   TGridRect GetCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col) const;
+  // Where a cell is drawn: for a merged cell its parts on screen joined, in
+  // the area of its first cell; else GetCellRect.  The open editor goes there.
+  TGridRect GetDrawnCellRect(PVirtualAxisItem Row, PVirtualAxisItem Col) const;
   THitInfo HitTest(int X, int Y) const;
   // The cell a cursor move leads to from (Row, Col), from the layout alone:
   // arrows step over a merged cell and from a header onto the first item;
@@ -256,7 +263,16 @@ class TVDGridLayout : public TCustomVirtualGrid {
   TAxisScroll FVertScroll;
   int FMaxScrollX = 0;
   int FMaxScrollY = 0;
+  uint64_t FLayoutGeneration = 0;
 
+  // The area a cell lies in (scrollable, fixed rows, fixed columns or the
+  // corner) and the first row and column laid out there.
+  struct TAreaStart {
+    TGridRect Area;
+    PVirtualAxisItem FirstRow = nullptr;
+    PVirtualAxisItem FirstCol = nullptr;
+  };
+  TAreaStart AreaOf(PVirtualAxisItem Row, PVirtualAxisItem Col) const;
   // The computed layout is a cache of the axes and the client size: bringing
   // it up to date changes no answer a caller could see except to correct it,
   // so the read-only queries may run the pending layout step.

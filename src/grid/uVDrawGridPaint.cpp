@@ -13,88 +13,115 @@ bool Between(PVirtualAxisItem Item, PVirtualAxisItem First, PVirtualAxisItem Las
 }
 }  // namespace
 
-std::vector<TVirtualDGrid::TLine> TVirtualDGrid::LinesOf(PVirtualAxisItem First, int Start, int Edge, int From,
-                                                         int To) const {
+std::vector<TVirtualDGrid::TLine> TVirtualDGrid::LinesOf(PVirtualAxisItem First, int Start, int Edge) const {
   std::vector<TLine> lines;
-  const int edge = std::min(Edge, To);
-  for (PVirtualAxisItem item = First; item && Start < edge; item = TVirtualGridAxis::NextShown(item)) {
+  for (PVirtualAxisItem item = First; item && Start < Edge; item = TVirtualGridAxis::NextShown(item)) {
     if (!item->Has(asVisible)) continue;
-    // A line reaches one pixel past the item (the grid line).
-    if (Start + item->Size + 1 > From) lines.push_back({item, Start});
+    lines.push_back({item, Start});
     Start += item->Size + 1;
   }
   return lines;
+}
+
+TVirtualDGrid::TSpan TVirtualDGrid::BandOf(const std::vector<TLine>& Lines, int From, int To) {
+  // A line reaches one pixel past its item (the grid line).
+  TSpan band{0, Lines.size()};
+  while (band.First < band.Last && Lines[band.First].Start + Lines[band.First].Item->Size + 1 <= From) ++band.First;
+  while (band.Last > band.First && Lines[band.Last - 1].Start >= To) --band.Last;
+  return band;
 }
 
 void TVirtualDGrid::PaintGrid(QPainter& P, const QRect& Region) {
   P.setFont(font());
   ExcludeState(gsDirty);
   const int w = ClientWidth(), h = ClientHeight();
-  // Rows and columns outside the region are skipped.  A merged cell is
-  // painted from the parts on screen, and the open editor's place is found
-  // while painting, so both keep the whole grid.
-  const bool band = !Region.isEmpty() && MergedCells.empty() && !FEditor;
-  const int fromX = band ? Region.left() : INT_MIN, toX = band ? Region.right() + 1 : INT_MAX;
-  const int fromY = band ? Region.top() : INT_MIN, toY = band ? Region.bottom() + 1 : INT_MAX;
-  FEditCellVisible = false;
   const QRect all = Region.isEmpty() ? QRect(0, 0, width(), height()) : Region;
   P.fillRect(all, palette().color(QPalette::Window));
   P.fillRect(all.intersected(QRect(0, 0, w, h)), ToQBrush(BackGround.BGColor, 0));
 
+  // Only the rows and columns that meet the region are painted; a merged
+  // cell met there is painted whole (clipped), so the lines on screen are all
+  // kept for finding its extent.
   const TGridRect scroll = ScrollArea();
-  const std::vector<TLine> scrollRows = LinesOf(FirstScrollRow(), scroll.Top + 1, h, fromY, toY);
-  const std::vector<TLine> scrollCols = LinesOf(FirstScrollCol(), scroll.Left + 1, w, fromX, toX);
+  const std::vector<TLine> scrollRows = LinesOf(FirstScrollRow(), scroll.Top + 1, h);
+  const std::vector<TLine> scrollCols = LinesOf(FirstScrollCol(), scroll.Left + 1, w);
+  const TSpan rowBand = BandOf(scrollRows, all.top(), all.bottom() + 1);
+  const TSpan colBand = BandOf(scrollCols, all.left(), all.right() + 1);
   std::vector<TLine> fixedRows, fixedCols;
   if (Rows->FixedItem) fixedRows = LinesOf(Rows->GetFirst(), DataTop() + 1, DataTop() + FixedRowsExtent());
   if (Cols->FixedItem) fixedCols = LinesOf(Cols->GetFirst(), DataLeft() + 1, DataLeft() + FixedColsExtent());
+  const TSpan fixedRowBand = BandOf(fixedRows, all.top(), all.bottom() + 1);
+  const TSpan fixedColBand = BandOf(fixedCols, all.left(), all.right() + 1);
 
-  PaintArea(P, scroll, scrollRows, scrollCols);
-  PaintRowHeaders(P, scrollRows, {0, scroll.Top, DataLeft(), h});
-  PaintColHeaders(P, scrollCols, {scroll.Left, 0, w, DataTop()});
+  PaintArea(P, scroll, scrollRows, rowBand, scrollCols, colBand);
+  PaintRowHeaders(P, scrollRows, rowBand, {0, scroll.Top, DataLeft(), h});
+  PaintColHeaders(P, scrollCols, colBand, {scroll.Left, 0, w, DataTop()});
   if (Rows->FixedItem) {
-    PaintArea(P, FixedRowsArea(), fixedRows, scrollCols);
-    PaintRowHeaders(P, fixedRows, {0, DataTop(), DataLeft(), DataTop() + FixedRowsExtent()});
+    PaintArea(P, FixedRowsArea(), fixedRows, fixedRowBand, scrollCols, colBand);
+    PaintRowHeaders(P, fixedRows, fixedRowBand, {0, DataTop(), DataLeft(), DataTop() + FixedRowsExtent()});
   }
   if (Cols->FixedItem) {
-    PaintArea(P, FixedColsArea(), scrollRows, fixedCols);
-    PaintColHeaders(P, fixedCols, {DataLeft(), 0, DataLeft() + FixedColsExtent(), DataTop()});
+    PaintArea(P, FixedColsArea(), scrollRows, rowBand, fixedCols, fixedColBand);
+    PaintColHeaders(P, fixedCols, fixedColBand, {DataLeft(), 0, DataLeft() + FixedColsExtent(), DataTop()});
   }
-  if (Rows->FixedItem && Cols->FixedItem) PaintArea(P, CornerArea(), fixedRows, fixedCols);
+  if (Rows->FixedItem && Cols->FixedItem) PaintArea(P, CornerArea(), fixedRows, fixedRowBand, fixedCols, fixedColBand);
   if (DisplayTopHeader() || DisplayLeftHeader()) PaintCorner(P);
   PaintFixedLines(P);
 }
 
-void TVirtualDGrid::PaintArea(QPainter& P, const TGridRect& Area, const std::vector<TLine>& RowLines,
-                              const std::vector<TLine>& ColLines) {
+// The merged cell's parts among the lines, grown from the part at (I, J).
+TGridRect TVirtualDGrid::MergedBounds(const TMergedCell* M, const std::vector<TLine>& RowLines, size_t I,
+                                      const std::vector<TLine>& ColLines, size_t J) const {
+  auto inside = [&](size_t i, size_t j) { return GetMergedCell(RowLines[i].Item, ColLines[j].Item) == M; };
+  size_t top = I, bottom = I, left = J, right = J;
+  while (top > 0 && inside(top - 1, J)) --top;
+  while (bottom + 1 < RowLines.size() && inside(bottom + 1, J)) ++bottom;
+  while (left > 0 && inside(I, left - 1)) --left;
+  while (right + 1 < ColLines.size() && inside(I, right + 1)) ++right;
+  return {ColLines[left].Start, RowLines[top].Start, ColLines[right].Start + ColLines[right].Item->Size,
+          RowLines[bottom].Start + RowLines[bottom].Item->Size};
+}
+
+void TVirtualDGrid::PaintArea(QPainter& P, const TGridRect& Area, const std::vector<TLine>& RowLines, TSpan RowBand,
+                              const std::vector<TLine>& ColLines, TSpan ColBand) {
   if (Area.Right <= Area.Left || Area.Bottom <= Area.Top) return;
   P.save();
   P.setClipRect(ToQRect(Area));
   if (VertGridLines.Enabled) {
     P.setPen(ToQPen(VertGridLines.Color, VertGridLines.Style, VertGridLines.Width));
-    for (const TLine& c : ColLines) P.drawLine(c.Start + c.Item->Size, Area.Top, c.Start + c.Item->Size, Area.Bottom);
+    for (size_t j = ColBand.First; j < ColBand.Last; ++j) {
+      const int x = ColLines[j].Start + ColLines[j].Item->Size;
+      P.drawLine(x, Area.Top, x, Area.Bottom);
+    }
   }
   if (HorizGridLines.Enabled) {
     P.setPen(ToQPen(HorizGridLines.Color, HorizGridLines.Style, HorizGridLines.Width));
-    for (const TLine& r : RowLines) P.drawLine(Area.Left, r.Start + r.Item->Size, Area.Right, r.Start + r.Item->Size);
+    for (size_t i = RowBand.First; i < RowBand.Last; ++i) {
+      const int y = RowLines[i].Start + RowLines[i].Item->Size;
+      P.drawLine(Area.Left, y, Area.Right, y);
+    }
   }
   FPaintMerged.clear();
   const bool anyMerged = !MergedCells.empty();
-  for (const TLine& r : RowLines) {
-    for (const TLine& c : ColLines) {
-      const TGridRect rect{c.Start, r.Start, c.Start + c.Item->Size, r.Start + r.Item->Size};
+  for (size_t i = RowBand.First; i < RowBand.Last; ++i) {
+    const TLine& r = RowLines[i];
+    for (size_t j = ColBand.First; j < ColBand.Last; ++j) {
+      const TLine& c = ColLines[j];
       if (anyMerged) {
         if (TMergedCell* m = GetMergedCell(r.Item, c.Item)) {
-          if (m->PaintBounds.Left == INT_MAX) FPaintMerged.push_back(m);
-          m->Widen(rect);
+          if (m->PaintBounds.Left == INT_MAX) {
+            m->PaintBounds = MergedBounds(m, RowLines, i, ColLines, j);
+            FPaintMerged.push_back(m);
+          }
           continue;
         }
       }
-      PaintCell(P, r.Item, c.Item, rect, Area);
+      PaintCell(P, r.Item, c.Item, {c.Start, r.Start, c.Start + c.Item->Size, r.Start + r.Item->Size});
     }
   }
   for (TMergedCell* m : FPaintMerged) {
     m->DrawRect = m->PaintBounds;
-    PaintCell(P, m->FirstRow, m->FirstCol, m->PaintBounds, Area);
+    PaintCell(P, m->FirstRow, m->FirstCol, m->PaintBounds);
     if (Between(FocusedRow, m->FirstRow, m->LastRow) && Between(FocusedCol, m->FirstCol, m->LastCol) &&
         !(FocusedRow == m->FirstRow && FocusedCol == m->FirstCol)) {
       P.setPen(QPen(Qt::black, 1, Qt::DotLine));
@@ -107,12 +134,9 @@ void TVirtualDGrid::PaintArea(QPainter& P, const TGridRect& Area, const std::vec
   P.restore();
 }
 
-void TVirtualDGrid::PaintCell(QPainter& P, PVirtualAxisItem Row, PVirtualAxisItem Col, const TGridRect& Rect,
-                              const TGridRect& Area) {
+void TVirtualDGrid::PaintCell(QPainter& P, PVirtualAxisItem Row, PVirtualAxisItem Col, const TGridRect& Rect) {
   QRect r = ToQRect(Rect);
-  QRect textRect = r;
-  if (Col == MainColumnItem()) textRect.setLeft(textRect.left() + TVirtualGridAxis::GetLevel(Row) * Indent());
-  if (Row == MainRowItem()) textRect.setTop(textRect.top() + TVirtualGridAxis::GetLevel(Col) * Indent());
+  QRect textRect = CellTextRect(Row, Col, r);
   if (OnCellPaint)
     OnCellPaint(P, r, Row, Col);
   else if (OnBeforeCellPaint)
@@ -121,23 +145,8 @@ void TVirtualDGrid::PaintCell(QPainter& P, PVirtualAxisItem Row, PVirtualAxisIte
     P.fillRect(r, ToQBrush(BackGround.Color, BackGround.Style));
   if (Col == MainColumnItem()) PaintTreeLines(P, Row, r, false);
   if (Row == MainRowItem()) PaintTreeLines(P, Col, r, true);
-  if (OnImage) {
-    const TVGImageList* list = nullptr;
-    const int index = OnImage(textRect, Row, Col, list);
-    if (index >= 0 && list) {
-      list->Draw(P, textRect.left(), textRect.top(), index);
-      textRect.setLeft(textRect.left() + list->Width());
-    }
-  }
-  if (Row == EditRow && Col == EditCol && FEditor) {
-    FEditTextRect = textRect;
-    const TGridRect scroll = ScrollArea();
-    const bool inScrollArea = Area.Left == scroll.Left && Area.Top == scroll.Top;
-    FEditCellVisible = Rect.Left >= DataLeft() && Rect.Top >= DataTop() &&
-                       (!inScrollArea ||
-                        (Rect.Left >= scroll.Left + FixedLineOverlap() && Rect.Top >= scroll.Top + FixedLineOverlap()));
-    return;
-  }
+  TakeImage(&P, Row, Col, textRect);
+  if (Row == EditRow && Col == EditCol && FEditor) return;  // the editor covers the text
   const QRect inner(QPoint(textRect.left() + 3, textRect.top() + 2),
                     QPoint(textRect.right() - 1, textRect.bottom() - 1));
   if (OnCellTextPaint) {
@@ -175,6 +184,24 @@ void TVirtualDGrid::PaintCell(QPainter& P, PVirtualAxisItem Row, PVirtualAxisIte
   }
 }
 
+QRect TVirtualDGrid::CellTextRect(PVirtualAxisItem Row, PVirtualAxisItem Col, const QRect& CellRect) const {
+  QRect textRect = CellRect;
+  if (Col == MainColumnItem()) textRect.setLeft(textRect.left() + TVirtualGridAxis::GetLevel(Row) * Indent());
+  if (Row == MainRowItem()) textRect.setTop(textRect.top() + TVirtualGridAxis::GetLevel(Col) * Indent());
+  return textRect;
+}
+
+// The host's image of the cell, drawn at the start of the text rectangle
+// (without a painter only the room it takes); the text moves past it.
+void TVirtualDGrid::TakeImage(QPainter* P, PVirtualAxisItem Row, PVirtualAxisItem Col, QRect& TextRect) const {
+  if (!OnImage) return;
+  const TVGImageList* list = nullptr;
+  const int index = OnImage(TextRect, Row, Col, list);
+  if (index < 0 || !list) return;
+  if (P) list->Draw(*P, TextRect.left(), TextRect.top(), index);
+  TextRect.setLeft(TextRect.left() + list->Width());
+}
+
 void TVirtualDGrid::PaintHeaderCell(QPainter& P, const QRect& R, PVirtualAxisItem Item) {
   const int right = R.left() + R.width(), bottom = R.top() + R.height();
   if (TVirtualGridAxis::IsSelected(Item)) {
@@ -204,7 +231,8 @@ void TVirtualDGrid::PaintHeaderCell(QPainter& P, const QRect& R, PVirtualAxisIte
   P.drawText(textRect, Qt::AlignCenter, P.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
 }
 
-void TVirtualDGrid::PaintRowHeaders(QPainter& P, const std::vector<TLine>& RowLines, const TGridRect& Clip) {
+void TVirtualDGrid::PaintRowHeaders(QPainter& P, const std::vector<TLine>& RowLines, TSpan Band,
+                                    const TGridRect& Clip) {
   if (!DisplayLeftHeader() && TreeAreaWidth() == 0) return;
   P.save();
   P.setClipRect(ToQRect(Clip));
@@ -214,7 +242,8 @@ void TVirtualDGrid::PaintRowHeaders(QPainter& P, const std::vector<TLine>& RowLi
   if (DisplayLeftHeader())
     P.fillRect(QRect(TreeAreaWidth(), Clip.Top, Cols->Root->Size, Clip.Bottom - Clip.Top),
                ToQColor(HeadersStyle.Color));
-  for (const TLine& r : RowLines) {
+  for (size_t i = Band.First; i < Band.Last; ++i) {
+    const TLine& r = RowLines[i];
     if (DisplayLeftHeader())
       PaintHeaderCell(P, QRect(TreeAreaWidth(), r.Start, Cols->Root->Size, r.Item->Size), r.Item);
     if (!MainColumnItem() && TreeAreaWidth() > 0)
@@ -223,7 +252,8 @@ void TVirtualDGrid::PaintRowHeaders(QPainter& P, const std::vector<TLine>& RowLi
   P.restore();
 }
 
-void TVirtualDGrid::PaintColHeaders(QPainter& P, const std::vector<TLine>& ColLines, const TGridRect& Clip) {
+void TVirtualDGrid::PaintColHeaders(QPainter& P, const std::vector<TLine>& ColLines, TSpan Band,
+                                    const TGridRect& Clip) {
   if (!DisplayTopHeader() && TreeAreaHeight() == 0) return;
   P.save();
   P.setClipRect(ToQRect(Clip));
@@ -233,7 +263,8 @@ void TVirtualDGrid::PaintColHeaders(QPainter& P, const std::vector<TLine>& ColLi
   if (DisplayTopHeader())
     P.fillRect(QRect(Clip.Left, TreeAreaHeight(), Clip.Right - Clip.Left, Rows->Root->Size),
                ToQColor(HeadersStyle.Color));
-  for (const TLine& c : ColLines) {
+  for (size_t j = Band.First; j < Band.Last; ++j) {
+    const TLine& c = ColLines[j];
     if (DisplayTopHeader())
       PaintHeaderCell(P, QRect(c.Start, TreeAreaHeight(), c.Item->Size, Rows->Root->Size), c.Item);
     if (!MainRowItem() && TreeAreaHeight() > 0)

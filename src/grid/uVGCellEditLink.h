@@ -1,43 +1,11 @@
 #pragma once
-#include <QEvent>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 #include <memory>
 
-#include "grid/uVGridTypes.h"
-
-class TVirtualDGrid;
-
-// A key (or paint request) handed from the grid to the editor's control.
-struct TVGMessage {
-  QEvent::Type Type = QEvent::KeyPress;  // QEvent::UpdateRequest asks for a repaint
-  int Key = 0;
-  Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
-  QString Text;
-};
-
-// What the grid needs of a cell editor.  The grid obtains one per edited
-// cell, calls PrepareEdit and SetBounds, BeginEdit at its next paint, then
-// exactly one of EndEdit or CancelEdit.  The editor stores the edited text
-// through the grid's DoValueChanged.
-class IVGCellEditLink {
- public:
-  virtual ~IVGCellEditLink() = default;
-  virtual bool BeginEdit() = 0;
-  virtual bool CancelEdit() = 0;
-  virtual bool EndEdit() = 0;
-  virtual bool PrepareEdit(TVirtualDGrid* AGrid, PVirtualAxisItem ARow, PVirtualAxisItem ACol, bool AClear) = 0;
-  virtual QRect GetBounds() = 0;
-  virtual void Show(bool Visible) = 0;
-  virtual bool IsVisible() = 0;
-  virtual void ProcessMessage(const TVGMessage& Msg) = 0;
-  virtual void SetBounds(const QRect& R) = 0;
-  virtual int GetKind() = 0;
-  virtual bool GetWantsKeys() = 0;
-};
-using PVGCellEditLink = std::shared_ptr<IVGCellEditLink>;
+#include "grid/uVGrid.h"
 
 // The default editor: a borderless multi-line text box over the cell.
 // Subclasses (value cells of the form views) override the protected slots.

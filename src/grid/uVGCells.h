@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "grid/uVGCellEditLink.h"
 #include "grid/uVGColors.h"
+#include "grid/uVGrid.h"
 
 class TBaseCellObject;
 
@@ -38,7 +38,10 @@ class TCmntRecord {
 };
 
 // A cell's content, kept in the keyed cell store; hosts answer the grid's
-// events from it (text, hint, editability, editor, painting).
+// events from it (text, hint, editability, editor, painting).  Cell values
+// belong to the model and make no widget: a value with an editor of its own
+// (the form views' cells) creates it in a widget library; the base answers
+// none, and the grid frame opens its plain text editor (TVGCellEditLink).
 class TBaseCellValue {
  public:
   explicit TBaseCellValue(TBaseCellObject* AOwner = nullptr) : Owner(AOwner) {}
@@ -52,7 +55,7 @@ class TBaseCellValue {
   virtual QString GetValue() const = 0;
   virtual bool IsEditable() const { return false; }
   virtual void PaintBackground(QPainter& Canvas, const QRect& Rect) {}
-  virtual PVGCellEditLink CreateEditor() { return std::make_shared<TVGCellEditLink>(); }
+  virtual PVGCellEditLink CreateEditor() { return nullptr; }
   virtual void PaintText(QPainter& Canvas, const QRect& Rect);
   virtual QString GetRawText() const { return GetValue(); }
   virtual QString GetHint() const { return GetValue(); }

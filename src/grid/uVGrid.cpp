@@ -2,13 +2,6 @@
 
 #include <algorithm>
 
-void TMergedCell::Widen(const TGridRect& R) {
-  PaintBounds.Left = std::min(PaintBounds.Left, R.Left);
-  PaintBounds.Top = std::min(PaintBounds.Top, R.Top);
-  PaintBounds.Right = std::max(PaintBounds.Right, R.Right);
-  PaintBounds.Bottom = std::max(PaintBounds.Bottom, R.Bottom);
-}
-
 TCustomVirtualGrid::TCustomVirtualGrid()
     : FRows(std::make_unique<TVirtualGridAxis>(this, true)),
       FCols(std::make_unique<TVirtualGridAxis>(this, false)),

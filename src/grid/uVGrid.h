@@ -1,4 +1,6 @@
 #pragma once
+#include <QEvent>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -11,6 +13,37 @@
 #include "grid/uVGridTypes.h"
 
 class TCustomVirtualGrid;
+class TVirtualDGrid;
+
+// A key (or paint request) handed from the grid to the editor's control.
+struct TVGMessage {
+  QEvent::Type Type = QEvent::KeyPress;  // QEvent::UpdateRequest asks for a repaint
+  int Key = 0;
+  Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
+  QString Text;
+};
+
+// What the grid needs of a cell editor (the model names it, the widget
+// library implements it: TVGCellEditLink).  The grid obtains one per edited
+// cell, calls PrepareEdit and SetBounds, BeginEdit at its next paint, then
+// exactly one of EndEdit or CancelEdit.  The editor stores the edited text
+// through the grid's DoValueChanged.
+class IVGCellEditLink {
+ public:
+  virtual ~IVGCellEditLink() = default;
+  virtual bool BeginEdit() = 0;
+  virtual bool CancelEdit() = 0;
+  virtual bool EndEdit() = 0;
+  virtual bool PrepareEdit(TVirtualDGrid* AGrid, PVirtualAxisItem ARow, PVirtualAxisItem ACol, bool AClear) = 0;
+  virtual QRect GetBounds() = 0;
+  virtual void Show(bool Visible) = 0;
+  virtual bool IsVisible() = 0;
+  virtual void ProcessMessage(const TVGMessage& Msg) = 0;
+  virtual void SetBounds(const QRect& R) = 0;
+  virtual int GetKind() = 0;
+  virtual bool GetWantsKeys() = 0;
+};
+using PVGCellEditLink = std::shared_ptr<IVGCellEditLink>;
 
 // Rectangle with an exclusive right and bottom edge, as the layout computes it.
 struct TGridRect {
@@ -34,10 +67,9 @@ class TMergedCell {
   PVirtualAxisItem LastCol = nullptr;
   PVirtualAxisItem FirstRow = nullptr;
   PVirtualAxisItem LastRow = nullptr;
-  TGridRect PaintBounds;  // widened by every sub-cell met during a paint pass
+  TGridRect PaintBounds;  // during a paint pass: its parts on screen joined, once met
   TGridRect DrawRect;     // where it was last drawn
   void ResetPaintBounds() { PaintBounds = {2147483647, 2147483647, -2147483647, -2147483647}; }
-  void Widen(const TGridRect& R);
 };
 
 // Key of the merged-cell index: a (row, column) pair compared by identity.

@@ -146,7 +146,9 @@ void TGridFrame::VirtualDGridCellTextPaint(QPainter& Canvas, QRect& ARect, PVirt
 
 PVGCellEditLink TGridFrame::VirtualDGridCreateEditor(PVirtualAxisItem ARow, PVirtualAxisItem ACol) {
   TBaseCellValue* v = GetValue(ARow, ACol);
-  return v ? v->CreateEditor() : nullptr;
+  if (!v) return nullptr;
+  PVGCellEditLink editor = v->CreateEditor();
+  return editor ? editor : std::make_shared<TVGCellEditLink>();  // a value without an editor of its own
 }
 
 bool TGridFrame::VirtualDGridGetAllowEditing(PVirtualAxisItem ARow, PVirtualAxisItem ACol) {

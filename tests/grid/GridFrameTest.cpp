@@ -240,6 +240,24 @@ TEST_F(TFrameFixture, HandlersAnswerFromValues) {
   EXPECT_EQ(g->Rows->GetCount(), 0);
 }
 
+// Cell values make no widget: a value with an editor of its own hands it
+// over, the others get the frame's plain text editor.
+TEST_F(TFrameFixture, EditorsComeFromTheValueOrTheFrame) {
+  struct TOwnEditorValue : TCellValue {
+    PVGCellEditLink Own = std::make_shared<TVGCellEditLink>();
+    PVGCellEditLink CreateEditor() override { return Own; }
+  };
+  auto own = std::make_unique<TOwnEditorValue>();
+  const PVGCellEditLink ownEditor = own->Own;
+  frame.SetCellValue(r[1], c[1], std::move(own));
+  TVirtualDGrid* g = frame.VirtualDGrid;
+  EXPECT_EQ(g->OnCreateEditor(r[1], c[1]), ownEditor);
+  EXPECT_EQ(frame.GetValue(r[0], c[0])->CreateEditor(), nullptr);
+  const PVGCellEditLink plain = g->OnCreateEditor(r[0], c[0]);
+  EXPECT_NE(std::dynamic_pointer_cast<TVGCellEditLink>(plain), nullptr);
+  EXPECT_NE(plain, g->OnCreateEditor(r[0], c[0]));  // a new one for every edit
+}
+
 TEST_F(TFrameFixture, FindNextSearchesDownTheColumn) {
   frame.GetValue(r[3], c[1])->SetValue(QStringLiteral("Искомое"));
   frame.CurrentRow = r[0];

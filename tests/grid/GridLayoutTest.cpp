@@ -101,6 +101,38 @@ TEST_F(TLayoutFixture, CellRectanglesInTheFourAreas) {
   EXPECT_EQ(grid.GetCellRect(child, c[1]), none);
 }
 
+// Where a cell is drawn (and its editor goes): a merged cell's parts on
+// screen joined, within the area of its first cell.
+TEST_F(TLayoutFixture, DrawnRectanglesOfMergedCells) {
+  Build(20, 8);
+  grid.SetFixedCells(c[0], r[0]);
+  grid.MergeCells(c[1], c[3], r[0], r[0]);  // in the fixed row
+  grid.MergeCells(c[2], c[3], r[2], r[4]);  // in the scrollable area
+  grid.EnsureLayout();
+  const int L = grid.DataLeft(), T = grid.DataTop();
+  const TGridRect none{-2, -2, -1, -1};
+  const struct {
+    const char* name;
+    int scrollRows;
+    PVirtualAxisItem row, col;
+    TGridRect drawn;
+  } cases[] = {
+      {"a plain cell is its own rectangle", 0, r[1], c[1], {L + 82, T + 22, L + 162, T + 42}},
+      {"the fixed row's merged cell", 0, r[0], c[1], {L + 82, T + 1, L + 324, T + 21}},
+      {"asked by a later part", 0, r[0], c[3], {L + 82, T + 1, L + 324, T + 21}},
+      {"three rows, two columns", 0, r[2], c[2], {L + 163, T + 43, L + 324, T + 105}},
+      {"its first row scrolled away", 2, r[2], c[2], {L + 163, T + 22, L + 324, T + 63}},
+      {"the fixed row does not scroll", 2, r[0], c[2], {L + 82, T + 1, L + 324, T + 21}},
+      {"scrolled away whole", 5, r[3], c[3], none},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    grid.SetScrollY(21 * k.scrollRows);
+    EXPECT_EQ(grid.GetDrawnCellRect(k.row, k.col), k.drawn);
+  }
+  EXPECT_EQ(grid.GetDrawnCellRect(nullptr, c[1]), none);
+}
+
 TEST_F(TLayoutFixture, HitCodesAtBordersAndHeaders) {
   Build(5, 4);
   const int L = grid.DataLeft(), T = grid.DataTop();

@@ -460,3 +460,162 @@ TEST(GridWidget, PaintLaysOutOnlyAfterAChange) {
   EXPECT_EQ(b.grid.HorzScroll().TotalExtent, extentBefore + 30);  // the unnoticed resize was laid out
   EXPECT_EQ(b.grid.ScrollY(), 20);
 }
+
+// Merged cells and an open editor no longer force a full repaint: a region
+// gets the same pixels as a full paint, a merged cell it meets is drawn whole
+// (clipped), and the editor keeps its place whatever part is repainted.
+TEST(GridWidget, RegionPaintWithMergedCellsAndAnOpenEditor) {
+  TGridBench b(30, 8, 600, 300);
+  b.grid.VertGridLines.Enabled = b.grid.HorizGridLines.Enabled = true;
+  b.grid.SetFixedCells(b.c[0], b.r[1]);
+  TMergedCell* title = b.grid.MergeCells(b.c[1], b.c[4], b.r[0], b.r[0]);  // in the fixed rows
+  TMergedCell* block = b.grid.MergeCells(b.c[2], b.c[3], b.r[4], b.r[7]);  // rows 4..7 of the scrolled part
+  b.grid.ScrollStep(false, ssLineForward);                                 // row 2 goes under the fixed rows
+  b.grid.ScrollStep(false, ssLineForward);
+  b.grid.ScrollStep(false, ssLineForward);  // row 4, the block's first row, is off screen
+  ASSERT_TRUE(b.grid.StartEdit(b.r[12], b.c[5], false));
+  Pump(&b.grid);
+  auto link = std::dynamic_pointer_cast<TVGCellEditLink>(b.grid.Editor());
+  ASSERT_TRUE(link && link->EditControl());
+  QWidget* editor = link->EditControl();
+  const QRect editorPlace = editor->geometry();
+  ASSERT_TRUE(editor->isVisible());
+
+  std::map<TMergedCell*, int> mergedPainted;
+  b.grid.OnCellTextPaint = [&](QPainter&, QRect&, PVirtualAxisItem row, PVirtualAxisItem col) {
+    if (TMergedCell* m = b.grid.GetMergedCell(row, col)) ++mergedPainted[m];
+  };
+  QImage full(b.grid.size(), QImage::Format_RGB32);
+  b.grid.render(&full);
+  const TGridRect titleRect = title->DrawRect, blockRect = block->DrawRect;
+  EXPECT_EQ(titleRect, b.grid.GetDrawnCellRect(b.r[0], b.c[1]));
+  EXPECT_EQ(blockRect, b.grid.GetDrawnCellRect(b.r[4], b.c[2]));
+  EXPECT_EQ(blockRect.Top, b.grid.GetCellRect(b.r[5], b.c[2]).Top);  // the part on screen
+  EXPECT_EQ(blockRect.Bottom, b.grid.GetCellRect(b.r[7], b.c[2]).Bottom);
+
+  const QRect lastBlockCell = ToQRect(b.grid.GetCellRect(b.r[7], b.c[3]));
+  const QRect titleEnd = ToQRect(b.grid.GetCellRect(b.r[0], b.c[4]));
+  const struct {
+    const char* name;
+    QRect region;
+    int titlePaints, blockPaints;
+  } cases[] = {
+      {"the block's last cell", lastBlockCell, 0, 1},
+      {"the title's last cell", titleEnd, 1, 0},
+      {"a row band below the block", QRect(0, lastBlockCell.bottom() + 30, b.grid.width(), 25), 0, 0},
+      {"the edited cell", editorPlace.adjusted(-3, -3, 3, 3), 0, 0},
+      {"the whole grid", b.grid.rect(), 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mergedPainted.clear();
+    QImage part(b.grid.size(), QImage::Format_RGB32);
+    part.fill(Qt::magenta);
+    b.grid.render(&part, c.region.topLeft(), QRegion(c.region));
+    EXPECT_EQ(mergedPainted[title], c.titlePaints);
+    EXPECT_EQ(mergedPainted[block], c.blockPaints);
+    if (c.titlePaints) {
+      EXPECT_EQ(title->DrawRect, titleRect);  // whole, not the part in the region
+    }
+    if (c.blockPaints) {
+      EXPECT_EQ(block->DrawRect, blockRect);
+    }
+    int differing = 0;
+    for (int y = c.region.top(); y <= c.region.bottom(); ++y)
+      for (int x = c.region.left(); x <= c.region.right(); ++x)
+        if (part.pixel(x, y) != full.pixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->geometry(), editorPlace);
+  }
+}
+
+// The editor is placed by the update-geometries step when the scroll
+// position, the sizes or the edited cell's place change; no paint is needed.
+TEST(GridWidget, EditorPlacedByUpdateGeometriesWithoutPainting) {
+  TGridBench b(40, 8, 600, 300);
+  b.grid.SetFixedCells(b.c[0], b.r[0]);
+  b.grid.MergeCells(b.c[2], b.c[3], b.r[6], b.r[7]);
+  QWidget* editor = nullptr;
+  auto open = [&](PVirtualAxisItem row, PVirtualAxisItem col) {
+    b.grid.CancelEdit();
+    b.grid.ScrollStep(false, ssHome);
+    b.grid.ScrollStep(true, ssHome);
+    b.grid.UpdateGeometries();
+    EXPECT_TRUE(b.grid.StartEdit(row, col, false));
+    Pump(&b.grid);  // the editor begins after the next paint
+    auto link = std::dynamic_pointer_cast<TVGCellEditLink>(b.grid.Editor());
+    editor = link ? link->EditControl() : nullptr;
+  };
+  const struct {
+    const char* name;
+    PVirtualAxisItem row, col;
+    std::function<void()> change;
+    bool visible;
+  } cases[] = {
+      {"scrolled down by one row", b.r[5], b.c[4], [&] { b.grid.ScrollStep(false, ssLineForward); }, true},
+      {"scrolled right by one column", b.r[5], b.c[4], [&] { b.grid.ScrollStep(true, ssLineForward); }, true},
+      {"a column before it widened", b.r[5], b.c[4],
+       [&] {
+         b.c[2]->Size += 25;
+         b.grid.InvalidateLayout();
+       },
+       true},
+      {"a row above it resized without notice", b.r[5], b.c[4], [&] { b.r[2]->Size += 13; }, true},
+      {"a merged cell scrolled by one row", b.r[6], b.c[2], [&] { b.grid.ScrollStep(false, ssLineForward); }, true},
+      {"scrolled under the fixed row", b.r[1], b.c[4], [&] { b.grid.ScrollStep(false, ssLineForward); }, false},
+      {"scrolled off the screen", b.r[2], b.c[4],
+       [&] {
+         for (int i = 0; i < 5; ++i) b.grid.ScrollStep(false, ssLineForward);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.row, c.col);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->geometry(), ToQRect(b.grid.GetDrawnCellRect(c.row, c.col)));
+    const QRect before = editor->geometry();
+    c.change();
+    b.grid.UpdateGeometries();  // no paint between the change and the checks
+    EXPECT_EQ(editor->isVisible(), c.visible);
+    if (c.visible) {
+      EXPECT_NE(editor->geometry(), before);
+      EXPECT_EQ(editor->geometry(), ToQRect(b.grid.GetDrawnCellRect(c.row, c.col)));
+    }
+  }
+  // Scrolled back, the editor shows again at its cell.
+  b.grid.ScrollStep(false, ssHome);
+  b.grid.UpdateGeometries();
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->geometry(), ToQRect(b.grid.GetDrawnCellRect(b.r[2], b.c[4])));
+}
+
+// A change the model reports (here a scroll step) is laid out from the event
+// loop, before any paint: the scroll bar and the open editor follow even in
+// a grid that is not painted (hidden).
+TEST(GridWidget, ModelChangesUpdateGeometriesFromTheEventLoop) {
+  TGridBench b(60, 4, 400, 300);
+  ASSERT_TRUE(b.grid.StartEdit(b.r[6], b.c[1], false));
+  Pump(&b.grid);
+  auto link = std::dynamic_pointer_cast<TVGCellEditLink>(b.grid.Editor());
+  ASSERT_TRUE(link && link->EditControl());
+  QWidget* editor = link->EditControl();
+  QScrollBar* vertical = nullptr;  // the grid's own, not the editor's
+  for (QScrollBar* bar : b.grid.findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+    if (bar->orientation() == Qt::Vertical) vertical = bar;
+  ASSERT_NE(vertical, nullptr);
+  const QRect before = editor->geometry();
+  b.grid.hide();
+  int paints = 0;
+  b.grid.OnCellTextPaint = [&](QPainter&, QRect&, PVirtualAxisItem, PVirtualAxisItem) { ++paints; };
+  b.grid.ScrollStep(false, ssLineForward);
+  b.grid.ScrollStep(false, ssLineForward);
+  EXPECT_EQ(editor->geometry(), before);  // nothing placed yet
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_EQ(paints, 0);
+  EXPECT_EQ(vertical->value(), 2);
+  EXPECT_EQ(editor->geometry(), before.translated(0, -42));
+  EXPECT_EQ(editor->geometry(), ToQRect(b.grid.GetDrawnCellRect(b.r[6], b.c[1])));
+}
