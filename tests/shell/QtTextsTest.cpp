@@ -38,10 +38,8 @@ TEST(QtTextsTest, QtTextsBecomeRussian) {
     const char* english;
     const char* russian;
   } cases[] = {
-      {"QFileDialog", "Save As", "Сохранить как"},
-      {"QFileDialog", "File &name:", "&Имя файла:"},
-      {"QPlatformTheme", "Cancel", "Отмена"},
-      {"QWidgetTextControl", "Select All", "Выделить всё"},
+      {"QFileDialog", "Save As", "Сохранить как"}, {"QFileDialog", "File &name:", "&Имя файла:"},
+      {"QPlatformTheme", "Cancel", "Отмена"},      {"QWidgetTextControl", "Select All", "Выделить всё"},
       {"QLineEdit", "&Paste", "В&ставить"},
   };
   for (const auto& c : cases)
