@@ -43,10 +43,15 @@ bool ReadWholeNumber(const QString& Text, double& Number) {
 
 QString TruncatedText(double Number) { return QString::number(static_cast<qint64>(std::trunc(Number))); }
 
-// Two set values compare as their digit texts; anything else numerically.
+// Two set values compare as their digit texts; anything else numerically, to
+// the fifteen significant digits in which values travel as text (the values
+// query's answer, exchange packages).  A derived value read back that way
+// differs from its exact recomputation only beyond them and is the same
+// value: comparing all the bits would flag it as changed after every load.
 bool SameValue(const TFormValue& A, const TFormValue& B) {
   if (A.IsText() && B.IsText()) return A.AsText() == B.AsText();
-  return A == B;
+  if (A.IsEmpty() || B.IsEmpty()) return A == B;
+  return QString::number(A.AsNumber(), 'g', 15) == QString::number(B.AsNumber(), 'g', 15);
 }
 }  // namespace
 

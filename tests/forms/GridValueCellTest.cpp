@@ -152,8 +152,17 @@ TEST_F(GridValueCellTest, AssignValueKeepsTheModifiedFlag) {
       {"absent onto a number", TFormValue::Number(3), TFormValue::Absent(), true, TKind::Absent, 0},
       {"a number onto absent", TFormValue::Absent(), TFormValue::Number(0), true, TKind::Number, 0},
       {"a number onto cleared", TFormValue::Cleared(), TFormValue::Number(2), true, TKind::Number, 2},
+      {"zero onto cleared", TFormValue::Cleared(), TFormValue::Number(0), true, TKind::Number, 0},
+      {"cleared onto zero", TFormValue::Number(0), TFormValue::Cleared(), true, TKind::Cleared, 0},
       {"the same number", TFormValue::Number(3), TFormValue::Number(3.0), false, TKind::Number, 3},
       {"another number", TFormValue::Number(3), TFormValue::Number(3.5), true, TKind::Number, 3.5},
+      // A value read back from its text of fifteen digits and its exact recomputation.
+      {"the same number to fifteen digits", TFormValue::Number(7.14285714285714), TFormValue::Number(100.0 / 14), false,
+       TKind::Number, 7.14285714285714},
+      {"a number differing in the fifteenth digit", TFormValue::Number(7.14285714285714),
+       TFormValue::Number(7.14285714285715), true, TKind::Number, 7.14285714285715},
+      {"a tiny number differing in the fifteenth digit", TFormValue::Number(1.23456789012345e-9),
+       TFormValue::Number(1.23456789012346e-9), true, TKind::Number, 1.23456789012346e-9},
       {"a set equal to the stored number", TFormValue::Number(135), TFormValue::Text("135"), false, TKind::Number, 135},
       {"another set", TFormValue::Text("135"), TFormValue::Text("153"), true, TKind::Text, 153},
   };

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <functional>
 
 #include "FormDefinitions.h"
 #include "FormsFixture.h"
@@ -489,4 +490,63 @@ TEST_F(QBaseTest, MenuAndLevelButtons) {
   ASSERT_EQ(view->LevelButtons.size(), 1u);
   EXPECT_EQ(view->LevelButtons[0]->toolTip(), "Раскрыть уровень 1");
   EXPECT_TRUE(view->pTop->isHidden());
+}
+
+// A derived value of a long fraction (one task of fourteen points: 100/14 %)
+// comes back from the store as text of fifteen digits; recalculating and
+// painting it after a load is no change of the operator's.
+TEST_F(QBaseTest, SavedValuesLoadedAgainAreNoUnsavedChanges) {
+  TDObject* classA = NewClass("1А", 2);
+  TDObject* classB = NewClass("1Б", 1);
+  TFormItem* item = Processes->CurrentProcess->FindForm("talv_02");
+  ASSERT_NE(item, nullptr);
+  TTALVEX_QBASE* view = NewViewOf(item, classA);
+  TDObject* pupil = view->RowObject(view->PupilRows()[0]);
+  const QString percent = QStringLiteral("ind_talvo_2.3.6.");
+  Cell(view, 0, "ind_talvo_2.2.1.")->AssignValue(TFormValue::Number(1));
+  view->RecalculateAll();
+  ASSERT_NEAR(Cell(view, 0, percent)->CellValue().AsNumber(), 100.0 / 14, 1e-12);
+  ASSERT_TRUE(view->TrySave());
+  EXPECT_EQ(Stored(percent.toUtf8().constData(), pupil), QString::number(100.0 / 14));
+
+  TPeriodRecord* september = Store->Periods->FindById("month_2017_9");
+  struct Step {
+    const char* Name;
+    std::function<void()> Run;
+  };
+  const Step steps[] = {
+      {"values loaded again", [&] { view->LoadValues(); }},
+      {"another period and back",
+       [&] {
+         view->SetContext(classA, september);
+         view->SetContext(classA, Period);
+       }},
+      {"another class and back",
+       [&] {
+         view->SetContext(classB, Period);
+         view->SetContext(classA, Period);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Run();
+    (void)view->grab();  // derived values are recalculated as they are painted
+    EXPECT_EQ(Text(view, 0, percent), "7,14285714285714");
+    EXPECT_FALSE(Cell(view, 0, percent)->IsModified());
+    EXPECT_FALSE(view->IsModified());
+  }
+  EXPECT_TRUE(Recorded.Recorder.Messages.empty());
+
+  // A real edit is still one, and so is the derived value that follows it.
+  PVirtualAxisItem row = view->PupilRows()[0];
+  PVirtualAxisItem task = view->ColumnByName("ind_talvo_2.2.1.")->Item;
+  view->VG->DoValueChanged(row, task, "0");
+  view->VGEdited(row, task);
+  EXPECT_TRUE(Cell(view, 0, "ind_talvo_2.2.1.")->IsModified());
+  EXPECT_EQ(Text(view, 0, percent), "0");
+  EXPECT_TRUE(Cell(view, 0, percent)->IsModified());
+  Recorded.Recorder.Answers = {TMsgResult::No};
+  view->SetContext(classB, Period);
+  ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Recorded.Recorder.Messages[0].Text, "В форме имеются несохраненные данные.\nВыполнить их сохранение?");
 }

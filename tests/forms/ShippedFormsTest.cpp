@@ -144,6 +144,8 @@ TEST_F(ShippedFormsTest, FormsWithValuesArePainted) {
     const QImage picture = reopened->grab().toImage();
     ASSERT_FALSE(picture.isNull());
     EXPECT_GT(picture.width(), 1000);
+    // Saved values read back and their derived values painted are no change.
+    EXPECT_FALSE(reopened->IsModified());
     if (const QString folder = qEnvironmentVariable("TALVEX_SHOTS"); !folder.isEmpty())
       picture.save(QDir(folder).filePath(QString(c.Process) + "_" + c.Form + ".png"));
   }

@@ -301,15 +301,22 @@ TEST_F(ResultsPageTest, TheSummaryFollowsTheTabTheClassThePeriodAndTheEnteredVal
   Page->btStore->click();
   EXPECT_FALSE(View("talv_02")->IsModified());
 
-  // Another period has no values yet; coming back shows the saved ones.
+  // Another period has no values yet; coming back shows the saved ones.  The
+  // class list's figure of the mathematics followed the entry and is the one
+  // unsaved change: it alone is asked about (and saved) on leaving the period.
   ChoosePeriod("month_2017_9");
+  ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Recorded.Recorder.Messages[0].Text,
+            "В форме 'Список класса'имеются несохраненные данные.\nВыполнить их сохранение?");
+  Recorded.Recorder.Messages.clear();
   EXPECT_EQ(Summarised(task)->WithResult, 0);
   EXPECT_EQ(Page->FormSummary->lCaption->text(), "Сводка: Математика, 01А, Сентябрь 2017, учеников 3");
   ChoosePeriod(Period->Id);
   EXPECT_EQ(Summarised(task)->WithResult, 2);
 
-  // Another class: its own pupils, none with a result.
+  // Another class: its own pupils, none with a result; nothing left to ask.
   Page->ClassTree->SelectClass(second);
+  EXPECT_TRUE(Recorded.Recorder.Messages.empty());
   EXPECT_EQ(Page->FormSummary->Summary().Pupils, 4);
   EXPECT_EQ(Summarised(task)->WithResult, 0);
 
@@ -326,9 +333,9 @@ TEST_F(ResultsPageTest, TheSummaryFollowsTheTabTheClassThePeriodAndTheEnteredVal
   View("talv_01")->VG->FocusedRow = View("talv_01")->PupilRows().back();
   Recorded.Recorder.Answers.push_back(TMsgResult::Yes);
   Page->btDelObject->click();
-  ASSERT_FALSE(Recorded.Recorder.Messages.empty());
-  EXPECT_TRUE(Recorded.Recorder.Messages.back().Text.startsWith("Вы действительно хотите удалить из списка ученика:"));
-  Recorded.Recorder.Messages.pop_back();
+  ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
+  EXPECT_TRUE(Recorded.Recorder.Messages[0].Text.startsWith("Вы действительно хотите удалить из списка ученика:"));
+  Recorded.Recorder.Messages.clear();
   EXPECT_EQ(Page->FormSummary->Summary().Pupils, 4);
   Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
   EXPECT_TRUE(Page->FormSummary->Summary().HasNumbers());
@@ -343,11 +350,8 @@ TEST_F(ResultsPageTest, TheSummaryFollowsTheTabTheClassThePeriodAndTheEnteredVal
   EXPECT_EQ(Page->FormSummary->Summary().Pupils, 0);
   Page->btSummary->click();
   EXPECT_EQ(Summarised(task)->WithResult, 1);
-  // Only the questions about unsaved values of the forms were asked (the
-  // class list keeps figures that follow the mathematics); no error.
-  for (const auto& message : Recorded.Recorder.Messages)
-    EXPECT_TRUE(message.Text.endsWith("имеются несохраненные данные.\nВыполнить их сохранение?"))
-        << message.Text.toStdString();
+  // No question and no error besides those above.
+  EXPECT_TRUE(Recorded.Recorder.Messages.empty());
 }
 
 TEST_F(ResultsPageTest, TheSummarySavesItsPictureThroughTheFileDialog) {
@@ -371,4 +375,65 @@ TEST_F(ResultsPageTest, TheSummarySavesItsPictureThroughTheFileDialog) {
   // The whole page with the panel open, for a look at it.
   if (const QByteArray keep = qgetenv("TALVEX_KEEP_RESULTS_PAGE"); !keep.isEmpty())
     Page->grab().save(QString::fromLocal8Bit(keep), "PNG");
+}
+
+TEST_F(ResultsPageTest, GoingToAnotherPeriodOrClassAndBackWithoutEditsAsksNothing) {
+  TDObject* first = NewClass("01А", 3);
+  TDObject* second = NewClass("01Б", 2);
+  OpenPage();
+  Page->ClassTree->SelectClass(first);
+  for (const QString form : {"talv_01", "talv_02"}) {
+    SCOPED_TRACE(form.toStdString());
+    Page->tabsMain->setCurrentIndex(TabOf(form));
+    ChoosePeriod("month_2017_9");
+    ChoosePeriod(Period->Id);
+    Page->ClassTree->SelectClass(second);
+    Page->ClassTree->SelectClass(first);
+    QApplication::processEvents();
+    EXPECT_EQ(View(form)->PupilRows().size(), 3u);
+    for (int tab = 0; tab < Page->tabsMain->count(); ++tab)
+      EXPECT_FALSE(Page->ViewOfTab(tab)->IsModified()) << Page->tabsMain->tabText(tab).toStdString();
+  }
+  EXPECT_TRUE(Recorded.Recorder.Messages.empty());
+}
+
+// Saved values read back for the period (a percentage of 100/14 among them)
+// are the operator's saved work, not a change to offer for saving again.
+TEST_F(ResultsPageTest, SavedValuesComeBackWithAPeriodAsNoUnsavedChanges) {
+  TDObject* first = NewClass("01А", 3);
+  TDObject* second = NewClass("01Б", 2);
+  const QString task = QStringLiteral("ind_talvo_2.2.1.");
+  OpenPage();
+  Page->ClassTree->SelectClass(first);
+  Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
+  Enter("talv_02", 0, task, "1");
+  Enter("talv_02", 2, task, "0");
+  Page->btStore->click();
+  // The class list's figure of the mathematics followed the entry; it is saved too.
+  Page->tabsMain->setCurrentIndex(0);
+  EXPECT_TRUE(View("talv_01")->IsModified());
+  Page->btStore->click();
+  Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
+  QApplication::processEvents();
+
+  ChoosePeriod("month_2017_9");
+  QApplication::processEvents();
+  EXPECT_EQ(Text(View("talv_02"), 0, task), "");
+  ChoosePeriod(Period->Id);
+  QApplication::processEvents();
+  EXPECT_EQ(Text(View("talv_02"), 0, task), "1");
+  EXPECT_EQ(Text(View("talv_02"), 0, "ind_talvo_2.3.6."), "7,14285714285714");
+  for (int tab = 0; tab < Page->tabsMain->count(); ++tab)
+    EXPECT_FALSE(Page->ViewOfTab(tab)->IsModified()) << Page->tabsMain->tabText(tab).toStdString();
+  Page->ClassTree->SelectClass(second);
+  EXPECT_TRUE(Recorded.Recorder.Messages.empty());
+
+  // A real edit after such a round is asked about, in the form's own words.
+  Page->ClassTree->SelectClass(first);
+  Enter("talv_02", 0, task, "0");
+  Recorded.Recorder.Answers = {TMsgResult::No};
+  Page->ClassTree->SelectClass(second);
+  ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Recorded.Recorder.Messages[0].Text, kUnsavedMaths);
+  EXPECT_EQ(Recorded.Recorder.Messages[0].Caption, "Внимание");
 }
