@@ -12,7 +12,7 @@ PACKAGES=(
   libsimpleini-dev libxlsxwriter-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev
   python3 7zip xvfb xauth fonts-dejavu-core clang-format
-  xdotool imagemagick
+  xdotool imagemagick qt6-translations-l10n
 )
 
 missing=()

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -19,6 +18,7 @@
 #include "exchange/uViewPackages.h"
 #include "exchange/wServSettings.h"
 #include "platform/uAppGlobals.h"
+#include "platform/uFlowLayout.h"
 
 const QString TExportDataPageFrame::kArchiveFilter = QStringLiteral("*.7z (*.7z)");
 
@@ -66,7 +66,8 @@ TExportDataPageFrame::TExportDataPageFrame(QWidget* parent) : QWidget(parent) {
 
   pTop = new QFrame(this);
   pTop->setObjectName(QStringLiteral("pTop"));
-  auto* top = new QHBoxLayout(pTop);
+  // The sections wrap to a second row on a narrow screen rather than run off its edge.
+  auto* top = new TFlowLayout(pTop);
   top->setContentsMargins(2, 2, 2, 2);
 
   auto* params = new QGridLayout;
@@ -113,7 +114,6 @@ TExportDataPageFrame::TExportDataPageFrame(QWidget* parent) : QWidget(parent) {
   pInportData = NewSection(pTop, QStringLiteral("pInportData"), QStringLiteral("импорт списка учащихся"), lists);
 
   for (QFrame* section : {pParams, pSelected, pCheckData, pInportData}) top->addWidget(section);
-  top->addStretch(1);
   page->addWidget(pTop);
 
   RF = new QTreeWidget(this);

@@ -6,6 +6,7 @@
 
 #include "platform/uAppGlobals.h"
 #include "shell/uProgramEnd.h"
+#include "shell/uQtTexts.h"
 #include "shell/uStartupSteps.h"
 #include "shell/wLoginForm.h"
 #include "shell/wMainForm.h"
@@ -17,6 +18,7 @@ std::unique_ptr<TMainForm> MainForm;
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("talvex"));
+  InstallQtRussianTexts();  // without the file Qt's texts stay English
 
   QCommandLineParser options;
   options.setApplicationDescription(QStringLiteral("Школьное рабочее место: результаты диагностики"));
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
   MainForm->SetProcessChooser(fixedChoice.get());
   MainForm->SetLoginStep(LoginWithDialog);
   const bool started = MainForm->Startup();  // a failure is shown; the window then stays without pages
-  MainForm->showMaximized();
+  ShowMaximizedFillingScreen(*MainForm);
   if (started) {
     std::printf("talvex: ready\n");
     std::fflush(stdout);

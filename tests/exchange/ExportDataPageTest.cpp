@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -291,4 +292,31 @@ TEST_F(ExportDataPageTest, UpdateFromServiceTellsTheSchoolPage) {
   ASSERT_NE(cls, nullptr);
   EXPECT_EQ(RelationRows("is_class_of", cls, School), QStringList{"01.09.2017-01.01.1900"})
       << RelationRows("is_class_of", cls, School).join(";").toStdString();
+}
+
+// The sections of the top band stay whole on a narrow screen: they wrap to a
+// second row instead of running off the right edge.
+TEST_F(ExportDataPageTest, TopBandFitsTheWidthOfThePage) {
+  const struct {
+    int width;
+    bool oneRow;
+  } cases[] = {{1600, true}, {1024, false}, {800, false}};
+  for (const auto& c : cases) {
+    Page->resize(c.width, 600);
+    Page->show();
+    QApplication::processEvents();
+    EXPECT_LE(Page->minimumSizeHint().width(), c.width) << c.width;
+    const QRect pageRect = Page->rect();
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Page->pParams, Page->pSelected, Page->pCheckData, Page->pInportData,
+                                         Page->btImportSchoolers, Page->btSettings}) {
+      const QRect onPage(control->mapTo(Page.get(), QPoint(0, 0)), control->size());
+      EXPECT_TRUE(pageRect.contains(onPage)) << c.width << " " << control->objectName().toStdString();
+      EXPECT_GE(control->width(), control->sizeHint().width()) << c.width << " " << control->objectName().toStdString();
+    }
+    const bool oneRow = Page->pInportData->y() == Page->pParams->y();
+    EXPECT_EQ(oneRow, c.oneRow) << c.width;
+    // The form list starts below the band.
+    EXPECT_GE(Page->RF->y(), Page->pTop->geometry().bottom()) << c.width;
+  }
 }
