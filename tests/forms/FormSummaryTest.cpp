@@ -56,6 +56,12 @@ class FormSummaryTest : public FormsFixture {
     for (const auto& e : Entered) Enter(view, QString(e[0]).toInt() - 1, e[1], e[2]);
     return view;
   }
+  // A summary frame of the mathematics class, shown at a size its charts fit.
+  static void ShowSummaryOf(TFormSummaryFrame& frame, TTALVEX_QBASE* view) {
+    frame.resize(900, 900);
+    frame.SetView(view);
+    frame.show();
+  }
 };
 
 TEST_F(FormSummaryTest, SharesMeansAndLevelsOfTheMathematicsForm) {
@@ -102,9 +108,7 @@ TEST_F(FormSummaryTest, SharesMeansAndLevelsOfTheMathematicsForm) {
 TEST_F(FormSummaryTest, TheFrameFollowsEditsBeforeSaveAndSavesAPicture) {
   TTALVEX_QBASE* view = MathClass();
   TFormSummaryFrame frame;
-  frame.resize(900, 900);
-  frame.SetView(view);
-  frame.show();
+  ShowSummaryOf(frame, view);
   EXPECT_FALSE(frame.lNoNumbers->isVisible());
   EXPECT_TRUE(frame.chShares->isVisible());
   EXPECT_TRUE(frame.chLevels->isVisible());
@@ -182,9 +186,7 @@ QStringList CategoriesOf(QChartView* chart) {
 TEST_F(FormSummaryTest, AnEditChangesTheBarsInPlaceAndAnotherFormRebuildsThem) {
   TTALVEX_QBASE* view = MathClass();
   TFormSummaryFrame frame;
-  frame.resize(900, 900);
-  frame.SetView(view);
-  frame.show();
+  ShowSummaryOf(frame, view);
   // Guarded: a rebuilt chart deletes its old series.
   QPointer<QBarSeries> shares = BarsOf(frame.chShares);
   QPointer<QBarSeries> means = BarsOf(frame.chMeans);
