@@ -413,13 +413,15 @@ QString ParamsText(const std::vector<QVariant>& params) {
 }
 }  // namespace
 
-void T_IBDataBase::Exec(const QString& sql, const std::vector<QVariant>& params) {
+TIBStatement& T_IBDataBase::Exec(const QString& sql, const std::vector<QVariant>& params) {
   if (OnLogLine) LogLine("Exec ( " + sql + " )" + ParamsText(params));
+  TIBStatement* executed = nullptr;
   InTransaction([&] {
-    TIBStatement& statement = Statement(sql);
-    statement.SetParams(params);
-    statement.Execute(*UpdateTransaction);
+    executed = &Statement(sql);
+    executed->SetParams(params);
+    executed->Execute(*UpdateTransaction);
   });
+  return *executed;
 }
 
 TIBStatement& T_IBDataBase::Select(const QString& sql, const std::vector<QVariant>& params) {

@@ -79,8 +79,10 @@ class T_IBDataBase : public TUDataBase {
 
   // Prepared statements, kept for the session and run in the current unit
   // (a write outside a unit is a unit of its own).  Select leaves the cursor
-  // open on the returned statement: read it with Fetch and Value.
-  void Exec(const QString& sql, const std::vector<QVariant>& params = {});
+  // open on the returned statement: read it with Fetch and Value.  Exec returns
+  // the statement too: inside a unit, Value reads the row an EXECUTE PROCEDURE
+  // or a RETURNING clause gave back.
+  TIBStatement& Exec(const QString& sql, const std::vector<QVariant>& params = {});
   TIBStatement& Select(const QString& sql, const std::vector<QVariant>& params = {});
   // The prepared statement for the text (run it in UpdateTransaction inside a unit).
   TIBStatement& Statement(const QString& sql);

@@ -118,9 +118,10 @@ class TTALVEXDB : public T_IBDataBase {
   void ReleaseDefinitions();
   bool HasIndex(const QString& name);
   void GuardCurrentValues();
-  // current: the key's current value and entry moment, or none.
-  void WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment,
-                           const std::pair<QVariant, QVariant>* current);
+  void IndexValuesByObject();
+  // changes: values that replace a current row (leaving it as history), else first entries.
+  void WriteIndicatorBlocks(const std::vector<const TIndicatorWrite*>& writes, const QDateTime& moment, bool changes);
+  void WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment, bool change);
 
   std::unique_ptr<TRBManager> RBManager;
   std::unique_ptr<TObjsManager> ObjsManager;
