@@ -156,6 +156,39 @@ TEST_F(UnitOfWorkTest, WorkThatThrowsRollsBackValuesObjectsAndRelations) {
   EXPECT_EQ(Object("scid_100")->FieldByName("area")->Value.toDouble(), 7.5);
 }
 
+// An object made inside a unit that is rolled back is gone from memory as
+// well as from the database: a new one, and a disabled one brought back.
+TEST_F(UnitOfWorkTest, ObjectOfARolledBackUnitIsNotKept) {
+  TMClass* pupils = Class("objects.EduStudent");
+  pupils->DeleteObject(pupils->NewObject("std_disabled"));
+  const struct {
+    const char* name;
+    const char* disabled;  // the row's state after the rollback
+  } cases[] = {{"std_new", nullptr}, {"std_disabled", "1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct TStop {};
+    TDObject* made = nullptr;
+    EXPECT_THROW(Store->InTransaction([&] {
+      made = pupils->NewObject(c.name);
+      ASSERT_NE(made, nullptr);
+      EXPECT_EQ(Object(c.name), made);
+      throw TStop{};
+    }),
+                 TStop);
+    EXPECT_EQ(Object(c.name), nullptr);
+    EXPECT_EQ(App().ObjsManager->FindObjectById(made->Id), nullptr);
+    EXPECT_EQ(made->Id, 0) << "a holder that stores it makes it anew";
+    const QString rows = QString("select count(*) as N from TB_OBJECTS where IDNAME='%1'").arg(c.name);
+    EXPECT_EQ(Count(rows + " and DISABLED='01.01.1900'"), 0);
+    EXPECT_EQ(Count(rows), c.disabled ? 1 : 0);
+    TDObject* again = pupils->NewObject(c.name);  // outside a unit: stored and kept
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Object(c.name), again);
+    EXPECT_EQ(Count(rows + " and DISABLED='01.01.1900'"), 1);
+  }
+}
+
 // Two seats save the same keys at the same time, round after round: every
 // batch is accepted (a conflict is retried, not shown), one current row per
 // key remains, and the history holds every value either seat wrote.
