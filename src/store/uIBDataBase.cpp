@@ -1,6 +1,8 @@
 #include "store/uIBDataBase.h"
 
+#include <fcntl.h>
 #include <ibase.h>
+#include <unistd.h>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -444,7 +446,10 @@ void T_IBDataBase::ExecDirect(const QString& sql) {
 
 void T_IBDataBase::ConnectOrCreate(bool local) {
   if (local) RemoveStrayBuildFiles(Database->DatabaseName);
-  if (local && !QFileInfo::exists(Database->DatabaseName)) CreateLocalDataBase();
+  if (local && !QFileInfo::exists(Database->DatabaseName)) {
+    CreateLocalDataBase();
+    if (BuildingNewDataBase()) return;
+  }
   try {
     if (!local) {
       try {
@@ -452,7 +457,6 @@ void T_IBDataBase::ConnectOrCreate(bool local) {
       } catch (const EDBError& e) {
         if (!e.HasCode(isc_io_open_err)) throw;
         CreateServerDataBase();
-        Connect();
       }
       return;
     }
@@ -472,8 +476,17 @@ void T_IBDataBase::ConnectOrCreate(bool local) {
   }
 }
 
+// The whole script is one transaction: one commit instead of one per statement.
 void T_IBDataBase::RunSchema() {
-  RunSqlScript(LoadTextResourceString(SchemaResource), [this](const QString& s) { ExecDirect(s); });
+  Direct->Close();
+  DirectTransaction->StartTransaction();
+  RunSqlScript(LoadTextResourceString(SchemaResource), [this](const QString& s) {
+    Direct->Close();
+    Direct->SetSQL(s);
+    Direct->ExecQuery();
+  });
+  Direct->Close();
+  DirectTransaction->Commit();
 }
 
 // The server reports a database it cannot find as an open error of the file.
@@ -488,7 +501,7 @@ void T_IBDataBase::CreateServerDataBase() {
   }
   try {
     RunSchema();
-    Database->Close();
+    TUDataBase::Connect();  // the connection that created it is the session's
   } catch (const EDBError& e) {
     try {
       Direct->Close();
@@ -516,9 +529,9 @@ void T_IBDataBase::RemoveStrayBuildFiles(const QString& name) {
 }
 
 // The new file is built under a temporary name without forced writes (a disk
-// flush after every schema statement makes creation many times slower), then
-// switched to forced writes and renamed into place: a crash half-way never
-// leaves a half-built database under the real name.
+// flush after every write makes creation many times slower), then switched to
+// forced writes, flushed and renamed into place: a crash half-way never leaves
+// a half-built database under the real name.
 void T_IBDataBase::CreateLocalDataBase() {
   using TForcedWrites = TIBConnection::TForcedWrites;
   const QString name = Database->DatabaseName;
@@ -534,8 +547,11 @@ void T_IBDataBase::CreateLocalDataBase() {
   }
   try {
     RunSchema();
-    Database->Close();
-    Database->Open(TForcedWrites::On);
+    if (FinishNewLater) {
+      BuildingTarget = name;
+      TUDataBase::Connect();
+      return;
+    }
     Database->Close();
   } catch (const std::exception& e) {
     try {
@@ -550,6 +566,65 @@ void T_IBDataBase::CreateLocalDataBase() {
     throw EDBError(failure + QString::fromUtf8(e.what()), db ? db->Codes : std::vector<long>{});
   }
   Database->DatabaseName = name;
-  // Never over another file: if another copy of the program was quicker, its file is used.
-  if (!QFile::rename(building, name)) QFile::remove(building);
+  PutInPlace(building, name);
+}
+
+// Forced writes on, the file and its folder flushed, then the rename.  Never
+// over another file: if another copy of the program was quicker, its file is
+// used and ours removed (false).
+bool T_IBDataBase::PutInPlace(const QString& building, const QString& name) {
+  const QString real = Database->DatabaseName;
+  Database->DatabaseName = building;
+  try {
+    Database->Open(TIBConnection::TForcedWrites::On);
+    Database->Close();
+  } catch (const EDBError& e) {
+    Database->DatabaseName = real;
+    QFile::remove(building);
+    throw EDBError("Не удалось создать базу данных \"" + name + "\".\n\r" + e.Text, e.Codes);
+  }
+  Database->DatabaseName = real;
+  {
+    QFile file(building);
+    if (file.open(QIODevice::ReadWrite)) ::fsync(file.handle());
+  }
+  const bool placed = ::link(QFile::encodeName(building).constData(), QFile::encodeName(name).constData()) == 0;
+  QFile::remove(building);
+  const QString folder = QFileInfo(name).absolutePath();
+  if (const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return placed;
+}
+
+bool T_IBDataBase::FinishNewDataBase() {
+  if (!BuildingNewDataBase()) return true;
+  const QString name = BuildingTarget;
+  const QString building = Database->DatabaseName;
+  Disconnect();
+  BuildingTarget.clear();
+  Database->DatabaseName = name;
+  const bool placed = PutInPlace(building, name);
+  Connect();
+  return placed;
+}
+
+void T_IBDataBase::AbandonNewDataBase() {
+  if (!BuildingNewDataBase()) return;
+  const QString building = Database->DatabaseName;
+  try {
+    Statements.clear();
+    Query->Close();
+    Update->Close();
+    Direct->Close();
+    for (TIBTransaction* t :
+         {DirectTransaction.get(), QueryTransaction.get(), UpdateTransaction.get(), LatestTransaction.get()})
+      t->Rollback();
+    Database->Close();
+  } catch (...) {
+  }
+  QFile::remove(building);
+  Database->DatabaseName = BuildingTarget;
+  BuildingTarget.clear();
 }

@@ -95,6 +95,17 @@ class T_IBDataBase : public TUDataBase {
   // way, with the login given; failures to reach the server or to log in give
   // an EDBError naming the server.
   void ConnectOrCreate(bool local);
+  // With FinishNewLater set, a new local database stays under its temporary
+  // name, without forced writes, connected, so that the work of a first start
+  // costs no disk flushes; FinishNewDataBase then puts it in place and
+  // connects to it.  It answers false when another copy of the program put
+  // its own new file there first: this session is then connected to that one,
+  // and what was read from the discarded file must be read again.
+  bool FinishNewLater = false;
+  bool BuildingNewDataBase() const { return !BuildingTarget.isEmpty(); }
+  bool FinishNewDataBase();
+  // Removes the database being built (a first start that failed half-way).
+  void AbandonNewDataBase();
   QString ServerName;
   QString SchemaResource = QStringLiteral("RC_SCHEMA");
 
@@ -108,6 +119,8 @@ class T_IBDataBase : public TUDataBase {
   std::map<QString, std::unique_ptr<TIBStatement>> Statements;
   void ResetQuery(const QString& sql);
   void CreateLocalDataBase();
+  bool PutInPlace(const QString& building, const QString& name);
+  QString BuildingTarget;  // the real name of the file being built
   static void RemoveStrayBuildFiles(const QString& name);
   void CreateServerDataBase();
   void RunSchema();

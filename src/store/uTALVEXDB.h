@@ -112,6 +112,7 @@ class TTALVEXDB : public T_IBDataBase {
   void RunUpdates();
 
  private:
+  void Load(const QString& schoolName);
   void LoadDefinitions();
   void InstallHooks();
   void ApplyRelationItems(const TXmlElement& root, const QString* schoolCode);
