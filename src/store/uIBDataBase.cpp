@@ -264,8 +264,16 @@ void T_IBDataBase::ResetQuery(const QString& sql) {
 
 void T_IBDataBase::DoQuery(const QString& sql) {
   TUDataBase::DoQuery(sql);
-  ResetQuery(sql);
-  Query->Open();
+  try {
+    ResetQuery(sql);
+    Query->Open();
+  } catch (const EDBError& e) {
+    throw OnServer(e);
+  }
+}
+
+EDBError T_IBDataBase::OnServer(const EDBError& e) const {
+  return ServerName.isEmpty() ? e : ServerError(ServerName, e);
 }
 
 void T_IBDataBase::PrepareQuery(const QString& sql) {
@@ -428,12 +436,16 @@ TIBStatement& T_IBDataBase::Exec(const QString& sql, const std::vector<QVariant>
 
 TIBStatement& T_IBDataBase::Select(const QString& sql, const std::vector<QVariant>& params) {
   if (OnLogLine) LogLine("Select ( " + sql + " )" + ParamsText(params));
-  TIBStatement& statement = Statement(sql);
-  statement.SetParams(params);
-  TIBTransaction& transaction = SelectTransaction();
-  transaction.StartTransaction();
-  statement.Open(transaction);
-  return statement;
+  try {
+    TIBStatement& statement = Statement(sql);
+    statement.SetParams(params);
+    TIBTransaction& transaction = SelectTransaction();
+    transaction.StartTransaction();
+    statement.Open(transaction);
+    return statement;
+  } catch (const EDBError& e) {
+    throw OnServer(e);
+  }
 }
 
 void T_IBDataBase::ExecDirect(const QString& sql) {

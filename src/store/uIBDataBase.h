@@ -111,6 +111,8 @@ class T_IBDataBase : public TUDataBase {
 
  private:
   TIBDataSet& DataSetOf(TUDataSet* dataSet) const;
+  // A lost connection to a server, told with the server's name.
+  EDBError OnServer(const EDBError& e) const;
   TIBTransaction& ReadTransaction();
   TIBTransaction& SelectTransaction();
   void EndWork(bool commit);
