@@ -9,6 +9,8 @@
 #include "platform/uXml.h"
 #include "store/uTALVEXDB.h"
 
+const QString CurrentDBVersion = QStringLiteral("02-OCT-2019 0:00:00.0000");
+
 namespace {
 const char* const kAlignSchoolYears[] = {
     "update tb_relations set strdate = '01.09.2014', enddate = '31.08.2015' where strdate between '01.09.2014' and "
@@ -102,7 +104,7 @@ void TTALVEXDB::RunUpdates() {
       if (Clock().Today().year() == 2019)
         UpdateSQL(QStringLiteral(
             "update tb_relations set strdate = '01.09.2019' where strdate between '01.09.2019' and '31.08.2020'"));
-      SetVersion(QStringLiteral("02-OCT-2019 0:00:00.0000"));
+      SetVersion(CurrentDBVersion);
     });
   if (!HasIndex(QString::fromLatin1(kCurrentValueIndex))) GuardCurrentValues();
   if (!HasIndex(QString::fromLatin1(kObjectPeriodIndex))) IndexValuesByObject();

@@ -502,17 +502,20 @@ void T_IBDataBase::RunSchema() {
 }
 
 // The server reports a database it cannot find as an open error of the file.
+// With FinishNewLater it is built without forced writes (they make the
+// creation itself many times slower) and FinishNewDataBase switches them on.
 void T_IBDataBase::CreateServerDataBase() {
   const QString failure =
       "Не удалось создать базу данных \"" + Database->DatabaseName + "\" на сервере \"" + ServerName + "\".\n\r";
   try {
-    Database->Create(TIBConnection::TForcedWrites::Unchanged);
+    Database->Create(FinishNewLater ? TIBConnection::TForcedWrites::Off : TIBConnection::TForcedWrites::Unchanged);
   } catch (const EDBError& e) {
     const EDBError server = ServerError(ServerName, e);
     throw EDBError(server.Text == e.Text ? failure + e.Text : server.Text, e.Codes);
   }
   try {
     RunSchema();
+    if (FinishNewLater) BuildingTarget = Database->DatabaseName;
     TUDataBase::Connect();  // the connection that created it is the session's
   } catch (const EDBError& e) {
     try {
@@ -523,6 +526,12 @@ void T_IBDataBase::CreateServerDataBase() {
     }
     throw EDBError(failure + e.Text, e.Codes);
   }
+}
+
+void T_IBDataBase::SwitchForcedWritesOn() {
+  Disconnect();
+  Database->Open(TIBConnection::TForcedWrites::On);
+  TUDataBase::Connect();
 }
 
 // A program killed while it built a new database leaves its "<name>.<pid>.tmp"
@@ -612,6 +621,11 @@ bool T_IBDataBase::PutInPlace(const QString& building, const QString& name) {
 
 bool T_IBDataBase::FinishNewDataBase() {
   if (!BuildingNewDataBase()) return true;
+  if (!ServerName.isEmpty()) {
+    BuildingTarget.clear();
+    SwitchForcedWritesOn();
+    return true;
+  }
   const QString name = BuildingTarget;
   const QString building = Database->DatabaseName;
   Disconnect();
@@ -624,6 +638,21 @@ bool T_IBDataBase::FinishNewDataBase() {
 
 void T_IBDataBase::AbandonNewDataBase() {
   if (!BuildingNewDataBase()) return;
+  if (!ServerName.isEmpty()) {  // the half-built database goes
+    BuildingTarget.clear();
+    try {
+      Statements.clear();
+      Query->Close();
+      Update->Close();
+      Direct->Close();
+      for (TIBTransaction* t :
+           {DirectTransaction.get(), QueryTransaction.get(), UpdateTransaction.get(), LatestTransaction.get()})
+        t->Rollback();
+      Database->Drop();
+    } catch (...) {
+    }
+    return;
+  }
   const QString building = Database->DatabaseName;
   try {
     Statements.clear();

@@ -106,6 +106,8 @@ class T_IBDataBase : public TUDataBase {
   bool FinishNewDataBase();
   // Removes the database being built (a first start that failed half-way).
   void AbandonNewDataBase();
+  // Connects again with forced writes switched on in the database.
+  void SwitchForcedWritesOn();
   QString ServerName;
   QString SchemaResource = QStringLiteral("RC_SCHEMA");
 

@@ -56,6 +56,7 @@ TTALVEXDB::TTALVEXDB(const QString& schoolName, std::function<void(const QString
     }
     FinishNewLater = true;
     ConnectOrCreate(connection.Local);
+    if (!connection.Local && !BuildingNewDataBase()) FinishInterruptedBuild();
     app.Store = this;
     Load(schoolName);
     if (!FinishNewDataBase()) {
@@ -70,6 +71,19 @@ TTALVEXDB::TTALVEXDB(const QString& schoolName, std::function<void(const QString
     app.Store = nullptr;
     throw;
   }
+}
+
+// A server database whose first start was stopped before it ended still has
+// forced writes off and has not reached the current version: they go on now.
+// One that has reached it keeps whatever its administrator chose.
+void TTALVEXDB::FinishInterruptedBuild() {
+  if (Database->ForcedWrites()) return;
+  QString version;
+  try {
+    version = GetEnv(QStringLiteral("dbversion"));
+  } catch (const EDBError&) {
+  }
+  if (version != CurrentDBVersion) SwitchForcedWritesOn();
 }
 
 // A new database (one without the environment table) gets the table and then

@@ -22,6 +22,8 @@ class TXmlElement;
 // "01.01.1900": in every date column, "not set" (active object, open
 // relation, current attribute or indicator row).
 extern const QString NullDate;
+// The version a database has once it has walked every dated update.
+extern const QString CurrentDBVersion;
 
 // SQL literals: names and values inlined into statements are quoted here, so
 // a pupil called O'Neil is stored as written, never as broken SQL.
@@ -113,6 +115,7 @@ class TTALVEXDB : public T_IBDataBase {
 
  private:
   void Load(const QString& schoolName);
+  void FinishInterruptedBuild();
   void LoadDefinitions();
   void InstallHooks();
   void ApplyRelationItems(const TXmlElement& root, const QString* schoolCode);

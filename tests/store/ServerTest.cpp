@@ -145,3 +145,34 @@ TEST_F(ServerTest, ServerGoneMidSessionReadsNameTheServer) {
   Store.reset();
   StopTestServer(RestartTestServer(server));
 }
+
+// A database created on the server is built without forced writes and has
+// them on once the first start has ended; a first start that fails leaves no
+// database behind.  One whose first start was stopped half-way gets them at
+// the next start; one that has walked every update keeps what its
+// administrator set.
+TEST_F(ServerTest, NewDatabaseOnTheServerEndsWithForcedWrites) {
+  const QString name = NewServerDatabaseName();
+  UseServer(SharedServer(), name);
+  Processes->Item(0)->Classes = "RC_TEST\\classes_broken.xml";
+  EXPECT_THROW(Open(), std::exception);
+  EXPECT_FALSE(QFile::exists(name));
+
+  Processes->Item(0)->Classes = "RC_TEST\\classes_test.xml";
+  Open();
+  EXPECT_EQ(Count("SELECT MON$FORCED_WRITES AS N FROM MON$DATABASE"), 1);
+  const struct {
+    const char* version;
+    int forcedWrites;  // after the next start
+  } cases[] = {{"30-SEP-2015 0:00:00.0000", 1}, {"02-OCT-2019 0:00:00.0000", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    Store->SetEnv("dbversion", c.version);
+    Store->Disconnect();
+    Store->Database->Open(TIBConnection::TForcedWrites::Off);
+    Store->Database->Close();
+    Open();
+    EXPECT_EQ(Count("SELECT MON$FORCED_WRITES AS N FROM MON$DATABASE"), c.forcedWrites);
+    EXPECT_EQ(Store->DBVersion, "02-OCT-2019 0:00:00.0000");
+  }
+}
