@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSchoolFill.h"
 #include "TestServer.h"
 #include "catalogue/uProcessManager.h"
 #include "platform/uAppGlobals.h"
@@ -27,8 +28,9 @@
 #include "store/uTALVEXDB.h"
 
 namespace {
-constexpr int kPupils = 28, kIndicators = 300, kFormIndicators = 40;
-constexpr int kFirstPupil = 1000000, kFirstIndicator = 500000, kPeriod = 18204;
+constexpr int kPupils = TSchoolFill::Pupils, kIndicators = TSchoolFill::Indicators, kFormIndicators = 40;
+constexpr int kFirstPupil = TSchoolFill::FirstPupil, kFirstIndicator = TSchoolFill::FirstIndicator,
+              kPeriod = TSchoolFill::Period;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -36,27 +38,6 @@ double Median(std::vector<double> v) {
 }
 
 double MsSince(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-// Values generated inside the engine: fast on both back ends.
-void Fill(TTALVEXDB& store, int years, int classes) {
-  for (int year = 0; year < years; ++year)
-    store.ExecDirect(QString("EXECUTE BLOCK AS DECLARE c INTEGER = 0; DECLARE p INTEGER; DECLARE i INTEGER; "
-                             "DECLARE o INTEGER; BEGIN WHILE (c < %1) DO BEGIN p = 0; WHILE (p < %2) DO BEGIN "
-                             "o = %3 + (%4 * %1 + c) * %2 + p; i = 0; WHILE (i < %5) DO BEGIN "
-                             "INSERT INTO TB_INDICATORS (IND,OBJ,PERIOD,DATAKIND,UPDATED,INDVALUE,INSDATE) VALUES "
-                             "(%6 + :i, :o, %7 + %4, 1, '01.01.1900', MOD(:i + :p, 10), '10.04.2018'); "
-                             "IF (MOD(i, 2) = 0) THEN INSERT INTO TB_INDICATORS "
-                             "(IND,OBJ,PERIOD,DATAKIND,UPDATED,INDVALUE,INSDATE) VALUES "
-                             "(%6 + :i, :o, %7 + %4, 1, '10.04.2018', MOD(:i + :p + 1, 10), '01.04.2018'); "
-                             "i = i + 1; END p = p + 1; END c = c + 1; END END")
-                         .arg(classes)
-                         .arg(kPupils)
-                         .arg(kFirstPupil)
-                         .arg(year)
-                         .arg(kIndicators)
-                         .arg(kFirstIndicator)
-                         .arg(kPeriod));
-}
 
 // The statement the values query of a form sends: the last year's first class.
 QString FormQuery(int year, int classes) {
@@ -114,7 +95,7 @@ TFigures Measure(const QString& file, int years, int classes) {
   QElapsedTimer t;
   auto store = std::make_unique<TTALVEXDB>();
   const long long wanted = static_cast<long long>(years) * classes * kPupils * kIndicators * 3 / 2;
-  if (RowCount(*store) < wanted) Fill(*store, years, classes);
+  if (RowCount(*store) < wanted) FillSchoolValues(*store, years, classes);
   f.Rows = RowCount(*store);
   store.reset();
   std::vector<double> starts;

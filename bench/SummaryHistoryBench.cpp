@@ -1,17 +1,20 @@
 // The class summary and the history of a value on the real embedded database:
-//   talvex_bench_summary_history
+//   talvex_bench_summary_history [--summary-only]
 // prints the summary recomputed after one edit in a form of 30 pupils and 40
-// columns, and the history list of a cell with 50 earlier values opened on a
-// database that holds the values of a whole school with their history.
+// columns (recomputed, and until the charts are painted), and the history list
+// of a cell with 50 earlier values opened on a database of a school at full
+// size (5 years x 40 classes x 28 pupils x 300 indicators, with history;
+// filling it takes minutes, which --summary-only skips).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QtCharts/QChartView>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "BenchSchoolFill.h"
 #include "TestDoubles.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
@@ -24,11 +27,27 @@
 #include "forms/wValueHistoryForm.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
+#include "shell/uStartupSteps.h"
 #include "shell/wMainForm.h"
-#include "shell/wSelectProcessForm.h"
 #include "store/uTALVEXDB.h"
 
 namespace {
+// Counts the paints of the widgets it watches.
+class TPaintWatch : public QObject {
+ public:
+  int Paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+};
+
+// The first process of the catalogue, chosen without the dialog.
+class TFirstProcess : public IProcessChooser {
+ public:
+  TProcessChoice Choose(QWidget*, const TProcessManager& processes) override { return {processes.Item(0), 2017}; }
+};
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -61,7 +80,7 @@ QString FortyColumnDefinition(std::vector<TDObject*>& indicators) {
          "/></title></root>";
 }
 
-void Figures() {
+void Figures(bool summaryOnly) {
   TTALVEXDB& store = *App().Store;
   TPeriodRecord* period = store.Periods->FindById(App().ProcessManager->CurrentProcess->Period);
   TDObject* school = NewObject("objects.EduObject", "scid_9999", {{"code", "9999"}, {"caption", "Школа"}});
@@ -108,16 +127,23 @@ void Figures() {
   frame.SetView(&view);
   frame.show();
   const std::vector<PVirtualAxisItem> rows = view.PupilRows();
+  // The edits go to the first column the summary counts as scores.
   PVirtualAxisItem editCol = nullptr;
-  for (const auto& column : view.Columns)
+  for (const TNumericSummary& summarised : frame.Summary().Numeric) {
+    const TGridColumn* column = view.ColumnByName(summarised.Name);
     if (TGridValueCell* cell = view.ValueCellAt(rows[0], column->Item); cell && cell->CanEdit()) {
       editCol = column->Item;
       break;
     }
+  }
   if (!editCol) {
-    std::printf("no editable column\n");
+    std::printf("no editable score column\n");
     return;
   }
+  TPaintWatch watch;
+  for (QChartView* chart : {frame.chShares, frame.chMeans, frame.chLevels})
+    chart->viewport()->installEventFilter(&watch);
+  QApplication::processEvents();
   for (int run = 0; run < 21; ++run) {
     PVirtualAxisItem row = rows[static_cast<size_t>(run) % rows.size()];
     QElapsedTimer timer;
@@ -129,24 +155,47 @@ void Figures() {
     timer.restart();
     frame.Refresh();
     frameTimes.push_back(timer.nsecsElapsed() / 1e6);
+    QApplication::processEvents();
   }
+  // Edit to painted: the value entered as the operator enters it, then the
+  // event loop runs until the charts have been painted again.  With the form
+  // on screen its grid repaints in the same turn; hidden, the figure is the
+  // summary's own part.
+  auto editUntilPainted = [&](int run) {
+    PVirtualAxisItem row = rows[static_cast<size_t>(run + 7) % rows.size()];
+    const int paints = watch.Paints;
+    QElapsedTimer timer;
+    timer.start();
+    const TFormValue now = view.ValueCellAt(row, editCol)->CellValue();
+    const bool one = !now.IsEmpty() && now.AsNumber() == 1;  // flipped, so the mean changes
+    view.VG->DoValueChanged(row, editCol, one ? "0" : "1");
+    view.VGEdited(row, editCol);
+    while (watch.Paints == paints && timer.elapsed() < 2000) QApplication::processEvents();
+    return timer.nsecsElapsed() / 1e6;
+  };
+  std::vector<double> paintedTimes, summaryPaintedTimes;
+  for (int run = 0; run < 21; ++run) paintedTimes.push_back(editUntilPainted(run));
+  view.hide();
+  QApplication::processEvents();
+  for (int run = 0; run < 21; ++run) summaryPaintedTimes.push_back(editUntilPainted(run));
+  view.show();
+  QApplication::processEvents();
   std::printf("Summary of 30 pupils x 40 columns (%d numeric, %d level columns):\n", numeric, levels);
   std::printf("  one edit + summary recomputed     : %7.2f ms (median of 21)\n", Median(modelTimes));
   std::printf("  chart frame redrawn from it       : %7.2f ms (median of 21)\n", Median(frameTimes));
+  std::printf("  one edit until the charts painted : %7.2f ms (median of 21, slowest %.2f), with the form's grid\n",
+              Median(paintedTimes), *std::max_element(paintedTimes.begin(), paintedTimes.end()));
+  std::printf("  the same, the form window hidden  : %7.2f ms (median of 21, slowest %.2f)\n",
+              Median(summaryPaintedTimes), *std::max_element(summaryPaintedTimes.begin(), summaryPaintedTimes.end()));
 
-  // A school's values with their history: 600 pupils x 40 indicators, three versions each.
-  const int periodKey = period->Key;
-  std::vector<int> pupilIds;
-  for (int i = 0; i < 600; ++i)
-    pupilIds.push_back(App().ObjsManager->FindClass("objects.EduStudent")->NewObject(QString("bench_s%1").arg(i))->Id);
+  if (summaryOnly) return;
+
+  // A school's database at full size: 5 years x 40 classes x 28 pupils x 300
+  // indicators, every other value with a history row.
   QElapsedTimer fill;
   fill.start();
-  for (int version = 0; version < 3; ++version) {
-    std::vector<TIndicatorWrite> batch;
-    for (int id : pupilIds)
-      for (TDObject* indicator : indicators) batch.push_back({indicator->Id, id, periodKey, 1, double(version), false});
-    store.SetIndicatorValues(batch, QDateTime(QDate(2018, 4, 1 + version), QTime(10, 0)));
-  }
+  FillSchoolValues(store, 5, 40);
+  const int periodKey = period->Key;
   // The cell under study: 50 earlier values.
   TGridValueCell* cell = nullptr;
   PVirtualAxisItem cellCol = nullptr;
@@ -204,17 +253,16 @@ int main(int argc, char** argv) {
   SetDialogs(&unattended);
   QTemporaryDir folder;
   App().AppDir = folder.path() + '/';
-  QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<TSelectProcessForm*>(QApplication::activeModalWidget());
-    if (dialog) dialog->btOk->click();
-  });
+  TFirstProcess chooser;
   TMainForm form;
+  form.SetProcessChooser(&chooser);
+  form.Startup();
   if (!form.StartupCompleted() || !App().Store || !App().ProcessManager->CurrentProcess) {
     std::printf("start-up failed%s\n",
                 unattended.Messages.empty() ? "" : (": " + unattended.Messages.front().Text.toStdString()).c_str());
     return 1;
   }
-  Figures();
+  Figures(argc > 1 && QByteArray(argv[1]) == "--summary-only");
   if (!unattended.Messages.empty())
     std::printf("messages shown: %s\n", unattended.Messages.front().Text.toUtf8().constData());
   return 0;

@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalogue/uObjsManager.h"
+#include "catalogue/uPeriodsManager.h"
+#include "catalogue/uProcessManager.h"
 #include "forms/wTALVEX_QBASE.h"
 #include "platform/uDialogs.h"
 
@@ -30,9 +33,22 @@ QChartView* NewChartView(const QString& Name, QWidget* Parent) {
   return view;
 }
 
+// The highest value a chart's axis was drawn for (its range may round it up).
+constexpr char kDrawnMax[] = "talvexDrawnMax";
+
+// A step of 1, 2, 2.5 or 5 times a power of ten, at least Raw.
+double RoundStep(double Raw) {
+  const double power = std::pow(10.0, std::floor(std::log10(Raw)));
+  for (double mantissa : {1.0, 2.0, 2.5, 5.0})
+    if (mantissa * power >= Raw) return mantissa * power;
+  return 10 * power;
+}
+
+using TBarSets = std::vector<std::pair<QString, std::vector<double>>>;
+
 // One bar chart: categories along the bottom, one bar set per entry.
-void FillBars(QChart* Chart, const QString& Title, const QStringList& Categories,
-              const std::vector<std::pair<QString, std::vector<double>>>& Sets, double Max, const QString& Format) {
+void BuildBars(QChart* Chart, const QString& Title, const QStringList& Categories, const TBarSets& Sets, double Max,
+               const QString& Format) {
   Chart->removeAllSeries();
   for (QAbstractAxis* axis : Chart->axes()) {
     Chart->removeAxis(axis);
@@ -47,18 +63,71 @@ void FillBars(QChart* Chart, const QString& Title, const QStringList& Categories
   }
   series->setLabelsVisible(true);
   series->setLabelsFormat(Format);
-  series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+  // Many bars side by side are narrower than their labels: those read
+  // upwards, dark, above their bars (inside, a short bar would cut its label
+  // short, "0.67" reading "7"), with room above the highest bar.
+  const bool upright = Categories.size() * static_cast<qsizetype>(Sets.size()) > 8;
+  series->setLabelsPosition(upright ? QAbstractBarSeries::LabelsOutsideEnd : QAbstractBarSeries::LabelsInsideEnd);
+  if (upright) {
+    series->setLabelsAngle(-90);
+    for (QBarSet* set : series->barSets()) set->setLabelColor(Qt::black);
+  }
   Chart->addSeries(series);
   auto* x = new QBarCategoryAxis;
   x->append(Categories);
   Chart->addAxis(x, Qt::AlignBottom);
   series->attachAxis(x);
   auto* y = new QValueAxis;
-  y->setRange(0, Max > 0 ? Max : 1);
+  y->setProperty(kDrawnMax, Max);
+  const double top = Max > 0 ? Max : 1;
+  if (upright) {
+    // Ticks at the steps of the values' own scale; the room above stays unnumbered.
+    y->setRange(0, top * 1.45);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(RoundStep(top / 4));
+  } else {
+    y->setRange(0, top);
+  }
   y->setLabelFormat(QStringLiteral("%g"));
   Chart->addAxis(y, Qt::AlignLeft);
   series->attachAxis(y);
   Chart->legend()->setVisible(Sets.size() > 1);
+}
+
+// The chart's bars when it already has these categories and sets: only the
+// values that differ are replaced, so an edit redraws a bar or two instead
+// of the whole chart with its axes and legend.  False when the shape or the
+// value range differs.
+bool UpdateBars(QChart* Chart, const QStringList& Categories, const TBarSets& Sets, double Max) {
+  const QList<QAbstractSeries*> all = Chart->series();
+  auto* series = all.size() == 1 ? qobject_cast<QBarSeries*>(all.front()) : nullptr;
+  const QList<QAbstractAxis*> xs = Chart->axes(Qt::Horizontal);
+  const QList<QAbstractAxis*> ys = Chart->axes(Qt::Vertical);
+  auto* x = xs.size() == 1 ? qobject_cast<QBarCategoryAxis*>(xs.front()) : nullptr;
+  auto* y = ys.size() == 1 ? qobject_cast<QValueAxis*>(ys.front()) : nullptr;
+  if (!series || !x || !y || x->categories() != Categories) return false;
+  const QList<QBarSet*> sets = series->barSets();
+  if (sets.size() != static_cast<qsizetype>(Sets.size())) return false;
+  for (qsizetype i = 0; i < sets.size(); ++i)
+    if (sets[i]->label() != Sets[static_cast<size_t>(i)].first ||
+        sets[i]->count() != static_cast<qsizetype>(Sets[static_cast<size_t>(i)].second.size()))
+      return false;
+  // A new range is drawn from a new axis: an axis whose range is changed in
+  // place keeps painting its old tick labels under the new ones.
+  if (y->property(kDrawnMax).toDouble() != Max) return false;
+  for (qsizetype i = 0; i < sets.size(); ++i) {
+    const std::vector<double>& values = Sets[static_cast<size_t>(i)].second;
+    for (qsizetype v = 0; v < sets[i]->count(); ++v)
+      if (sets[i]->at(v) != values[static_cast<size_t>(v)]) sets[i]->replace(v, values[static_cast<size_t>(v)]);
+  }
+  return true;
+}
+
+void FillBars(QChart* Chart, const QString& Title, const QStringList& Categories, const TBarSets& Sets, double Max,
+              const QString& Format) {
+  if (Chart->title() == Title && UpdateBars(Chart, Categories, Sets, Max)) return;
+  BuildBars(Chart, Title, Categories, Sets, Max, Format);
 }
 }  // namespace
 
@@ -110,6 +179,18 @@ void TFormSummaryFrame::Refresh() {
   Redraw();
 }
 
+QString TFormSummaryFrame::Subject() const {
+  // Which form, class and period: a saved picture says it by itself.
+  QStringList parts;
+  if (FView) {
+    if (FView->FormItem && !FView->FormItem->Caption.isEmpty()) parts << FView->FormItem->Caption;
+    if (FView->ClassObject) parts << FView->ClassObject->Text(QStringLiteral("code"));
+    if (FView->Period) parts << FView->Period->Caption;
+  }
+  parts << QStringLiteral("учеников %1").arg(FSummary.Pupils);
+  return QStringLiteral("Сводка: ") + parts.join(QStringLiteral(", "));
+}
+
 void TFormSummaryFrame::Redraw() {
   const bool numbers = FSummary.HasNumbers();
   lNoNumbers->setVisible(!numbers);
@@ -117,7 +198,7 @@ void TFormSummaryFrame::Redraw() {
   chShares->setVisible(!FSummary.Numeric.empty());
   chMeans->setVisible(!FSummary.Numeric.empty());
   chLevels->setVisible(!FSummary.Levels.empty());
-  lCaption->setText(QStringLiteral("Сводка: учеников %1").arg(FSummary.Pupils));
+  lCaption->setText(Subject());
 
   QStringList columns;
   std::vector<double> shares, means;
@@ -135,7 +216,7 @@ void TFormSummaryFrame::Redraw() {
 
   // Levels: one group per level column, one bar per level caption.
   QStringList levelColumns;
-  std::vector<std::pair<QString, std::vector<double>>> levelSets;
+  TBarSets levelSets;
   int maxCount = 0;
   for (const TLevelSummary& s : FSummary.Levels) {
     levelColumns << s.Short;
@@ -150,14 +231,18 @@ void TFormSummaryFrame::Redraw() {
       maxCount = std::max(maxCount, s.Counts[i]);
     }
   }
-  FillBars(chLevels->chart(), QStringLiteral("Ученики по уровням"), levelColumns, levelSets, maxCount + 1,
-           QStringLiteral("@value"));
+  // Up to the whole class: the range stays put while the levels change.
+  FillBars(chLevels->chart(), QStringLiteral("Ученики по уровням"), levelColumns, levelSets,
+           std::max(FSummary.Pupils, maxCount), QStringLiteral("@value"));
 }
 
 bool TFormSummaryFrame::SavePicture(const QString& Path) {
   Refresh();
-  // The charts lay out their new axes and legends through posted events.
+  // The charts lay out their new axes and legends through posted events, and
+  // take the items of replaced axes away through deferred deletes, which a
+  // nested event loop (a modal dialog, a test) does not run by itself.
   QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   return grab().save(Path, "PNG");
 }

@@ -32,6 +32,9 @@ class TFormSummaryFrame : public QWidget {
   // control returns to the event loop).
   void Refresh();
   const TFormSummary& Summary() const { return FSummary; }
+  // The caption: "Сводка: " with the form, class and period shown and the
+  // number of pupils ("Сводка: Математика, 01А, Апрель 2018, учеников 3").
+  QString Subject() const;
   // The charts as one picture; false when it could not be written.
   bool SavePicture(const QString& Path);
   void btSavePictureClick();

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
+#include "forms/wFormSummaryFrame.h"
 #include "forms/wTALVEX_OBJLIST.h"
 #include "forms/wTALVEX_TEACHER.h"
 #include "grid/uVDrawGrid.h"
@@ -117,11 +120,32 @@ TResultsPageFrame::TResultsPageFrame(QWidget* parent) : TPageFrame(parent) {
   tabsMain->setObjectName(QStringLiteral("tabsMain"));
   tabsMain->setTabsClosable(false);
   tabsMain->setExpanding(false);
-  mainLayout->addWidget(tabsMain);
-  auto* viewHost = new QWidget(pMain);
+  btSummary = new QToolButton(pMain);
+  btSummary->setObjectName(QStringLiteral("btSummary"));
+  btSummary->setText(QStringLiteral("Сводка"));
+  btSummary->setToolTip(QStringLiteral("Сводка по классу в выбранной форме"));
+  btSummary->setCheckable(true);
+  btSummary->setFocusPolicy(Qt::NoFocus);
+  auto* tabRow = new QHBoxLayout;
+  tabRow->setContentsMargins(0, 0, 4, 0);
+  tabRow->addWidget(tabsMain, 1);
+  tabRow->addWidget(btSummary);
+  mainLayout->addLayout(tabRow);
+  spMain = new QSplitter(Qt::Horizontal, pMain);
+  spMain->setObjectName(QStringLiteral("spMain"));
+  spMain->setChildrenCollapsible(false);
+  auto* viewHost = new QWidget(spMain);
   ViewArea = new QVBoxLayout(viewHost);
   ViewArea->setContentsMargins(0, 0, 0, 0);
-  mainLayout->addWidget(viewHost, 1);
+  FormSummary = new TFormSummaryFrame(spMain);
+  FormSummary->setObjectName(QStringLiteral("FormSummary"));
+  FormSummary->setMinimumWidth(320);
+  FormSummary->hide();
+  spMain->addWidget(viewHost);
+  spMain->addWidget(FormSummary);
+  spMain->setStretchFactor(0, 3);
+  spMain->setStretchFactor(1, 2);
+  mainLayout->addWidget(spMain, 1);
   ClientLayout->addWidget(pMain);
 
   connect(btRefresh, &QPushButton::clicked, this, &TResultsPageFrame::btRefreshClick);
@@ -132,9 +156,11 @@ TResultsPageFrame::TResultsPageFrame(QWidget* parent) : TPageFrame(parent) {
   connect(btSelectClass, &QPushButton::clicked, this, &TResultsPageFrame::btSelectClassClick);
   connect(btSelectPeriod, &QPushButton::clicked, this, &TResultsPageFrame::btSelectPeriodClick);
   connect(tabsMain, &QTabBar::currentChanged, this, &TResultsPageFrame::tabsMainTabSelecting);
+  connect(btSummary, &QToolButton::toggled, this, &TResultsPageFrame::btSummaryToggled);
 }
 
 TResultsPageFrame::~TResultsPageFrame() {
+  FormSummary->SetView(nullptr);
   // Each view asks about its unsaved values as it goes, last tab first.
   for (auto view = Views.rbegin(); view != Views.rend(); ++view) delete *view;
   Views.clear();
@@ -238,6 +264,7 @@ void TResultsPageFrame::ReloadViews() {
       failures << tabsMain->tabText(tab) + ": " + ErrorText(error);
     }
   }
+  FollowSelectedView();
   if (!failures.isEmpty()) ShowError(failures.join('\n'));
 }
 
@@ -286,6 +313,7 @@ void TResultsPageFrame::btToExcelClick() {
 
 void TResultsPageFrame::btAddObjectClick() {
   if (TTALVEX_QBASE* view = ViewOfTab(0)) OnSelectedView([view] { view->AddPupil(); });
+  FollowSelectedView();
 }
 
 void TResultsPageFrame::btDelObjectClick() {
@@ -299,6 +327,7 @@ void TResultsPageFrame::btDelObjectClick() {
   // A pupil who belongs to no other class is deleted with its object: the
   // other forms still show it and must let go of it before anything reads it.
   if (pupil && App().ObjsManager && !App().ObjsManager->FindObjectById(pupilId)) ForgetPupil(pupil, list);
+  FollowSelectedView();
 }
 
 void TResultsPageFrame::ForgetPupil(const TDObject* gone, TTALVEX_QBASE* except) {
@@ -346,7 +375,24 @@ void TResultsPageFrame::tabsMainTabSelecting(int index) {
     view->show();
     OnSelectedView([view] { view->Reload(false); });
   }
+  FollowSelectedView();
   UpdateObjectsOps();
+}
+
+void TResultsPageFrame::btSummaryToggled(bool open) {
+  FormSummary->setVisible(open);
+  if (open && !SummaryPlaced) {
+    // At first the form keeps three fifths of the width; later the operator's split stays.
+    const int width = spMain->width();
+    spMain->setSizes({width * 3 / 5, width - width * 3 / 5});
+    SummaryPlaced = true;
+  }
+  FollowSelectedView();
+}
+
+void TResultsPageFrame::FollowSelectedView() {
+  // A closed panel is not recomputed on every edit.
+  FormSummary->SetView(btSummary->isChecked() ? SelectedView() : nullptr);
 }
 
 void TResultsPageFrame::UpdateObjectsOps() {

@@ -6,10 +6,13 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QTabBar;
+class QToolButton;
 class QVBoxLayout;
 class TClassesTreeFrame;
 class TDObject;
+class TFormSummaryFrame;
 class TFormItem;
 class TObjectsTreeFrame;
 class TPeriodRecord;
@@ -19,6 +22,9 @@ class TTALVEX_QBASE;
 // "Образовательные результаты": one view per form of the current process, each
 // on its own tab, all working on the same class and period.  The data buttons
 // act on the view of the selected tab, the record buttons on the class list.
+// "Сводка" beside the tabs opens the summary of the selected tab's form in a
+// panel on the right; it follows the tab, the class, the period and the
+// values as they are entered.
 class TResultsPageFrame : public TPageFrame {
   Q_OBJECT
  public:
@@ -45,6 +51,9 @@ class TResultsPageFrame : public TPageFrame {
   QLabel* lProcess;
   QWidget* pMain;
   QTabBar* tabsMain;
+  QToolButton* btSummary;  // checkable: the summary panel is open
+  QSplitter* spMain;       // the shown view | the summary
+  TFormSummaryFrame* FormSummary;
 
   // Once, after the page is created: the trees, the views, the process's period.
   void Init();
@@ -67,6 +76,8 @@ class TResultsPageFrame : public TPageFrame {
   void selInfoClassDblClick();
   void selInfoPeriodDblClick();
   void tabsMainTabSelecting(int index);
+  // Opens or closes the summary panel; a closed panel follows no view.
+  void btSummaryToggled(bool open);
   // A press anywhere on the page closes the open panels it falls outside of.
   void FrameMouseActivate(const QPoint& position);
 
@@ -90,8 +101,11 @@ class TResultsPageFrame : public TPageFrame {
   // Drops a deleted pupil's rows from every view but one.
   void ForgetPupil(const TDObject* gone, TTALVEX_QBASE* except);
   void EnablePanels();
+  // The open summary shows the selected view as it now stands.
+  void FollowSelectedView();
 
   std::vector<TTALVEX_QBASE*> Views;  // tab order; owned here, released last first
   QVBoxLayout* ViewArea;
   int ShownTab = -1;
+  bool SummaryPlaced = false;  // the split was set when the summary first opened
 };

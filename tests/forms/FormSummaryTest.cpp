@@ -3,7 +3,11 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
 
 #include "FormDefinitions.h"
@@ -161,4 +165,73 @@ TEST_F(FormSummaryTest, AFormWithoutNumbersSaysSo) {
   // Without a view: nothing to summarise either.
   frame.SetView(nullptr);
   EXPECT_TRUE(frame.lNoNumbers->isVisible());
+}
+
+namespace {
+QBarSeries* BarsOf(QChartView* chart) {
+  const QList<QAbstractSeries*> series = chart->chart()->series();
+  return series.size() == 1 ? qobject_cast<QBarSeries*>(series.front()) : nullptr;
+}
+QStringList CategoriesOf(QChartView* chart) {
+  const QList<QAbstractAxis*> axes = chart->chart()->axes(Qt::Horizontal);
+  auto* x = axes.size() == 1 ? qobject_cast<QBarCategoryAxis*>(axes.front()) : nullptr;
+  return x ? x->categories() : QStringList();
+}
+}  // namespace
+
+TEST_F(FormSummaryTest, AnEditChangesTheBarsInPlaceAndAnotherFormRebuildsThem) {
+  TTALVEX_QBASE* view = MathClass();
+  TFormSummaryFrame frame;
+  frame.resize(900, 900);
+  frame.SetView(view);
+  frame.show();
+  // Guarded: a rebuilt chart deletes its old series.
+  QPointer<QBarSeries> shares = BarsOf(frame.chShares);
+  QPointer<QBarSeries> means = BarsOf(frame.chMeans);
+  QPointer<QBarSeries> levels = BarsOf(frame.chLevels);
+  ASSERT_TRUE(shares && means && levels);
+  const QStringList columns = CategoriesOf(frame.chMeans);
+  const qsizetype t1 = columns.indexOf("1");
+  ASSERT_GE(t1, 0);
+  // The bars as drawn: 5 of 6 pupils (83.3 %) with a mean of 0.8.
+  EXPECT_DOUBLE_EQ(shares->barSets()[0]->at(t1), 83.3);
+  EXPECT_DOUBLE_EQ(means->barSets()[0]->at(t1), 0.8);
+
+  Enter(view, 5, "t1", "1");
+  Enter(view, 4, "t1", "1");
+  QApplication::processEvents();
+  // The same series carry the new values: 6 of 6, mean 1, the levels as counted.
+  ASSERT_TRUE(shares && means && levels);
+  EXPECT_EQ(BarsOf(frame.chShares), shares.data());
+  EXPECT_EQ(BarsOf(frame.chMeans), means.data());
+  EXPECT_EQ(BarsOf(frame.chLevels), levels.data());
+  EXPECT_EQ(CategoriesOf(frame.chMeans), columns);
+  EXPECT_DOUBLE_EQ(shares->barSets()[0]->at(t1), 100);
+  EXPECT_DOUBLE_EQ(means->barSets()[0]->at(t1), 1);
+  std::vector<double> drawnLevels;
+  for (QBarSet* set : levels->barSets()) drawnLevels.push_back(set->at(0));
+  const std::vector<int>& counts = frame.Summary().Levels[0].Counts;
+  EXPECT_EQ(drawnLevels, std::vector<double>(counts.begin(), counts.end()));
+
+  // A form of other columns gets charts of its own columns.
+  const QString twoTasks = QStringLiteral(R"(<?xml version="1.0" encoding="windows-1251"?>
+<root type="objs" formid="talv_09">
+  <columns>
+    <column name="idx" caption="№" width="30"/>
+    <column name="caption" caption="Фамилия, имя" width="180"/>
+    <column name="a" indicator="ind_talvo_2.2.1." width="40"/>
+    <column name="b" indicator="ind_talvo_2.2.2." width="40"/>
+  </columns>
+  <title fixcol="2" fixrow="0"><row idx="№" caption="Фамилия, имя" a="А" b="Б"/></title>
+</root>
+)");
+  TTALVEX_QBASE* other = NewView(twoTasks, NewClass("1Б", 2));
+  Enter(other, 0, "a", "1");
+  frame.SetView(other);
+  EXPECT_EQ(CategoriesOf(frame.chMeans), QStringList({"А", "Б"}));
+  ASSERT_NE(BarsOf(frame.chShares), nullptr);
+  EXPECT_EQ(BarsOf(frame.chShares)->barSets()[0]->count(), 2);
+  EXPECT_DOUBLE_EQ(BarsOf(frame.chShares)->barSets()[0]->at(0), 50);
+  EXPECT_DOUBLE_EQ(BarsOf(frame.chShares)->barSets()[0]->at(1), 0);
+  EXPECT_FALSE(frame.chLevels->isVisible());
 }

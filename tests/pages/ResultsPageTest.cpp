@@ -1,14 +1,20 @@
 // The results page over a real database and the shipped first-grade process:
 // one view per form, the class and period handed to every view, the panels,
 // the tab rules, the buttons and a view that fails while the others load.
+#include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabBar>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 
 #include "FormsFixture.h"
 #include "catalogue/uObjsManager.h"
+#include "forms/wFormSummaryFrame.h"
 #include "forms/wTALVEX_OBJLIST.h"
 #include "forms/wTALVEX_TEACHER.h"
 #include "pages/wClassesTreeFrame.h"
@@ -41,6 +47,26 @@ class ResultsPageTest : public FormsFixture {
   TTALVEX_QBASE* View(const QString& formName) { return Page->ViewOfTab(TabOf(formName)); }
   TGridValueCell* Cell(const QString& formName, int pupilRow, const QString& indicator) {
     return FormsFixture::Cell(View(formName), pupilRow, indicator);
+  }
+  // A value entered in a cell as the operator enters it, not yet saved.
+  void Enter(const QString& formName, int pupilRow, const QString& indicator, const QString& text) {
+    TTALVEX_QBASE* view = View(formName);
+    PVirtualAxisItem row = view->PupilRows().at(pupilRow);
+    PVirtualAxisItem col = view->ColumnByName(indicator)->Item;
+    view->VG->DoValueChanged(row, col, text);
+    view->VGEdited(row, col);
+  }
+  // The summary panel's figures of a column; null when it has none.
+  const TNumericSummary* Summarised(const QString& column) {
+    for (const TNumericSummary& s : Page->FormSummary->Summary().Numeric)
+      if (s.Name == column) return &s;
+    return nullptr;
+  }
+  void ChoosePeriod(const QString& id) {
+    QTreeWidgetItem* node = Page->PeriodTree->FindPeriodNode(id);
+    ASSERT_NE(node, nullptr) << id.toStdString();
+    Page->PeriodTree->ObjectsTree->setCurrentItem(node);
+    ASSERT_EQ(Page->CurrentPeriod->Id, id);
   }
   std::unique_ptr<TResultsPageFrame> Page;
 };
@@ -214,4 +240,110 @@ TEST_F(ResultsPageTest, PanelsOpenFromTheirButtonsAndCloseOnAPressOutside) {
   EXPECT_FALSE(Page->PeriodTree->isVisible());
   EXPECT_FALSE(Page->ClassTree->isVisible());
   EXPECT_EQ(Page->CurrentPeriod, Period);
+}
+
+TEST_F(ResultsPageTest, TheSummaryFollowsTheTabTheClassThePeriodAndTheEnteredValues) {
+  TDObject* first = NewClass("01А", 3);
+  TDObject* second = NewClass("01Б", 4);
+  const QString task = QStringLiteral("ind_talvo_2.2.1.");
+  OpenPage();
+  Page->ClassTree->SelectClass(first);
+  // Closed at first; the page looks as it did without it.
+  EXPECT_FALSE(Page->FormSummary->isVisible());
+  EXPECT_EQ(Page->btSummary->text(), "Сводка");
+  EXPECT_TRUE(Page->btSummary->isEnabled());
+
+  Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
+  Page->btSummary->click();
+  EXPECT_TRUE(Page->FormSummary->isVisible());
+  EXPECT_TRUE(View("talv_02")->isVisible());
+  // Beside the form, which keeps the larger part of the width.
+  EXPECT_GT(View("talv_02")->width(), Page->FormSummary->width());
+  EXPECT_GT(Page->FormSummary->x(), View("talv_02")->mapTo(Page->spMain, QPoint(0, 0)).x());
+  EXPECT_EQ(Page->FormSummary->Summary().Pupils, 3);
+  EXPECT_EQ(Page->FormSummary->lCaption->text(), "Сводка: Математика, 01А, Апрель 2018, учеников 3");
+  ASSERT_NE(Summarised(task), nullptr);
+  EXPECT_EQ(Summarised(task)->WithResult, 0);
+
+  // Values as they are entered, before they are saved.
+  Enter("talv_02", 0, task, "1");
+  Enter("talv_02", 2, task, "0");
+  QApplication::processEvents();
+  EXPECT_TRUE(View("talv_02")->IsModified());
+  EXPECT_EQ(Summarised(task)->WithResult, 2);
+  EXPECT_NEAR(Summarised(task)->Share(), 2.0 / 3, 1e-12);
+  EXPECT_NEAR(*Summarised(task)->Mean(), 0.5, 1e-12);
+  Page->btStore->click();
+  EXPECT_FALSE(View("talv_02")->IsModified());
+
+  // Another period has no values yet; coming back shows the saved ones.
+  ChoosePeriod("month_2017_9");
+  EXPECT_EQ(Summarised(task)->WithResult, 0);
+  EXPECT_EQ(Page->FormSummary->lCaption->text(), "Сводка: Математика, 01А, Сентябрь 2017, учеников 3");
+  ChoosePeriod(Period->Id);
+  EXPECT_EQ(Summarised(task)->WithResult, 2);
+
+  // Another class: its own pupils, none with a result.
+  Page->ClassTree->SelectClass(second);
+  EXPECT_EQ(Page->FormSummary->Summary().Pupils, 4);
+  EXPECT_EQ(Summarised(task)->WithResult, 0);
+
+  // The class list has no scores: the panel says so instead of drawing.
+  Page->tabsMain->setCurrentIndex(0);
+  EXPECT_FALSE(Page->FormSummary->Summary().HasNumbers());
+  EXPECT_TRUE(Page->FormSummary->lNoNumbers->isVisible());
+  EXPECT_FALSE(Page->FormSummary->btSavePicture->isEnabled());
+  // It counts the pupils there as they are added and removed.
+  EXPECT_EQ(Page->FormSummary->Summary().Pupils, 4);
+  Page->btAddObject->click();
+  EXPECT_EQ(Page->FormSummary->Summary().Pupils, 5);
+  EXPECT_EQ(Page->FormSummary->lCaption->text(), "Сводка: Список класса, 01Б, Апрель 2018, учеников 5");
+  View("talv_01")->VG->FocusedRow = View("talv_01")->PupilRows().back();
+  Recorded.Recorder.Answers.push_back(TMsgResult::Yes);
+  Page->btDelObject->click();
+  ASSERT_FALSE(Recorded.Recorder.Messages.empty());
+  EXPECT_TRUE(Recorded.Recorder.Messages.back().Text.startsWith("Вы действительно хотите удалить из списка ученика:"));
+  Recorded.Recorder.Messages.pop_back();
+  EXPECT_EQ(Page->FormSummary->Summary().Pupils, 4);
+  Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
+  EXPECT_TRUE(Page->FormSummary->Summary().HasNumbers());
+  EXPECT_FALSE(Page->FormSummary->lNoNumbers->isVisible());
+
+  // Closed, it follows nothing; opened again, it shows the values as they are now.
+  Page->btSummary->click();
+  EXPECT_FALSE(Page->FormSummary->isVisible());
+  EXPECT_TRUE(View("talv_02")->isVisible());
+  Enter("talv_02", 3, task, "1");
+  QApplication::processEvents();
+  EXPECT_EQ(Page->FormSummary->Summary().Pupils, 0);
+  Page->btSummary->click();
+  EXPECT_EQ(Summarised(task)->WithResult, 1);
+  // Only the questions about unsaved values of the forms were asked (the
+  // class list keeps figures that follow the mathematics); no error.
+  for (const auto& message : Recorded.Recorder.Messages)
+    EXPECT_TRUE(message.Text.endsWith("имеются несохраненные данные.\nВыполнить их сохранение?"))
+        << message.Text.toStdString();
+}
+
+TEST_F(ResultsPageTest, TheSummarySavesItsPictureThroughTheFileDialog) {
+  TDObject* cls = NewClass("01А", 3);
+  OpenPage();
+  Page->ClassTree->SelectClass(cls);
+  Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
+  Page->btSummary->click();
+  for (int pupil = 0; pupil < 3; ++pupil) Enter("talv_02", pupil, "ind_talvo_2.2.1.", pupil == 1 ? "0" : "1");
+  QApplication::processEvents();
+
+  TTempFolder folder;
+  Recorded.Recorder.FileAnswers.push_back(folder.File("class"));
+  Page->FormSummary->btSavePicture->click();
+  EXPECT_EQ(Recorded.Recorder.FileDialogCaptions, std::vector<QString>{"Сохранить сводку"});
+  const QImage image(folder.File("class.png"));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), Page->FormSummary->size() * Page->FormSummary->devicePixelRatio());
+  EXPECT_FALSE(image.allGray());
+  EXPECT_TRUE(Recorded.Recorder.Messages.empty());
+  // The whole page with the panel open, for a look at it.
+  if (const QByteArray keep = qgetenv("TALVEX_KEEP_RESULTS_PAGE"); !keep.isEmpty())
+    Page->grab().save(QString::fromLocal8Bit(keep), "PNG");
 }
