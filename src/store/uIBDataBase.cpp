@@ -609,7 +609,9 @@ bool T_IBDataBase::PutInPlace(const QString& building, const QString& name) {
     QFile file(building);
     if (file.open(QIODevice::ReadWrite)) ::fsync(file.handle());
   }
-  const bool placed = ::link(QFile::encodeName(building).constData(), QFile::encodeName(name).constData()) == 0;
+  // A hard link never replaces a file; where links are not to be had, a rename that refuses to either.
+  bool placed = ::link(QFile::encodeName(building).constData(), QFile::encodeName(name).constData()) == 0;
+  if (!placed && errno != EEXIST) placed = QFile::rename(building, name);
   QFile::remove(building);
   const QString folder = QFileInfo(name).absolutePath();
   if (const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY); dir >= 0) {
