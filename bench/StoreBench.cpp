@@ -1,11 +1,14 @@
 // The store at a school's full size next to a small one:
-//   talvex_bench_store [--server]
+//   talvex_bench_store [--server] [--keep DIR]
 // Builds a small database (1 year x 2 classes) and a full-size one (5 years x
 // 40 classes x 28 pupils x 300 indicators, a history row for every other
-// value) and prints for each: first start, later start, the values query of
-// one form (28 pupils x 40 indicators), the save of 1,200 changed values and
-// the file size.  --server runs the same on a Firebird server of its own.
+// value) and prints for each: first start (median of 5 new databases), later
+// start, the values query of one form (28 pupils x 40 indicators), the save of
+// 1,200 changed values (median of 3) and the file size.  --server runs the
+// same on a Firebird server of its own.  --keep DIR keeps the filled databases
+// in DIR and reuses them on the next run (filling the full one takes minutes).
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -25,7 +28,7 @@
 #include "store/uTALVEXDB.h"
 
 namespace {
-constexpr int kPupils = TSchoolFill::Pupils, kFormIndicators = 40;
+constexpr int kPupils = TSchoolFill::Pupils, kIndicators = TSchoolFill::Indicators, kFormIndicators = 40;
 constexpr int kFirstPupil = TSchoolFill::FirstPupil, kFirstIndicator = TSchoolFill::FirstIndicator,
               kPeriod = TSchoolFill::Period;
 
@@ -51,16 +54,49 @@ struct TFigures {
   long long Rows = 0;
 };
 
-TFigures Measure(const QString& appDir, const QString& file, int years, int classes) {
+void WriteSettings(const QString& appDir, const TFirebirdTestServer* server, const QString& database) {
+  QDir().mkpath(appDir);
+  QFile ini(appDir + "DBSettings.ini");
+  ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  if (server)
+    ini.write(QString("[DefaultDataBase]\nUseLocal=0\nDBServer=%1\nDBName=%2\nLogin=SYSDBA\nPassword=%3\n")
+                  .arg(server->Host(), database, server->Password)
+                  .toUtf8());
+}
+
+long long RowCount(TTALVEXDB& store) {
+  store.DoQuery("SELECT COUNT(*) AS N FROM TB_INDICATORS");
+  const long long rows = store.FieldAsInteger("N");
+  store.CloseQuery();
+  return rows;
+}
+
+// First starts, each on a database of its own that does not exist yet.
+double FirstStart(const QString& folder, const TFirebirdTestServer* server, const QString& tag) {
+  std::vector<double> starts;
+  for (int run = 0; run < 5; ++run) {
+    const QString appDir = folder + QString("/first_%1_%2/").arg(tag).arg(run);
+    const QString database = server ? appDir + "first.fdb" : QString();
+    QFile::remove(server ? database : appDir + LocalDBFileName);
+    WriteSettings(appDir, server, database);
+    App().AppDir = appDir;
+    QElapsedTimer t;
+    t.start();
+    auto store = std::make_unique<TTALVEXDB>();
+    starts.push_back(MsSince(t));
+    store.reset();
+    QFile::remove(server ? database : appDir + LocalDBFileName);
+  }
+  return Median(starts);
+}
+
+TFigures Measure(const QString& file, int years, int classes) {
   TFigures f;
   QElapsedTimer t;
-  t.start();
   auto store = std::make_unique<TTALVEXDB>();
-  f.FirstStart = MsSince(t);
-  FillSchoolValues(*store, years, classes);
-  store->DoQuery("SELECT COUNT(*) AS N FROM TB_INDICATORS");
-  f.Rows = store->FieldAsInteger("N");
-  store->CloseQuery();
+  const long long wanted = static_cast<long long>(years) * classes * kPupils * kIndicators * 3 / 2;
+  if (RowCount(*store) < wanted) FillSchoolValues(*store, years, classes);
+  f.Rows = RowCount(*store);
   store.reset();
   std::vector<double> starts;
   for (int i = 0; i < 3; ++i) {
@@ -78,43 +114,46 @@ TFigures Measure(const QString& appDir, const QString& file, int years, int clas
     for (store->DoQuery(FormQuery(year, classes)); !store->Eof(); store->Next()) n += store->FieldAsInteger("IND") > 0;
     store->CloseQuery();
     queries.push_back(MsSince(t));
-    if (n != kPupils * kFormIndicators) std::printf("  (the form query answered %d values)\n", n);
+    if (n < kPupils * kFormIndicators) std::printf("  (the form query answered %d values)\n", n);
   }
   f.Query = Median(queries);
-  std::vector<TIndicatorWrite> batch;  // 30 x 40: the form's values changed, two pupils new
-  for (int p = 0; p < 30; ++p)
-    for (int i = 0; i < kFormIndicators; ++i)
-      batch.push_back({kFirstIndicator + i, kFirstPupil + (year * classes) * kPupils + p, kPeriod + year, 1,
-                       static_cast<double>(20 + (i + p) % 7), false});
-  t.restart();
-  store->SetIndicatorValues(batch, QDateTime(QDate(2018, 4, 20), QTime(12, 0)));
-  f.Save = MsSince(t);
+  // 30 x 40: the form's values all changed (two pupils new on the first save).
+  std::vector<double> saves;
+  const int base = static_cast<int>(QDateTime::currentSecsSinceEpoch() % 1000) * 10;
+  for (int run = 0; run < 3; ++run) {
+    std::vector<TIndicatorWrite> batch;
+    for (int p = 0; p < 30; ++p)
+      for (int i = 0; i < kFormIndicators; ++i)
+        batch.push_back({kFirstIndicator + i, kFirstPupil + (year * classes) * kPupils + p, kPeriod + year, 1,
+                         static_cast<double>(base + 20 + run + (i + p) % 7 * 3), false});
+    t.restart();
+    store->SetIndicatorValues(batch, QDateTime(QDate(2018, 4, 20), QTime(12, run)));
+    saves.push_back(MsSince(t));
+  }
+  f.Save = Median(saves);
   store.reset();
   f.SizeMb = QFileInfo(file).size() / 1048576.0;
-  (void)appDir;
   return f;
-}
-
-void WriteSettings(const QString& appDir, const TFirebirdTestServer* server, const QString& database) {
-  QFile ini(appDir + "DBSettings.ini");
-  ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  if (server)
-    ini.write(QString("[DefaultDataBase]\nUseLocal=0\nDBServer=%1\nDBName=%2\nLogin=SYSDBA\nPassword=%3\n")
-                  .arg(server->Host(), database, server->Password)
-                  .toUtf8());
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const bool onServer = argc > 1 && std::strcmp(argv[1], "--server") == 0;
+  bool onServer = false;
+  QString keep;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--server") == 0) onServer = true;
+    if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) keep = QString::fromLocal8Bit(argv[++i]);
+  }
   TProcessManager processes;
   processes.LoadFromXml(LoadTextResource(QStringLiteral("RC_PROCESS")));
   processes.CurrentProcess = processes.Item(0);
   App().ProcessManager = &processes;
-  QTemporaryDir folder;
+  QTemporaryDir temporary;
+  const QString folder = keep.isEmpty() ? temporary.path() : QDir(keep).absolutePath();
+  QDir().mkpath(folder);
   std::unique_ptr<TFirebirdTestServer> server;
-  if (onServer) server = std::make_unique<TFirebirdTestServer>(StartTestServer(folder.path() + "/server"));
+  if (onServer) server = std::make_unique<TFirebirdTestServer>(StartTestServer(folder + "/server"));
 
   const struct {
     const char* name;
@@ -125,12 +164,14 @@ int main(int argc, char** argv) {
   std::printf("%-28s %10s %10s %10s %10s %10s %10s\n", "database", "rows", "first ms", "later ms", "query ms",
               "save ms", "size MB");
   for (const auto& s : sizes) {
-    const QString appDir = folder.path() + '/' + QString::number(s.years) + '/';
-    QDir().mkpath(appDir);
-    const QString serverFile = onServer ? server->DatabasePath(QString("bench_%1.fdb").arg(s.years)) : QString();
+    const QString tag = QString::number(s.years);
+    const double first = FirstStart(folder, server.get(), tag);
+    const QString appDir = folder + '/' + (onServer ? "server_" : "") + tag + '/';
+    const QString serverFile = onServer ? appDir + "bench.fdb" : QString();
     WriteSettings(appDir, server.get(), serverFile);
     App().AppDir = appDir;
-    const TFigures f = Measure(appDir, onServer ? serverFile : appDir + LocalDBFileName, s.years, s.classes);
+    TFigures f = Measure(onServer ? serverFile : appDir + LocalDBFileName, s.years, s.classes);
+    f.FirstStart = first;
     std::printf("%-28s %10lld %10.1f %10.1f %10.1f %10.1f %10.1f\n", s.name, f.Rows, f.FirstStart, f.LaterStart,
                 f.Query, f.Save, f.SizeMb);
     std::fflush(stdout);

@@ -65,6 +65,17 @@ void TMClass::DeleteObject(TDObject* object) {
   ById.erase(object->Id);
 }
 
+void TMClass::Unregister(int id) {
+  const auto it = ById.find(id);
+  if (it == ById.end()) return;
+  std::unique_ptr<TDObject> object = std::move(it->second);
+  ById.erase(it);
+  if (const auto named = ByName.find(object->Name); named != ByName.end() && named->second == object.get())
+    ByName.erase(named);
+  object->Id = 0;
+  Unregistered.push_back(std::move(object));
+}
+
 void TMClass::ListObjects() {
   if (Manager->OnListObjects) Manager->OnListObjects(this);
 }

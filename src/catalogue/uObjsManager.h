@@ -55,6 +55,10 @@ class TMClass : public IRefClass {
   TDObject* FindByName(const QString& name) const;
   TDObject* NewObject(const QString& name = QString());
   void DeleteObject(TDObject* object);
+  // Drops the object from the class's look-ups when the row it was made for
+  // has been rolled back.  The object stays valid, without an identifier, as
+  // long as the class: whoever still holds it stores it anew.
+  void Unregister(int id);
   void ListObjects();
   void LoadAttributes(const QStringList& names);
   void LoadAllAttributes();
@@ -70,6 +74,7 @@ class TMClass : public IRefClass {
 
  private:
   TDObject* Register(int id, const QString& name);
+  std::vector<std::unique_ptr<TDObject>> Unregistered;
 };
 
 // The meta-classes of the current process and their objects.  It knows no

@@ -9,6 +9,8 @@
 #include "platform/uXml.h"
 #include "store/uTALVEXDB.h"
 
+const QString CurrentDBVersion = QStringLiteral("02-OCT-2019 0:00:00.0000");
+
 namespace {
 const char* const kAlignSchoolYears[] = {
     "update tb_relations set strdate = '01.09.2014', enddate = '31.08.2015' where strdate between '01.09.2014' and "
@@ -27,6 +29,15 @@ const char* const kCurrentValueIndex = "UX_INDICATORS_CURRENT";
 const char* const kCreateCurrentValueIndex =
     "CREATE UNIQUE INDEX UX_INDICATORS_CURRENT ON TB_INDICATORS COMPUTED BY "
     "(IIF(UPDATED = '01.01.1900', IND || '/' || OBJ || '/' || PERIOD || '/' || DATAKIND, NULL))";
+
+// 12.12.2026: the values of a form (a few pupils, one period) are found
+// through an index that leads with the object, so the look-up costs the same
+// in a school's fifth year as in its first.  The indexes it replaces led with
+// the indicator (every pupil of every year) or held the object alone.
+const char* const kObjectPeriodIndex = "IX_INDICATORS_OBJ_PERIOD";
+const char* const kCreateObjectPeriodIndex =
+    "CREATE INDEX IX_INDICATORS_OBJ_PERIOD ON TB_INDICATORS (OBJ, PERIOD, DATAKIND, UPDATED, IND)";
+const char* const kReplacedIndexes[] = {"IX_INDICATORS_KEY", "IX_INDICATORS_OBJ"};
 
 // The plain fallback when no progress window is up: same rules, no bar.
 void RunScript(const QStringList& lines, const IScriptProgress::TStatementRunner& execute) {
@@ -93,9 +104,24 @@ void TTALVEXDB::RunUpdates() {
       if (Clock().Today().year() == 2019)
         UpdateSQL(QStringLiteral(
             "update tb_relations set strdate = '01.09.2019' where strdate between '01.09.2019' and '31.08.2020'"));
-      SetVersion(QStringLiteral("02-OCT-2019 0:00:00.0000"));
+      SetVersion(CurrentDBVersion);
     });
   if (!HasIndex(QString::fromLatin1(kCurrentValueIndex))) GuardCurrentValues();
+  if (!HasIndex(QString::fromLatin1(kObjectPeriodIndex))) IndexValuesByObject();
+}
+
+// The old indexes go first and the new one, the step's marker, last: a start
+// stopped half-way runs the step again.  The indexes only make look-ups
+// faster, so a step that fails (another seat using the table) waits for the
+// next start instead of stopping this one.
+void TTALVEXDB::IndexValuesByObject() {
+  try {
+    for (const char* name : kReplacedIndexes)
+      if (HasIndex(QString::fromLatin1(name))) ExecDirect("DROP INDEX " + QString::fromLatin1(name));
+    ExecDirect(QString::fromLatin1(kCreateObjectPeriodIndex));
+  } catch (const EDBError& e) {
+    LogError("Индекс значений показателей не перестроен: " + e.Text);
+  }
 }
 
 bool TTALVEXDB::HasIndex(const QString& name) {

@@ -1,6 +1,8 @@
 #include "store/uIBDataBase.h"
 
+#include <fcntl.h>
 #include <ibase.h>
+#include <unistd.h>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -262,8 +264,16 @@ void T_IBDataBase::ResetQuery(const QString& sql) {
 
 void T_IBDataBase::DoQuery(const QString& sql) {
   TUDataBase::DoQuery(sql);
-  ResetQuery(sql);
-  Query->Open();
+  try {
+    ResetQuery(sql);
+    Query->Open();
+  } catch (const EDBError& e) {
+    throw OnServer(e);
+  }
+}
+
+EDBError T_IBDataBase::OnServer(const EDBError& e) const {
+  return ServerName.isEmpty() ? e : ServerError(ServerName, e);
 }
 
 void T_IBDataBase::PrepareQuery(const QString& sql) {
@@ -413,23 +423,29 @@ QString ParamsText(const std::vector<QVariant>& params) {
 }
 }  // namespace
 
-void T_IBDataBase::Exec(const QString& sql, const std::vector<QVariant>& params) {
+TIBStatement& T_IBDataBase::Exec(const QString& sql, const std::vector<QVariant>& params) {
   if (OnLogLine) LogLine("Exec ( " + sql + " )" + ParamsText(params));
+  TIBStatement* executed = nullptr;
   InTransaction([&] {
-    TIBStatement& statement = Statement(sql);
-    statement.SetParams(params);
-    statement.Execute(*UpdateTransaction);
+    executed = &Statement(sql);
+    executed->SetParams(params);
+    executed->Execute(*UpdateTransaction);
   });
+  return *executed;
 }
 
 TIBStatement& T_IBDataBase::Select(const QString& sql, const std::vector<QVariant>& params) {
   if (OnLogLine) LogLine("Select ( " + sql + " )" + ParamsText(params));
-  TIBStatement& statement = Statement(sql);
-  statement.SetParams(params);
-  TIBTransaction& transaction = SelectTransaction();
-  transaction.StartTransaction();
-  statement.Open(transaction);
-  return statement;
+  try {
+    TIBStatement& statement = Statement(sql);
+    statement.SetParams(params);
+    TIBTransaction& transaction = SelectTransaction();
+    transaction.StartTransaction();
+    statement.Open(transaction);
+    return statement;
+  } catch (const EDBError& e) {
+    throw OnServer(e);
+  }
 }
 
 void T_IBDataBase::ExecDirect(const QString& sql) {
@@ -442,7 +458,10 @@ void T_IBDataBase::ExecDirect(const QString& sql) {
 
 void T_IBDataBase::ConnectOrCreate(bool local) {
   if (local) RemoveStrayBuildFiles(Database->DatabaseName);
-  if (local && !QFileInfo::exists(Database->DatabaseName)) CreateLocalDataBase();
+  if (local && !QFileInfo::exists(Database->DatabaseName)) {
+    CreateLocalDataBase();
+    if (BuildingNewDataBase()) return;
+  }
   try {
     if (!local) {
       try {
@@ -450,7 +469,6 @@ void T_IBDataBase::ConnectOrCreate(bool local) {
       } catch (const EDBError& e) {
         if (!e.HasCode(isc_io_open_err)) throw;
         CreateServerDataBase();
-        Connect();
       }
       return;
     }
@@ -470,23 +488,35 @@ void T_IBDataBase::ConnectOrCreate(bool local) {
   }
 }
 
+// The whole script is one transaction: one commit instead of one per statement.
 void T_IBDataBase::RunSchema() {
-  RunSqlScript(LoadTextResourceString(SchemaResource), [this](const QString& s) { ExecDirect(s); });
+  Direct->Close();
+  DirectTransaction->StartTransaction();
+  RunSqlScript(LoadTextResourceString(SchemaResource), [this](const QString& s) {
+    Direct->Close();
+    Direct->SetSQL(s);
+    Direct->ExecQuery();
+  });
+  Direct->Close();
+  DirectTransaction->Commit();
 }
 
 // The server reports a database it cannot find as an open error of the file.
+// With FinishNewLater it is built without forced writes (they make the
+// creation itself many times slower) and FinishNewDataBase switches them on.
 void T_IBDataBase::CreateServerDataBase() {
   const QString failure =
       "Не удалось создать базу данных \"" + Database->DatabaseName + "\" на сервере \"" + ServerName + "\".\n\r";
   try {
-    Database->Create(TIBConnection::TForcedWrites::Unchanged);
+    Database->Create(FinishNewLater ? TIBConnection::TForcedWrites::Off : TIBConnection::TForcedWrites::Unchanged);
   } catch (const EDBError& e) {
     const EDBError server = ServerError(ServerName, e);
     throw EDBError(server.Text == e.Text ? failure + e.Text : server.Text, e.Codes);
   }
   try {
     RunSchema();
-    Database->Close();
+    if (FinishNewLater) BuildingTarget = Database->DatabaseName;
+    TUDataBase::Connect();  // the connection that created it is the session's
   } catch (const EDBError& e) {
     try {
       Direct->Close();
@@ -496,6 +526,12 @@ void T_IBDataBase::CreateServerDataBase() {
     }
     throw EDBError(failure + e.Text, e.Codes);
   }
+}
+
+void T_IBDataBase::SwitchForcedWritesOn() {
+  Disconnect();
+  Database->Open(TIBConnection::TForcedWrites::On);
+  TUDataBase::Connect();
 }
 
 // A program killed while it built a new database leaves its "<name>.<pid>.tmp"
@@ -514,9 +550,9 @@ void T_IBDataBase::RemoveStrayBuildFiles(const QString& name) {
 }
 
 // The new file is built under a temporary name without forced writes (a disk
-// flush after every schema statement makes creation many times slower), then
-// switched to forced writes and renamed into place: a crash half-way never
-// leaves a half-built database under the real name.
+// flush after every write makes creation many times slower), then switched to
+// forced writes, flushed and renamed into place: a crash half-way never leaves
+// a half-built database under the real name.
 void T_IBDataBase::CreateLocalDataBase() {
   using TForcedWrites = TIBConnection::TForcedWrites;
   const QString name = Database->DatabaseName;
@@ -532,8 +568,11 @@ void T_IBDataBase::CreateLocalDataBase() {
   }
   try {
     RunSchema();
-    Database->Close();
-    Database->Open(TForcedWrites::On);
+    if (FinishNewLater) {
+      BuildingTarget = name;
+      TUDataBase::Connect();
+      return;
+    }
     Database->Close();
   } catch (const std::exception& e) {
     try {
@@ -548,6 +587,87 @@ void T_IBDataBase::CreateLocalDataBase() {
     throw EDBError(failure + QString::fromUtf8(e.what()), db ? db->Codes : std::vector<long>{});
   }
   Database->DatabaseName = name;
-  // Never over another file: if another copy of the program was quicker, its file is used.
-  if (!QFile::rename(building, name)) QFile::remove(building);
+  PutInPlace(building, name);
+}
+
+// Forced writes on, the file and its folder flushed, then the rename.  Never
+// over another file: if another copy of the program was quicker, its file is
+// used and ours removed (false).
+bool T_IBDataBase::PutInPlace(const QString& building, const QString& name) {
+  const QString real = Database->DatabaseName;
+  Database->DatabaseName = building;
+  try {
+    Database->Open(TIBConnection::TForcedWrites::On);
+    Database->Close();
+  } catch (const EDBError& e) {
+    Database->DatabaseName = real;
+    QFile::remove(building);
+    throw EDBError("Не удалось создать базу данных \"" + name + "\".\n\r" + e.Text, e.Codes);
+  }
+  Database->DatabaseName = real;
+  {
+    QFile file(building);
+    if (file.open(QIODevice::ReadWrite)) ::fsync(file.handle());
+  }
+  // A hard link never replaces a file; where links are not to be had, a rename that refuses to either.
+  bool placed = ::link(QFile::encodeName(building).constData(), QFile::encodeName(name).constData()) == 0;
+  if (!placed && errno != EEXIST) placed = QFile::rename(building, name);
+  QFile::remove(building);
+  const QString folder = QFileInfo(name).absolutePath();
+  if (const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return placed;
+}
+
+bool T_IBDataBase::FinishNewDataBase() {
+  if (!BuildingNewDataBase()) return true;
+  if (!ServerName.isEmpty()) {
+    BuildingTarget.clear();
+    SwitchForcedWritesOn();
+    return true;
+  }
+  const QString name = BuildingTarget;
+  const QString building = Database->DatabaseName;
+  Disconnect();
+  BuildingTarget.clear();
+  Database->DatabaseName = name;
+  const bool placed = PutInPlace(building, name);
+  Connect();
+  return placed;
+}
+
+void T_IBDataBase::AbandonNewDataBase() {
+  if (!BuildingNewDataBase()) return;
+  if (!ServerName.isEmpty()) {  // the half-built database goes
+    BuildingTarget.clear();
+    try {
+      Statements.clear();
+      Query->Close();
+      Update->Close();
+      Direct->Close();
+      for (TIBTransaction* t :
+           {DirectTransaction.get(), QueryTransaction.get(), UpdateTransaction.get(), LatestTransaction.get()})
+        t->Rollback();
+      Database->Drop();
+    } catch (...) {
+    }
+    return;
+  }
+  const QString building = Database->DatabaseName;
+  try {
+    Statements.clear();
+    Query->Close();
+    Update->Close();
+    Direct->Close();
+    for (TIBTransaction* t :
+         {DirectTransaction.get(), QueryTransaction.get(), UpdateTransaction.get(), LatestTransaction.get()})
+      t->Rollback();
+    Database->Close();
+  } catch (...) {
+  }
+  QFile::remove(building);
+  Database->DatabaseName = BuildingTarget;
+  BuildingTarget.clear();
 }

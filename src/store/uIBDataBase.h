@@ -79,8 +79,10 @@ class T_IBDataBase : public TUDataBase {
 
   // Prepared statements, kept for the session and run in the current unit
   // (a write outside a unit is a unit of its own).  Select leaves the cursor
-  // open on the returned statement: read it with Fetch and Value.
-  void Exec(const QString& sql, const std::vector<QVariant>& params = {});
+  // open on the returned statement: read it with Fetch and Value.  Exec returns
+  // the statement too: inside a unit, Value reads the row an EXECUTE PROCEDURE
+  // or a RETURNING clause gave back.
+  TIBStatement& Exec(const QString& sql, const std::vector<QVariant>& params = {});
   TIBStatement& Select(const QString& sql, const std::vector<QVariant>& params = {});
   // The prepared statement for the text (run it in UpdateTransaction inside a unit).
   TIBStatement& Statement(const QString& sql);
@@ -93,11 +95,26 @@ class T_IBDataBase : public TUDataBase {
   // way, with the login given; failures to reach the server or to log in give
   // an EDBError naming the server.
   void ConnectOrCreate(bool local);
+  // With FinishNewLater set, a new local database stays under its temporary
+  // name, without forced writes, connected, so that the work of a first start
+  // costs no disk flushes; FinishNewDataBase then puts it in place and
+  // connects to it.  It answers false when another copy of the program put
+  // its own new file there first: this session is then connected to that one,
+  // and what was read from the discarded file must be read again.
+  bool FinishNewLater = false;
+  bool BuildingNewDataBase() const { return !BuildingTarget.isEmpty(); }
+  bool FinishNewDataBase();
+  // Removes the database being built (a first start that failed half-way).
+  void AbandonNewDataBase();
+  // Connects again with forced writes switched on in the database.
+  void SwitchForcedWritesOn();
   QString ServerName;
   QString SchemaResource = QStringLiteral("RC_SCHEMA");
 
  private:
   TIBDataSet& DataSetOf(TUDataSet* dataSet) const;
+  // A lost connection to a server, told with the server's name.
+  EDBError OnServer(const EDBError& e) const;
   TIBTransaction& ReadTransaction();
   TIBTransaction& SelectTransaction();
   void EndWork(bool commit);
@@ -106,6 +123,8 @@ class T_IBDataBase : public TUDataBase {
   std::map<QString, std::unique_ptr<TIBStatement>> Statements;
   void ResetQuery(const QString& sql);
   void CreateLocalDataBase();
+  bool PutInPlace(const QString& building, const QString& name);
+  QString BuildingTarget;  // the real name of the file being built
   static void RemoveStrayBuildFiles(const QString& name);
   void CreateServerDataBase();
   void RunSchema();

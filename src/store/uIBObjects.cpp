@@ -115,6 +115,14 @@ void TIBConnection::ReadDialect() {
   }
 }
 
+bool TIBConnection::ForcedWrites() const {
+  const unsigned char items[] = {isc_info_forced_writes, isc_info_end};
+  unsigned char buffer[16] = {};
+  TStatus st;
+  Call([&] { Handle()->getInfo(&st, sizeof items, items, sizeof buffer, buffer); });
+  return buffer[0] == isc_info_forced_writes && buffer[3] != 0;
+}
+
 void TIBConnection::Close() {
   if (!Att) return;
   TStatus st;

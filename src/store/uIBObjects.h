@@ -43,6 +43,8 @@ class TIBConnection {
   // Deletes the attached database (a half-built one).
   void Drop();
   bool Connected() const { return Att != nullptr; }
+  // Whether the attached database has forced writes on.
+  bool ForcedWrites() const;
   // The dialect statements are prepared in: the database's own when it is
   // lower than the client's (3).
   unsigned Dialect() const { return SqlDialect; }

@@ -219,6 +219,12 @@ void TIBStatement::CloseCursor() {
   }
 }
 
+QString TIBStatement::Plan() const {
+  TStatus st;
+  const char* plan = Call([&] { return Stmt->getPlan(&st, false); });
+  return plan ? QString::fromUtf8(plan).trimmed() : QString();
+}
+
 QVariant TIBStatement::Value(int column) const {
   if (!HasRow || column < 0 || column >= static_cast<int>(OutColumns.size())) return {};
   const TSlot& c = OutColumns[static_cast<size_t>(column)];

@@ -37,6 +37,8 @@ class TIBStatement {
   void Open(TIBTransaction& transaction);
   bool Fetch();
   void CloseCursor();
+  // The engine's plan for the statement ("PLAN (T INDEX (...))").
+  QString Plan() const;
   // A column of the current row: integer, double, QDateTime or text; null variant for NULL.
   QVariant Value(int column) const;
 

@@ -110,7 +110,7 @@ EDBError ServerError(const QString& server, const EDBError& error) {
   if (error.HasCode(isc_login))
     sentence = "Сервер баз данных \"" + server +
                "\" не принял имя пользователя или пароль. Проверьте значения Login и Password в файле DBSettings.ini.";
-  else if (error.HasCode(isc_network_error) || error.HasCode(isc_net_connect_err))
+  else if (error.HasCode(isc_network_error) || error.HasCode(isc_net_connect_err) || error.HasCode(isc_connect_reject))
     sentence = "Сервер баз данных \"" + server +
                "\" недоступен. Проверьте адрес сервера (DBServer в файле DBSettings.ini), сеть и что сервер запущен.";
   else if (error.HasCode(isc_conn_lost) || error.HasCode(isc_net_read_err) || error.HasCode(isc_net_write_err) ||

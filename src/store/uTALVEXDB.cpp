@@ -54,28 +54,54 @@ TTALVEXDB::TTALVEXDB(const QString& schoolName, std::function<void(const QString
       ServerName = Params->DBServer;
       Database->ConnectTimeout = 10;
     }
+    FinishNewLater = true;
     ConnectOrCreate(connection.Local);
+    if (!connection.Local && !BuildingNewDataBase()) FinishInterruptedBuild();
     app.Store = this;
-
-    try {
-      DBVersion = GetEnv(QStringLiteral("dbversion"));
-    } catch (const std::exception&) {
-      // A new database: the environment table comes first, then every update.
-      ExecDirect(QStringLiteral("CREATE TABLE ST_ENVIRONMENT (VARNAME VARCHAR(255) NOT NULL,VARVALUE VARCHAR(1024));"));
-      SetVersion(QStringLiteral("23-SEP-2015 0:00:00.0000"));
+    Load(schoolName);
+    if (!FinishNewDataBase()) {
+      // Another copy of the program placed its new database first: read that one.
+      ReleaseDefinitions();
+      app.Store = this;
+      Load(schoolName);
     }
-    // The definitions of the process go in as one unit: a first start is a
-    // single commit, and a start that fails half-way leaves nothing behind.
-    InTransaction([&] {
-      if (!schoolName.isEmpty()) SetEnv(QStringLiteral("school"), schoolName);
-      LoadDefinitions();
-    });
-    RunUpdates();
   } catch (...) {
+    AbandonNewDataBase();
     ReleaseDefinitions();
     app.Store = nullptr;
     throw;
   }
+}
+
+// A server database whose first start was stopped before it ended still has
+// forced writes off and has not reached the current version: they go on now.
+// One that has reached it keeps whatever its administrator chose.
+void TTALVEXDB::FinishInterruptedBuild() {
+  if (Database->ForcedWrites()) return;
+  QString version;
+  try {
+    version = GetEnv(QStringLiteral("dbversion"));
+  } catch (const EDBError&) {
+  }
+  if (version != CurrentDBVersion) SwitchForcedWritesOn();
+}
+
+// A new database (one without the environment table) gets the table and then
+// walks every update.  The definitions of the process go in as one unit: a
+// first start is a single commit, and a start that fails half-way leaves
+// nothing behind.
+void TTALVEXDB::Load(const QString& schoolName) {
+  try {
+    DBVersion = GetEnv(QStringLiteral("dbversion"));
+  } catch (const std::exception&) {
+    ExecDirect(QStringLiteral("CREATE TABLE ST_ENVIRONMENT (VARNAME VARCHAR(255) NOT NULL,VARVALUE VARCHAR(1024));"));
+    SetVersion(QStringLiteral("23-SEP-2015 0:00:00.0000"));
+  }
+  InTransaction([&] {
+    if (!schoolName.isEmpty()) SetEnv(QStringLiteral("school"), schoolName);
+    LoadDefinitions();
+  });
+  RunUpdates();
 }
 
 TTALVEXDB::~TTALVEXDB() { ReleaseDefinitions(); }

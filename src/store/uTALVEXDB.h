@@ -22,6 +22,8 @@ class TXmlElement;
 // "01.01.1900": in every date column, "not set" (active object, open
 // relation, current attribute or indicator row).
 extern const QString NullDate;
+// The version a database has once it has walked every dated update.
+extern const QString CurrentDBVersion;
 
 // SQL literals: names and values inlined into statements are quoted here, so
 // a pupil called O'Neil is stored as written, never as broken SQL.
@@ -116,15 +118,18 @@ class TTALVEXDB : public T_IBDataBase {
   void RunUpdates();
 
  private:
+  void Load(const QString& schoolName);
+  void FinishInterruptedBuild();
   void LoadDefinitions();
   void InstallHooks();
   void ApplyRelationItems(const TXmlElement& root, const QString* schoolCode);
   void ReleaseDefinitions();
   bool HasIndex(const QString& name);
   void GuardCurrentValues();
-  // current: the key's current value and entry moment, or none.
-  void WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment,
-                           const std::pair<QVariant, QVariant>* current);
+  void IndexValuesByObject();
+  // changes: values that replace a current row (leaving it as history), else first entries.
+  void WriteIndicatorBlocks(const std::vector<const TIndicatorWrite*>& writes, const QDateTime& moment, bool changes);
+  void WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment, bool change);
 
   std::unique_ptr<TRBManager> RBManager;
   std::unique_ptr<TObjsManager> ObjsManager;

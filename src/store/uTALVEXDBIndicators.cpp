@@ -37,7 +37,7 @@ void TTALVEXDB::SetIndicatorValue(int ind, int obj, int period, int dataKind, co
 void TTALVEXDB::SetIndicatorValues(const std::vector<TIndicatorWrite>& values, const QDateTime& moment) {
   // The last value of a key wins; the keys keep the order they came in.
   std::vector<TIndicatorWrite> writes;
-  std::map<std::tuple<int, int, int, int>, size_t> position;
+  std::map<TIndicatorKey, size_t> position;
   for (const TIndicatorWrite& value : values) {
     const auto key = std::make_tuple(value.Ind, value.Obj, value.Period, value.DataKind);
     if (const auto found = position.find(key); found != position.end()) {
@@ -47,11 +47,12 @@ void TTALVEXDB::SetIndicatorValues(const std::vector<TIndicatorWrite>& values, c
     position.emplace(key, writes.size());
     writes.push_back(value);
   }
+  if (writes.empty()) return;
   // Moments are kept to the second, as the operator sees them.
   const QDateTime m(moment.date(), QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
   InTransaction([&] {
-    // The current rows of the whole batch in one read of the unit's snapshot.
-    std::map<std::tuple<int, int, int, int>, std::pair<QVariant, QVariant>> current;
+    // The current values of the whole batch in one read of the unit's snapshot.
+    std::map<TIndicatorKey, QVariant> current;
     TKeyCollection inds, objs, periods, kinds;
     for (const TIndicatorWrite& w : writes) {
       inds.Add(w.Ind, {});
@@ -59,44 +60,109 @@ void TTALVEXDB::SetIndicatorValues(const std::vector<TIndicatorWrite>& values, c
       periods.Add(w.Period, {});
       kinds.Add(w.DataKind, {});
     }
-    if (!writes.empty()) {
-      // Numbers of keys only (never values), so the text is not kept as a prepared statement.
-      for (DoQuery("SELECT IND, OBJ, PERIOD, DATAKIND, INDVALUE, INSDATE FROM TB_INDICATORS WHERE IND in " +
-                   inds.InList() + " and OBJ in " + objs.InList() + " and PERIOD in " + periods.InList() +
-                   " and DATAKIND in " + kinds.InList() + " and UPDATED='01.01.1900'");
-           !Eof(); Next())
-        current[{FieldAsInteger("IND"), FieldAsInteger("OBJ"), FieldAsInteger("PERIOD"), FieldAsInteger("DATAKIND")}] =
-            {FieldAsVariant("INDVALUE"), FieldAsVariant("INSDATE")};
-      CloseQuery();
-    }
+    // Numbers of keys only (never values), so the text is not kept as a prepared statement.
+    for (DoQuery("SELECT IND, OBJ, PERIOD, DATAKIND, INDVALUE FROM TB_INDICATORS WHERE IND in " + inds.InList() +
+                 " and OBJ in " + objs.InList() + " and PERIOD in " + periods.InList() + " and DATAKIND in " +
+                 kinds.InList() + " and UPDATED='01.01.1900'");
+         !Eof(); Next())
+      current[{FieldAsInteger("IND"), FieldAsInteger("OBJ"), FieldAsInteger("PERIOD"), FieldAsInteger("DATAKIND")}] =
+          FieldAsVariant("INDVALUE");
+    CloseQuery();
+    std::vector<const TIndicatorWrite*> changed, entered;
     for (const TIndicatorWrite& write : writes) {
       const auto found = current.find({write.Ind, write.Obj, write.Period, write.DataKind});
-      WriteIndicatorValue(write, m, found == current.end() ? nullptr : &found->second);
+      if (found == current.end()) {
+        if (!write.IsNull) entered.push_back(&write);
+        continue;
+      }
+      const auto text = [](bool isNull, double v) { return isNull ? QStringLiteral("NULL") : SqlNumberText(v); };
+      // The same value keeps its entry moment.
+      if (text(found->second.isNull(), found->second.toDouble()) != text(write.IsNull, write.Value))
+        changed.push_back(&write);
     }
+    WriteIndicatorBlocks(changed, m, true);
+    WriteIndicatorBlocks(entered, m, false);
   });
 }
 
-void TTALVEXDB::WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment,
-                                    const std::pair<QVariant, QVariant>* current) {
-  const QVariant newValue = write.IsNull ? QVariant() : QVariant(write.Value);
-  if (current) {
-    const auto& [oldValue, previousMoment] = *current;
-    const auto text = [](const QVariant& v) {
-      return v.isNull() ? QStringLiteral("NULL") : SqlNumberText(v.toDouble());
-    };
-    if (text(oldValue) == text(newValue)) return;  // the same value keeps its entry moment
-    Exec(QStringLiteral("UPDATE TB_INDICATORS SET INDVALUE=?, INSDATE=? WHERE IND=? AND OBJ=? AND PERIOD=? "
-                        "AND DATAKIND=? AND UPDATED='01.01.1900'"),
-         {newValue, moment, write.Ind, write.Obj, write.Period, write.DataKind});
-    Exec(QStringLiteral("INSERT INTO TB_INDICATORS (IND,OBJ,PERIOD,DATAKIND,UPDATED,INDVALUE,INSDATE) "
-                        "VALUES (?,?,?,?,?,?,?)"),
-         {write.Ind, write.Obj, write.Period, write.DataKind, moment, oldValue, previousMoment});
+namespace {
+// Values written by one statement: a few statements per save instead of two
+// per value (round trips dominate on a server).
+constexpr int kValuesPerBlock = 50;
+
+// An EXECUTE BLOCK over kValuesPerBlock slots of (IND, OBJ, PERIOD, DATAKIND,
+// INDVALUE) after the moment; a slot whose IND is NULL is skipped.  A changed
+// value takes the place of the current row, whose old value and entry moment
+// go into a history row dated with the moment; a first entry is a new current row.
+QString IndicatorBlock(bool changes) {
+  QStringList params{QStringLiteral("M DATE = ?")};
+  QString body;
+  for (int i = 0; i < kValuesPerBlock; ++i) {
+    const QString n = QString::number(i);
+    for (const char* name : {"I", "O", "P", "D"}) params << name + n + " INTEGER = ?";
+    params << "V" + n + " DOUBLE PRECISION = ?";
+    const QString key = QStringLiteral(" IND = :I%1 AND OBJ = :O%1 AND PERIOD = :P%1 AND DATAKIND = :D%1").arg(n);
+    if (changes)
+      body +=
+          QStringLiteral(
+              "IF (I%1 IS NOT NULL) THEN BEGIN "
+              "UPDATE TB_INDICATORS SET INDVALUE = :V%1, INSDATE = :M WHERE%2 AND UPDATED = '01.01.1900' "
+              "RETURNING OLD.INDVALUE, OLD.INSDATE INTO :OV, :PM; "
+              "IF (ROW_COUNT > 0) THEN INSERT INTO TB_INDICATORS (IND,OBJ,PERIOD,DATAKIND,UPDATED,INDVALUE,INSDATE) "
+              "VALUES (:I%1, :O%1, :P%1, :D%1, :M, :OV, :PM); END\n")
+              .arg(n, key);
+    else
+      body +=
+          QStringLiteral(
+              "IF (I%1 IS NOT NULL) THEN INSERT INTO TB_INDICATORS (IND,OBJ,PERIOD,DATAKIND,UPDATED,INDVALUE,INSDATE) "
+              "VALUES (:I%1, :O%1, :P%1, :D%1, '01.01.1900', :V%1, :M);\n")
+              .arg(n);
+  }
+  return "EXECUTE BLOCK (" + params.join(QStringLiteral(", ")) +
+         ") AS DECLARE OV DOUBLE PRECISION; DECLARE PM DATE; BEGIN\n" + body + "END";
+}
+}  // namespace
+
+void TTALVEXDB::WriteIndicatorBlocks(const std::vector<const TIndicatorWrite*>& writes, const QDateTime& moment,
+                                     bool changes) {
+  if (writes.empty()) return;
+  if (writes.size() == 1) {  // one value: two plain statements, no block to fill
+    WriteIndicatorValue(*writes.front(), moment, changes);
     return;
   }
-  if (write.IsNull) return;
+  static const QString changeBlock = IndicatorBlock(true), entryBlock = IndicatorBlock(false);
+  const QString& sql = changes ? changeBlock : entryBlock;
+  for (size_t start = 0; start < writes.size(); start += kValuesPerBlock) {
+    std::vector<QVariant> params{moment};
+    params.reserve(1 + 5 * kValuesPerBlock);
+    for (size_t i = start; i < start + kValuesPerBlock; ++i) {
+      if (i >= writes.size()) {
+        params.insert(params.end(), 5, QVariant());
+        continue;
+      }
+      const TIndicatorWrite& w = *writes[i];
+      params.insert(params.end(), {w.Ind, w.Obj, w.Period, w.DataKind, w.IsNull ? QVariant() : QVariant(w.Value)});
+    }
+    Exec(sql, params);
+  }
+}
+
+void TTALVEXDB::WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment, bool change) {
+  const QVariant value = write.IsNull ? QVariant() : QVariant(write.Value);
+  if (!change) {
+    Exec(QStringLiteral("INSERT INTO TB_INDICATORS (IND,OBJ,PERIOD,DATAKIND,UPDATED,INDVALUE,INSDATE) "
+                        "VALUES (?,?,?,?,'01.01.1900',?,?)"),
+         {write.Ind, write.Obj, write.Period, write.DataKind, value, moment});
+    return;
+  }
+  TIBStatement& replaced = Exec(QStringLiteral("UPDATE TB_INDICATORS SET INDVALUE=?, INSDATE=? WHERE IND=? AND OBJ=? "
+                                               "AND PERIOD=? AND DATAKIND=? AND UPDATED='01.01.1900' "
+                                               "RETURNING OLD.INDVALUE, OLD.INSDATE"),
+                                {value, moment, write.Ind, write.Obj, write.Period, write.DataKind});
+  const QVariant oldValue = replaced.Value(0), entered = replaced.Value(1);
   Exec(QStringLiteral("INSERT INTO TB_INDICATORS (IND,OBJ,PERIOD,DATAKIND,UPDATED,INDVALUE,INSDATE) "
-                      "VALUES (?,?,?,?,'01.01.1900',?,?)"),
-       {write.Ind, write.Obj, write.Period, write.DataKind, newValue, moment});
+                      "VALUES (?,?,?,?,?,?,?)"),
+       {write.Ind, write.Obj, write.Period, write.DataKind, moment, oldValue, entered});
 }
 
 QString TTALVEXDB::QueryIndicators(const QString& queryXml) {

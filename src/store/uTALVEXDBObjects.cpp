@@ -62,6 +62,9 @@ int TTALVEXDB::CreateObject(TMClass* metaClass, const QString& name) {
     created.Execute(*UpdateTransaction);
     id = created.Value(0).toInt();
   });
+  // The caller registers the object it asked for; should the unit that made
+  // (or revived) its row be rolled back, the registration goes with the row.
+  if (id > 0 && !metaClass->FindById(id)) AfterRollback([metaClass, id] { metaClass->Unregister(id); });
   return id;
 }
 

@@ -159,3 +159,38 @@ TEST_F(DBUpdatesTest, OlderDatabaseGetsOneCurrentValuePerKey) {
   EXPECT_EQ(Store->DBVersion, "02-OCT-2019 0:00:00.0000");
   EXPECT_THROW(row(3, 7, "12.04.2018 10:00"), EDBError);  // a second current row is refused now
 }
+
+// The values query of a form: an older database is given the index that
+// leads with the object, and the query's plan goes through it alone.
+TEST_F(DBUpdatesTest, OlderDatabaseGetsTheIndexThatServesTheValuesQuery) {
+  const QString query =
+      "SELECT IND, OBJ, PERIOD, DATAKIND, INDVALUE, INSDATE FROM TB_INDICATORS WHERE IND in (11,12) and OBJ in " +
+      QString("(%1,7) and PERIOD in (18204) and DATAKIND in (1) and UPDATED='01.01.1900';").arg(Pupil);
+  const auto indexes = [&] {
+    QStringList names;
+    Store->CloseQuery();
+    auto data = Store->GetData(
+        "select RDB$INDEX_NAME as N from RDB$INDICES where RDB$RELATION_NAME='TB_INDICATORS' order by 1");
+    for (data->First(); !data->Eof(); data->Next()) names << Store->FieldAsString("N", data.get());
+    return names;
+  };
+  const QStringList current = {"IX_INDICATORS_OBJ_PERIOD", "UX_INDICATORS_CURRENT"};
+  EXPECT_EQ(indexes(), current) << "a new database";
+  EXPECT_EQ(Store->Statement(query).Plan(),
+            "PLAN (TB_INDICATORS INDEX (IX_INDICATORS_OBJ_PERIOD, IX_INDICATORS_OBJ_PERIOD))");
+
+  Open();  // a session that has prepared nothing on the table
+  Store->ExecDirect("DROP INDEX IX_INDICATORS_OBJ_PERIOD");
+  Store->ExecDirect("CREATE INDEX IX_INDICATORS_KEY ON TB_INDICATORS (IND, OBJ, PERIOD, DATAKIND, UPDATED)");
+  Store->ExecDirect("CREATE INDEX IX_INDICATORS_OBJ ON TB_INDICATORS (OBJ)");
+  Store->SetIndicatorValues({{Object("ind_t.1.")->Id, Pupil, 18204, 1, 3, false}},
+                            QDateTime(QDate(2018, 4, 10), QTime(9, 0)));
+  StartAt("02-OCT-2019 0:00:00.0000", QDate(2026, 12, 12));
+  EXPECT_EQ(indexes(), current) << "an older database";
+  EXPECT_EQ(Store->Statement(query).Plan(),
+            "PLAN (TB_INDICATORS INDEX (IX_INDICATORS_OBJ_PERIOD, IX_INDICATORS_OBJ_PERIOD))");
+  const QString answer = Store->QueryIndicators(
+      "<root><query><indsdata><item i=\"ind_t.1.\" o=\"std_u\" p=\"month_2018_4\" "
+      "dk=\"1\"/></indsdata></query></root>");
+  EXPECT_TRUE(answer.contains("v=\"3\"")) << answer.toStdString();
+}

@@ -1,4 +1,6 @@
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 
 #include "StoreFixture.h"
@@ -226,6 +228,36 @@ TEST_F(DomainStoreTest, MalformedClassDocumentStopsWithItsProblem) {
   EXPECT_EQ(App().Store, nullptr);
   EXPECT_EQ(App().ObjsManager, nullptr);
 }
+
+#ifndef TALVEX_STORE_ON_SERVER
+// A first start builds the local file aside (under a temporary name, while
+// it loads the definitions and walks the updates) and puts it in place with
+// forced writes only when all of it is there; one that fails half-way leaves
+// no file at all, and the next start builds it anew.
+TEST_F(DomainStoreTest, FirstStartPutsTheFileInPlaceOnlyWhenWhole) {
+  const QString file = Folder.File("TALVEXDB.FDB");
+  const auto databaseFiles = [&] { return QDir(Folder.Path()).entryList({"TALVEXDB*"}, QDir::Files); };
+  Processes->Item(0)->Classes = "RC_TEST\\classes_broken.xml";
+  EXPECT_THROW(Open(), std::exception);
+  EXPECT_EQ(databaseFiles(), QStringList());
+
+  Processes->Item(0)->Classes = "RC_TEST\\classes_test.xml";
+  bool inPlaceWhileLoading = true;
+  Store = std::make_unique<TTALVEXDB>(QString(), [&](const QString& line) {
+    if (line.contains("dbversion")) inPlaceWhileLoading = inPlaceWhileLoading && QFile::exists(file);
+  });
+  EXPECT_FALSE(inPlaceWhileLoading);
+  EXPECT_EQ(databaseFiles(), QStringList{"TALVEXDB.FDB"});
+  EXPECT_EQ(Store->Database->DatabaseName, file);
+  EXPECT_EQ(Count("SELECT MON$FORCED_WRITES AS N FROM MON$DATABASE"), 1);
+  EXPECT_EQ(Store->DBVersion, "02-OCT-2019 0:00:00.0000");
+  const int pupil = Class("objects.EduStudent")->NewObject("std_after")->Id;
+  Open();  // the file in place holds what the first session wrote
+  ASSERT_NE(Object("std_after"), nullptr);
+  EXPECT_EQ(Object("std_after")->Id, pupil);
+  EXPECT_NE(Object("scid_100"), nullptr);
+}
+#endif
 
 TEST_F(DomainStoreTest, SchoolNameGivenAtCreationIsKept) {
   Store = std::make_unique<TTALVEXDB>("scid_100");

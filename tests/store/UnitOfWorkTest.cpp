@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -65,6 +66,44 @@ TEST_F(UnitOfWorkTest, BatchIsStoredWholeWithHistory) {
   EXPECT_EQ(Rows(), 3);
 }
 
+// A batch larger than one statement holds (the form of a class): every key
+// ends with one current row, and each changed key with one history row of
+// its old value and entry moment; unchanged keys get none.
+TEST_F(UnitOfWorkTest, LargeBatchKeepsEveryValueAndItsHistory) {
+  constexpr int kKeys = 123;
+  std::vector<TIndicatorWrite> first, second;
+  for (int kind = 1; kind <= kKeys; ++kind) {
+    first.push_back({Ind, Pupil, kPeriod, kind, kind * 1.5, false});
+    // Every third key keeps its value, every fifth is cleared, the others change.
+    const bool same = kind % 3 == 0, cleared = !same && kind % 5 == 0;
+    second.push_back({Ind, Pupil, kPeriod, kind, same ? kind * 1.5 : kind + 0.25, cleared});
+  }
+  Store->SetIndicatorValues(first, T1);
+  EXPECT_EQ(Rows(), kKeys);
+  Store->SetIndicatorValues(second, T2);
+  std::map<int, std::vector<QString>> rows;  // per kind: "value@insdate@updated", the current row first
+  Store->CloseQuery();
+  auto data = Store->GetData(QString("select DATAKIND, INDVALUE, INSDATE, UPDATED from TB_INDICATORS where OBJ=%1 "
+                                     "order by DATAKIND, UPDATED")
+                                 .arg(Pupil));
+  for (data->First(); !data->Eof(); data->Next())
+    rows[Store->FieldAsInteger("DATAKIND", data.get())].push_back(Store->FieldAsString("INDVALUE", data.get()) + '@' +
+                                                                  Store->FieldAsString("INSDATE", data.get()) + '@' +
+                                                                  Store->FieldAsString("UPDATED", data.get()));
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kKeys));
+  for (int kind = 1; kind <= kKeys; ++kind) {
+    SCOPED_TRACE(kind);
+    const QString firstValue = QString::number(kind * 1.5).replace('.', ',');
+    if (kind % 3 == 0) {
+      EXPECT_EQ(rows[kind], std::vector<QString>{firstValue + "@10.04.2018 10:05:00@01.01.1900"});
+      continue;
+    }
+    const QString now = kind % 5 == 0 ? QString() : QString::number(kind + 0.25).replace('.', ',');
+    EXPECT_EQ(rows[kind], (std::vector<QString>{now + "@11.04.2018 09:00:00@01.01.1900",
+                                                firstValue + "@10.04.2018 10:05:00@11.04.2018 09:00:00"}));
+  }
+}
+
 TEST_F(UnitOfWorkTest, RefusedWriteLeavesEverythingAsItWas) {
   Store->SetIndicatorValues({{Ind, Pupil, kPeriod, 1, 3, false}, {Ind2, Pupil, kPeriod, 1, 1, false}}, T1);
   const struct {
@@ -115,6 +154,39 @@ TEST_F(UnitOfWorkTest, WorkThatThrowsRollsBackValuesObjectsAndRelations) {
   EXPECT_FALSE(school->FieldByName("area")->Modified);
   Open();
   EXPECT_EQ(Object("scid_100")->FieldByName("area")->Value.toDouble(), 7.5);
+}
+
+// An object made inside a unit that is rolled back is gone from memory as
+// well as from the database: a new one, and a disabled one brought back.
+TEST_F(UnitOfWorkTest, ObjectOfARolledBackUnitIsNotKept) {
+  TMClass* pupils = Class("objects.EduStudent");
+  pupils->DeleteObject(pupils->NewObject("std_disabled"));
+  const struct {
+    const char* name;
+    const char* disabled;  // the row's state after the rollback
+  } cases[] = {{"std_new", nullptr}, {"std_disabled", "1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct TStop {};
+    TDObject* made = nullptr;
+    EXPECT_THROW(Store->InTransaction([&] {
+      made = pupils->NewObject(c.name);
+      ASSERT_NE(made, nullptr);
+      EXPECT_EQ(Object(c.name), made);
+      throw TStop{};
+    }),
+                 TStop);
+    EXPECT_EQ(Object(c.name), nullptr);
+    EXPECT_EQ(App().ObjsManager->FindObjectById(made->Id), nullptr);
+    EXPECT_EQ(made->Id, 0) << "a holder that stores it makes it anew";
+    const QString rows = QString("select count(*) as N from TB_OBJECTS where IDNAME='%1'").arg(c.name);
+    EXPECT_EQ(Count(rows + " and DISABLED='01.01.1900'"), 0);
+    EXPECT_EQ(Count(rows), c.disabled ? 1 : 0);
+    TDObject* again = pupils->NewObject(c.name);  // outside a unit: stored and kept
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Object(c.name), again);
+    EXPECT_EQ(Count(rows + " and DISABLED='01.01.1900'"), 1);
+  }
 }
 
 // Two seats save the same keys at the same time, round after round: every
