@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 #include <cerrno>
 #include <cmath>
@@ -469,7 +470,9 @@ void T_IBDataBase::ConnectOrCreate(bool local) {
       } catch (const EDBError& e) {
         if (!e.HasCode(isc_io_open_err)) throw;
         CreateServerDataBase();
+        return;
       }
+      BuildFoundServerDataBase();
       return;
     }
     Connect();
@@ -499,6 +502,77 @@ void T_IBDataBase::RunSchema() {
   });
   Direct->Close();
   DirectTransaction->Commit();
+}
+
+void T_IBDataBase::RollbackSchema() {
+  try {
+    Direct->Close();
+    DirectTransaction->Rollback();
+  } catch (...) {
+  }
+}
+
+// The names of every table, sequence, procedure, function and exception the
+// database holds besides the engine's own.  Empty: nothing at all; ours: every
+// table of the schema is there (later updates and an administrator may add
+// more); anything else belongs to someone else or is not whole.
+T_IBDataBase::TFoundSchema T_IBDataBase::FoundSchema(QStringList& names) {
+  static const QRegularExpression createTable(QStringLiteral("^CREATE\\s+TABLE\\s+(\\w+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+  names.clear();
+  DoQuery(QStringLiteral(
+      "SELECT TRIM(RDB$RELATION_NAME) AS NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+      "UNION ALL SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+      "UNION ALL SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+      "UNION ALL SELECT TRIM(RDB$FUNCTION_NAME) FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+      "UNION ALL SELECT TRIM(RDB$EXCEPTION_NAME) FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+  for (First(); !Eof(); Next()) names << FieldAsString(QStringLiteral("NAME"));
+  CloseQuery();  // the next look starts from a fresh snapshot
+  if (names.isEmpty()) return TFoundSchema::Empty;
+  for (const QString& statement : SplitSqlScript(LoadTextResourceString(SchemaResource))) {
+    const auto m = createTable.match(statement);
+    if (m.hasMatch() && !names.contains(m.captured(1).toUpper())) return TFoundSchema::Other;
+  }
+  return TFoundSchema::Ours;
+}
+
+// A first start killed on the server after the database was created and
+// before its schema was committed leaves a database with nothing in it: it
+// is built now as a first start would.  Two seats may find it at once: the
+// schema's first statement makes the second wait until the first seat's
+// schema is committed (its own then fails and it goes on with what was built)
+// or rolled back (it then builds it itself).  A database found here is never
+// dropped, whatever happens: it was there before this start.
+void T_IBDataBase::BuildFoundServerDataBase() {
+  QString path = Database->DatabaseName;
+  if (path.startsWith(ServerName + ':')) path = path.mid(ServerName.size() + 1);
+  const QString where = "\"" + path + "\" на сервере \"" + ServerName + "\"";
+  QStringList names;
+  for (int attempt = 1;; ++attempt) {
+    switch (FoundSchema(names)) {
+      case TFoundSchema::Ours: BuiltByAnotherSeat = attempt > 1; return;
+      case TFoundSchema::Other:
+        throw EDBError("База данных " + where +
+                       " не является базой данных программы или создана не полностью. "
+                       "Программа её не изменяла. Администратор сервера должен восстановить эту базу данных "
+                       "из резервной копии или удалить её: тогда программа создаст новую.\n\rВ базе данных: " +
+                       names.mid(0, 10).join(QStringLiteral(", ")) +
+                       (names.size() > 10 ? QStringLiteral(", ...") : QString()));
+      case TFoundSchema::Empty: break;
+    }
+    try {
+      RunSchema();
+      break;
+    } catch (const EDBError& e) {
+      RollbackSchema();
+      if (attempt < 3 && (IsConcurrentChange(e) || FoundSchema(names) == TFoundSchema::Ours)) continue;
+      throw EDBError("Не удалось создать таблицы в пустой базе данных " + where + ".\n\r" + e.Text, e.Codes);
+    }
+  }
+  if (FinishNewLater) {
+    BuildingTarget = Database->DatabaseName;
+    DropOnAbandon = false;
+  }
 }
 
 // The server reports a database it cannot find as an open error of the file.
@@ -640,8 +714,9 @@ bool T_IBDataBase::FinishNewDataBase() {
 
 void T_IBDataBase::AbandonNewDataBase() {
   if (!BuildingNewDataBase()) return;
-  if (!ServerName.isEmpty()) {  // the half-built database goes
+  if (!ServerName.isEmpty()) {  // the half-built database goes, unless it was found there
     BuildingTarget.clear();
+    if (!DropOnAbandon) return;
     try {
       Statements.clear();
       Query->Close();

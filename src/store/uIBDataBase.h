@@ -93,8 +93,15 @@ class T_IBDataBase : public TUDataBase {
   // an EDBError naming the file; nothing is overwritten.
   // On a server (ServerName set) a missing database is created there the same
   // way, with the login given; failures to reach the server or to log in give
-  // an EDBError naming the server.
+  // an EDBError naming the server.  A database found on the server that holds
+  // nothing at all (a first start killed before its schema was committed) is
+  // built the same way; one holding tables that are not all ours is left as
+  // it is, with an EDBError naming the server and the database.
   void ConnectOrCreate(bool local);
+  // True when the schema of the database found empty on the server was built
+  // by another seat while this one waited for it: that seat's first start may
+  // still be running.
+  bool BuiltByAnotherSeat = false;
   // With FinishNewLater set, a new local database stays under its temporary
   // name, without forced writes, connected, so that the work of a first start
   // costs no disk flushes; FinishNewDataBase then puts it in place and
@@ -128,4 +135,9 @@ class T_IBDataBase : public TUDataBase {
   static void RemoveStrayBuildFiles(const QString& name);
   void CreateServerDataBase();
   void RunSchema();
+  void RollbackSchema();
+  enum class TFoundSchema { Empty, Ours, Other };
+  TFoundSchema FoundSchema(QStringList& names);
+  void BuildFoundServerDataBase();
+  bool DropOnAbandon = true;  // false for a database found on the server
 };

@@ -1,5 +1,7 @@
 #include "store/uTALVEXDB.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <cmath>
 
 #include "catalogue/uCalcsManager.h"
@@ -56,6 +58,7 @@ TTALVEXDB::TTALVEXDB(const QString& schoolName, std::function<void(const QString
     }
     FinishNewLater = true;
     ConnectOrCreate(connection.Local);
+    if (BuiltByAnotherSeat) WaitForFirstStartOfAnotherSeat();
     if (!connection.Local && !BuildingNewDataBase()) FinishInterruptedBuild();
     app.Store = this;
     Load(schoolName);
@@ -70,6 +73,22 @@ TTALVEXDB::TTALVEXDB(const QString& schoolName, std::function<void(const QString
     ReleaseDefinitions();
     app.Store = nullptr;
     throw;
+  }
+}
+
+// Another seat has just built the schema of a database found empty and is
+// loading the definitions and walking the updates: this start reads what that
+// one has built, so it waits until the database has reached the current
+// version (a while at most; a seat killed meanwhile leaves the rest to this one).
+void TTALVEXDB::WaitForFirstStartOfAnotherSeat() {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 60000) {
+    try {
+      if (GetEnv(QStringLiteral("dbversion")) == CurrentDBVersion) return;
+    } catch (const EDBError&) {  // its environment table is not there yet
+    }
+    QThread::msleep(200);
   }
 }
 

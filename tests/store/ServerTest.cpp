@@ -6,11 +6,43 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
 #include <functional>
 
 #include "StoreFixture.h"
+#include "store/uDefaultDataBase.h"
 
-class ServerTest : public StoreFixture {};
+class ServerTest : public StoreFixture {
+ protected:
+  // A session of its own on the database DBSettings.ini names, without the
+  // program's start: it sees the database as an administrator would.
+  std::unique_ptr<T_IBDataBase> Attach(bool create = false) {
+    TDBParams params(Folder.File("DBSettings.ini"));
+    params.SaveOnDestroy = false;
+    const TDBConnection connection = DBConnectionOf(params, Folder.Path());
+    auto db = std::make_unique<T_IBDataBase>();
+    db->Database->DatabaseName = connection.DatabaseName;
+    db->Database->Params = connection.Params;
+    if (create)
+      db->Database->Create(TIBConnection::TForcedWrites::Off);  // as a first start creates it
+    else
+      db->Database->Open();
+    db->TUDataBase::Connect();
+    return db;
+  }
+  // The names of the tables the database holds besides the engine's own.
+  static QStringList Tables(T_IBDataBase& db) {
+    QStringList names;
+    db.DoQuery(
+        "SELECT TRIM(RDB$RELATION_NAME) AS NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "ORDER BY 1");
+    for (db.First(); !db.Eof(); db.Next()) names << db.FieldAsString("NAME");
+    db.CloseQuery();
+    return names;
+  }
+};
 
 TEST_F(ServerTest, MissingDatabaseIsCreatedOnTheServer) {
   Open();
@@ -174,5 +206,67 @@ TEST_F(ServerTest, NewDatabaseOnTheServerEndsWithForcedWrites) {
     Open();
     EXPECT_EQ(Count("SELECT MON$FORCED_WRITES AS N FROM MON$DATABASE"), c.forcedWrites);
     EXPECT_EQ(Store->DBVersion, "02-OCT-2019 0:00:00.0000");
+  }
+}
+
+// A first start killed after the database was created on the server and
+// before its schema was committed leaves a database with nothing in it: the
+// next start builds it as a first start would, forced writes included.
+TEST_F(ServerTest, EmptyDatabaseLeftOnTheServerIsBuiltAtTheNextStart) {
+  const QString name = NewServerDatabaseName();
+  UseServer(SharedServer(), name);
+  Attach(true).reset();
+
+  Open();
+  EXPECT_EQ(Store->DBVersion, CurrentDBVersion);
+  EXPECT_NE(Object("scid_100"), nullptr);
+  EXPECT_NE(Object("ind_t.1."), nullptr);
+  EXPECT_EQ(Count("SELECT MON$FORCED_WRITES AS N FROM MON$DATABASE"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM TB_OBJECTS WHERE IDNAME = 'scid_100'"), 1);
+  Open();  // and the start after that finds it whole
+  EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM TB_OBJECTS WHERE IDNAME = 'scid_100'"), 1);
+}
+
+// A database holding anything that is not a whole schema of ours is someone
+// else's (or was damaged by hand): nothing is added to it or taken from it,
+// and the message names the server, the database and what to do.
+TEST_F(ServerTest, DatabaseWithForeignOrPartialSchemaIsLeftAlone) {
+  const struct {
+    const char* name;
+    std::vector<const char*> statements;
+    QStringList tables;  // afterwards, as before
+  } cases[] = {
+      {"a foreign table with a row",
+       {"CREATE TABLE PAYROLL (ID INTEGER, SUM_PAID DOUBLE PRECISION)", "INSERT INTO PAYROLL VALUES (1, 100.5)"},
+       {"PAYROLL"}},
+      {"one table of ours alone", {"CREATE TABLE TB_OBJECTS (ID INTEGER NOT NULL)"}, {"TB_OBJECTS"}},
+      {"a foreign sequence and no table", {"CREATE SEQUENCE GEN_PAYROLL"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = NewServerDatabaseName();
+    UseServer(SharedServer(), name);
+    {
+      auto db = Attach(true);
+      for (const char* statement : c.statements) db->ExecDirect(statement);
+    }
+    try {
+      Open();
+      ADD_FAILURE() << "opened";
+    } catch (const EDBError& e) {
+      const QString expected = "База данных \"" + name + "\" на сервере \"" + SharedServer().Host() +
+                               "\" не является базой данных программы или создана не полностью. Программа её не "
+                               "изменяла. Администратор сервера должен восстановить эту базу данных из резервной "
+                               "копии или удалить её: тогда программа создаст новую.";
+      EXPECT_TRUE(e.Text.startsWith(expected)) << e.Text.toStdString();
+    }
+    EXPECT_EQ(App().Store, nullptr);
+    auto db = Attach();
+    EXPECT_EQ(Tables(*db), c.tables);
+    if (c.tables.contains("PAYROLL")) {
+      db->DoQuery("SELECT COUNT(*) AS N FROM PAYROLL");
+      EXPECT_EQ(db->FieldAsInteger("N"), 1);
+      db->CloseQuery();
+    }
   }
 }
