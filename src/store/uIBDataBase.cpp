@@ -132,8 +132,11 @@ T_IBDataBase::T_IBDataBase()
       LatestTransaction(std::make_unique<TIBTransaction>(*Database)),
       Query(std::make_unique<TIBDataSet>(*QueryTransaction)),
       Update(std::make_unique<TIBSQL>(*UpdateTransaction)),
-      Direct(std::make_unique<TIBSQL>(*DirectTransaction)) {
+      Direct(std::make_unique<TIBSQL>(*DirectTransaction)),
+      StartLockTransaction(std::make_unique<TIBTransaction>(*Database)),
+      StartLock(std::make_unique<TIBSQL>(*StartLockTransaction)) {
   Direct->ParamCheck = false;
+  StartLock->ParamCheck = false;
   LatestTransaction->ReadsLatest = true;
 }
 
@@ -159,6 +162,7 @@ void T_IBDataBase::Connect() {
 }
 
 void T_IBDataBase::Disconnect() {
+  EndStart();
   Statements.clear();
   Query->Close();
   Update->Close();
@@ -472,6 +476,7 @@ void T_IBDataBase::ConnectOrCreate(bool local) {
         CreateServerDataBase();
         return;
       }
+      LockStart();
       BuildFoundServerDataBase();
       return;
     }
@@ -512,6 +517,30 @@ void T_IBDataBase::RollbackSchema() {
   }
 }
 
+// The start lock is a sequence of a fixed name created in a transaction that
+// is never committed: another seat creating it waits until this transaction
+// ends, and nothing of it stays in the database.
+void T_IBDataBase::LockStart() {
+  StartLockTransaction->LockTimeout = StartLockWaitSeconds;
+  try {
+    StartLockTransaction->StartTransaction();
+    StartLock->SetSQL(QStringLiteral("CREATE SEQUENCE TALVEX_START_LOCK"));
+    StartLock->ExecQuery();
+    StartLock->Close();
+  } catch (const EDBError&) {
+    // Waited in vain, or this login may not create it: the start goes on without the lock.
+    EndStart();
+  }
+}
+
+void T_IBDataBase::EndStart() {
+  try {
+    StartLock->Close();
+    StartLockTransaction->Rollback();
+  } catch (...) {
+  }
+}
+
 // The names of every table, sequence, procedure, function and exception the
 // database holds besides the engine's own.  Empty: nothing at all; ours: every
 // table of the schema is there (later updates and an administrator may add
@@ -523,6 +552,7 @@ T_IBDataBase::TFoundSchema T_IBDataBase::FoundSchema(QStringList& names) {
   DoQuery(QStringLiteral(
       "SELECT TRIM(RDB$RELATION_NAME) AS NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
       "UNION ALL SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+      "AND RDB$GENERATOR_NAME <> 'TALVEX_START_LOCK' "
       "UNION ALL SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
       "UNION ALL SELECT TRIM(RDB$FUNCTION_NAME) FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
       "UNION ALL SELECT TRIM(RDB$EXCEPTION_NAME) FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
@@ -550,7 +580,7 @@ void T_IBDataBase::BuildFoundServerDataBase() {
   QStringList names;
   for (int attempt = 1;; ++attempt) {
     switch (FoundSchema(names)) {
-      case TFoundSchema::Ours: BuiltByAnotherSeat = attempt > 1; return;
+      case TFoundSchema::Ours: return;
       case TFoundSchema::Other:
         throw EDBError("База данных " + where +
                        " не является базой данных программы или создана не полностью. "
@@ -587,6 +617,12 @@ void T_IBDataBase::CreateServerDataBase() {
     const EDBError server = ServerError(ServerName, e);
     throw EDBError(server.Text == e.Text ? failure + e.Text : server.Text, e.Codes);
   }
+  LockStart();
+  QStringList names;
+  if (FoundSchema(names) != TFoundSchema::Empty) {  // another seat found it first and has built it meanwhile
+    BuildFoundServerDataBase();
+    return;
+  }
   try {
     RunSchema();
     if (FinishNewLater) BuildingTarget = Database->DatabaseName;
@@ -603,9 +639,11 @@ void T_IBDataBase::CreateServerDataBase() {
 }
 
 void T_IBDataBase::SwitchForcedWritesOn() {
+  const bool starting = StartLockTransaction->InTransaction();
   Disconnect();
   Database->Open(TIBConnection::TForcedWrites::On);
   TUDataBase::Connect();
+  if (starting) LockStart();
 }
 
 // A program killed while it built a new database leaves its "<name>.<pid>.tmp"

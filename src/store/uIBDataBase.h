@@ -98,10 +98,13 @@ class T_IBDataBase : public TUDataBase {
   // built the same way; one holding tables that are not all ours is left as
   // it is, with an EDBError naming the server and the database.
   void ConnectOrCreate(bool local);
-  // True when the schema of the database found empty on the server was built
-  // by another seat while this one waited for it: that seat's first start may
-  // still be running.
-  bool BuiltByAnotherSeat = false;
+  // On a server, ConnectOrCreate also takes the start lock: a seat holds it
+  // from before it looks at the database until its start has ended (its
+  // definitions loaded and its updates walked), so a second seat starting at
+  // the same moment waits and then reads what the first one built.  The
+  // engine releases it when a seat dies; EndStart releases it (Disconnect does too).
+  void EndStart();
+  int StartLockWaitSeconds = 60;
   // With FinishNewLater set, a new local database stays under its temporary
   // name, without forced writes, connected, so that the work of a first start
   // costs no disk flushes; FinishNewDataBase then puts it in place and
@@ -140,4 +143,7 @@ class T_IBDataBase : public TUDataBase {
   TFoundSchema FoundSchema(QStringList& names);
   void BuildFoundServerDataBase();
   bool DropOnAbandon = true;  // false for a database found on the server
+  std::unique_ptr<TIBTransaction> StartLockTransaction;
+  std::unique_ptr<TIBSQL> StartLock;
+  void LockStart();
 };

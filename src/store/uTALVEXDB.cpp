@@ -1,7 +1,5 @@
 #include "store/uTALVEXDB.h"
 
-#include <QElapsedTimer>
-#include <QThread>
 #include <cmath>
 
 #include "catalogue/uCalcsManager.h"
@@ -58,7 +56,6 @@ TTALVEXDB::TTALVEXDB(const QString& schoolName, std::function<void(const QString
     }
     FinishNewLater = true;
     ConnectOrCreate(connection.Local);
-    if (BuiltByAnotherSeat) WaitForFirstStartOfAnotherSeat();
     if (!connection.Local && !BuildingNewDataBase()) FinishInterruptedBuild();
     app.Store = this;
     Load(schoolName);
@@ -68,27 +65,13 @@ TTALVEXDB::TTALVEXDB(const QString& schoolName, std::function<void(const QString
       app.Store = this;
       Load(schoolName);
     }
+    EndStart();
   } catch (...) {
+    EndStart();
     AbandonNewDataBase();
     ReleaseDefinitions();
     app.Store = nullptr;
     throw;
-  }
-}
-
-// Another seat has just built the schema of a database found empty and is
-// loading the definitions and walking the updates: this start reads what that
-// one has built, so it waits until the database has reached the current
-// version (a while at most; a seat killed meanwhile leaves the rest to this one).
-void TTALVEXDB::WaitForFirstStartOfAnotherSeat() {
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < 60000) {
-    try {
-      if (GetEnv(QStringLiteral("dbversion")) == CurrentDBVersion) return;
-    } catch (const EDBError&) {  // its environment table is not there yet
-    }
-    QThread::msleep(200);
   }
 }
 

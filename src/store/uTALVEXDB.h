@@ -120,7 +120,6 @@ class TTALVEXDB : public T_IBDataBase {
  private:
   void Load(const QString& schoolName);
   void FinishInterruptedBuild();
-  void WaitForFirstStartOfAnotherSeat();
   void LoadDefinitions();
   void InstallHooks();
   void ApplyRelationItems(const TXmlElement& root, const QString* schoolCode);

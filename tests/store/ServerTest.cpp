@@ -270,3 +270,87 @@ TEST_F(ServerTest, DatabaseWithForeignOrPartialSchemaIsLeftAlone) {
     }
   }
 }
+
+// Two seats find the same empty database at once: one builds it, the other
+// waits and goes on with what was built.  Each then saves values; the
+// definitions are there once.
+TEST_F(ServerTest, TwoSeatsFindingOneEmptyDatabaseBuildItOnce) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    UseServer(SharedServer(), NewServerDatabaseName());
+    Attach(true).reset();
+    QProcess seats[2];
+    for (int i = 0; i < 2; ++i) seats[i].start(SEAT_EXE, {Folder.Path(), QString::number(i * 10000 + 1)});
+    for (QProcess& seat : seats) {
+      ASSERT_TRUE(seat.waitForStarted());
+      EXPECT_TRUE(seat.waitForReadyRead(60000)) << seat.readAllStandardError().toStdString();
+    }
+    for (QProcess& seat : seats) {
+      ::kill(static_cast<pid_t>(seat.processId()), SIGKILL);
+      seat.waitForFinished();
+      const QString output = QString::fromUtf8(seat.readAllStandardOutput());
+      EXPECT_TRUE(output.startsWith("saved ")) << output.toStdString();
+    }
+    Open();
+    EXPECT_EQ(Store->DBVersion, CurrentDBVersion);
+    EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM TB_OBJECTS WHERE IDNAME = 'scid_100'"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM ST_ENVIRONMENT WHERE VARNAME = 'dbversion'"), 1);
+    Store.reset();
+  }
+}
+
+// A seat killed at some moment of its first start on a new server database
+// (while the database is created, its schema run, the definitions loaded or
+// the updates walked): the next start always gets a whole database.
+TEST_F(ServerTest, FirstStartKilledAtAnyMomentIsFinishedByTheNextStart) {
+  int leftEmpty = 0;
+  for (const int delay : {0, 40, 80, 120, 160, 200, 260, 320, 400, 600}) {
+    SCOPED_TRACE(delay);
+    UseServer(SharedServer(), NewServerDatabaseName());
+    QProcess seat;
+    seat.start(SEAT_EXE, {Folder.Path(), "1"});
+    ASSERT_TRUE(seat.waitForStarted());
+    QThread::msleep(static_cast<unsigned long>(delay));
+    ::kill(static_cast<pid_t>(seat.processId()), SIGKILL);
+    seat.waitForFinished();
+    try {
+      if (Tables(*Attach()).isEmpty()) ++leftEmpty;
+    } catch (const EDBError&) {  // killed before the database was created
+    }
+    Open();
+    EXPECT_EQ(Store->DBVersion, CurrentDBVersion);
+    EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM TB_OBJECTS WHERE IDNAME = 'scid_100'"), 1);
+    EXPECT_EQ(Count("SELECT MON$FORCED_WRITES AS N FROM MON$DATABASE"), 1);
+    Store.reset();
+  }
+  RecordProperty("LeftEmpty", leftEmpty);
+  std::printf("first starts killed with the database left empty: %d\n", leftEmpty);
+}
+
+// While another seat is in its start (here: this test holding the start lock
+// on an empty database), a starting seat neither builds nor reads: it waits,
+// and goes on when that start has ended.
+TEST_F(ServerTest, StartWaitsWhileAnotherSeatIsStarting) {
+  UseServer(SharedServer(), NewServerDatabaseName());
+  auto other = Attach(true);
+  other->DirectTransaction->StartTransaction();
+  other->Direct->SetSQL("CREATE SEQUENCE TALVEX_START_LOCK");
+  other->Direct->ExecQuery();
+  other->Direct->Close();
+
+  QProcess seat;
+  seat.start(SEAT_EXE, {Folder.Path(), "1"});
+  ASSERT_TRUE(seat.waitForStarted());
+  EXPECT_FALSE(seat.waitForReadyRead(3000)) << seat.readAllStandardOutput().toStdString();
+  EXPECT_EQ(Tables(*Attach()), QStringList());
+
+  other->DirectTransaction->Rollback();
+  EXPECT_TRUE(seat.waitForReadyRead(60000)) << seat.readAllStandardError().toStdString();
+  ::kill(static_cast<pid_t>(seat.processId()), SIGKILL);
+  seat.waitForFinished();
+  EXPECT_TRUE(QString::fromUtf8(seat.readAllStandardOutput()).startsWith("saved 1"));
+  other.reset();
+  Open();
+  EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM TB_OBJECTS WHERE IDNAME = 'scid_100'"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'TALVEX_START_LOCK'"), 0);
+}
