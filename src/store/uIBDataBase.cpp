@@ -568,11 +568,12 @@ T_IBDataBase::TFoundSchema T_IBDataBase::FoundSchema(QStringList& names) {
 
 // A first start killed on the server after the database was created and
 // before its schema was committed leaves a database with nothing in it: it
-// is built now as a first start would.  Two seats may find it at once: the
-// schema's first statement makes the second wait until the first seat's
-// schema is committed (its own then fails and it goes on with what was built)
-// or rolled back (it then builds it itself).  A database found here is never
-// dropped, whatever happens: it was there before this start.
+// is built now as a first start would.  Seats starting together take turns
+// through the start lock; should a seat go without it (a login that may not
+// create the lock), the schema's first statement still makes it wait for the
+// other seat's schema: committed, its own fails and it goes on with what was
+// built; rolled back, it builds the schema itself.  A database found here is
+// never dropped, whatever happens: it was there before this start.
 void T_IBDataBase::BuildFoundServerDataBase() {
   QString path = Database->DatabaseName;
   if (path.startsWith(ServerName + ':')) path = path.mid(ServerName.size() + 1);

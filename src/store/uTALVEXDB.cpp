@@ -16,6 +16,7 @@
 #include "store/uDefaultDataBase.h"
 
 const QString NullDate = QStringLiteral("01.01.1900");
+const QString UnfinishedBuildMark = QStringLiteral("firststart");
 
 QString SqlStr(const QString& text) { return '\'' + QString(text).replace('\'', QStringLiteral("''")) + '\''; }
 
@@ -59,12 +60,14 @@ TTALVEXDB::TTALVEXDB(const QString& schoolName, std::function<void(const QString
     if (!connection.Local && !BuildingNewDataBase()) FinishInterruptedBuild();
     app.Store = this;
     Load(schoolName);
+    const bool newOnServer = !connection.Local && BuildingNewDataBase();
     if (!FinishNewDataBase()) {
       // Another copy of the program placed its new database first: read that one.
       ReleaseDefinitions();
       app.Store = this;
       Load(schoolName);
     }
+    if (newOnServer) Exec(QStringLiteral("DELETE FROM ST_ENVIRONMENT WHERE VARNAME=?"), {UnfinishedBuildMark});
     EndStart();
   } catch (...) {
     EndStart();
@@ -76,16 +79,21 @@ TTALVEXDB::TTALVEXDB(const QString& schoolName, std::function<void(const QString
 }
 
 // A server database whose first start was stopped before it ended still has
-// forced writes off and has not reached the current version: they go on now.
-// One that has reached it keeps whatever its administrator chose.
+// forced writes off, and either has not reached the current version or still
+// holds the mark of an unfinished first start (stopped after its last update,
+// before forced writes went on): they go on now.  One that has reached it
+// whole keeps whatever its administrator chose.
 void TTALVEXDB::FinishInterruptedBuild() {
   if (Database->ForcedWrites()) return;
-  QString version;
+  QString version, unfinished;
   try {
     version = GetEnv(QStringLiteral("dbversion"));
+    unfinished = GetEnv(UnfinishedBuildMark);
   } catch (const EDBError&) {
   }
-  if (version != CurrentDBVersion) SwitchForcedWritesOn();
+  if (version == CurrentDBVersion && unfinished.isEmpty()) return;
+  SwitchForcedWritesOn();
+  if (!unfinished.isEmpty()) Exec(QStringLiteral("DELETE FROM ST_ENVIRONMENT WHERE VARNAME=?"), {UnfinishedBuildMark});
 }
 
 // A new database (one without the environment table) gets the table and then
@@ -100,6 +108,8 @@ void TTALVEXDB::Load(const QString& schoolName) {
     SetVersion(QStringLiteral("23-SEP-2015 0:00:00.0000"));
   }
   InTransaction([&] {
+    // Taken away once forced writes are on: see FinishInterruptedBuild.
+    if (BuildingNewDataBase() && !ServerName.isEmpty()) SetEnv(UnfinishedBuildMark, QStringLiteral("1"));
     if (!schoolName.isEmpty()) SetEnv(QStringLiteral("school"), schoolName);
     LoadDefinitions();
   });

@@ -24,6 +24,8 @@ class TXmlElement;
 extern const QString NullDate;
 // The version a database has once it has walked every dated update.
 extern const QString CurrentDBVersion;
+// The environment variable a first start on a server holds until forced writes are on.
+extern const QString UnfinishedBuildMark;
 
 // SQL literals: names and values inlined into statements are quoted here, so
 // a pupil called O'Neil is stored as written, never as broken SQL.

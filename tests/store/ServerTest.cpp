@@ -12,37 +12,8 @@
 #include <functional>
 
 #include "StoreFixture.h"
-#include "store/uDefaultDataBase.h"
 
-class ServerTest : public StoreFixture {
- protected:
-  // A session of its own on the database DBSettings.ini names, without the
-  // program's start: it sees the database as an administrator would.
-  std::unique_ptr<T_IBDataBase> Attach(bool create = false) {
-    TDBParams params(Folder.File("DBSettings.ini"));
-    params.SaveOnDestroy = false;
-    const TDBConnection connection = DBConnectionOf(params, Folder.Path());
-    auto db = std::make_unique<T_IBDataBase>();
-    db->Database->DatabaseName = connection.DatabaseName;
-    db->Database->Params = connection.Params;
-    if (create)
-      db->Database->Create(TIBConnection::TForcedWrites::Off);  // as a first start creates it
-    else
-      db->Database->Open();
-    db->TUDataBase::Connect();
-    return db;
-  }
-  // The names of the tables the database holds besides the engine's own.
-  static QStringList Tables(T_IBDataBase& db) {
-    QStringList names;
-    db.DoQuery(
-        "SELECT TRIM(RDB$RELATION_NAME) AS NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-        "ORDER BY 1");
-    for (db.First(); !db.Eof(); db.Next()) names << db.FieldAsString("NAME");
-    db.CloseQuery();
-    return names;
-  }
-};
+class ServerTest : public StoreFixture {};
 
 TEST_F(ServerTest, MissingDatabaseIsCreatedOnTheServer) {
   Open();
@@ -193,19 +164,25 @@ TEST_F(ServerTest, NewDatabaseOnTheServerEndsWithForcedWrites) {
   Processes->Item(0)->Classes = "RC_TEST\\classes_test.xml";
   Open();
   EXPECT_EQ(Count("SELECT MON$FORCED_WRITES AS N FROM MON$DATABASE"), 1);
+  EXPECT_EQ(Store->GetEnv(UnfinishedBuildMark), "");
   const struct {
     const char* version;
+    bool unfinished;   // stopped after its last update, before forced writes went on
     int forcedWrites;  // after the next start
-  } cases[] = {{"30-SEP-2015 0:00:00.0000", 1}, {"02-OCT-2019 0:00:00.0000", 0}};
+  } cases[] = {{"30-SEP-2015 0:00:00.0000", false, 1},
+               {"02-OCT-2019 0:00:00.0000", true, 1},
+               {"02-OCT-2019 0:00:00.0000", false, 0}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.version);
+    SCOPED_TRACE(std::string(c.version) + (c.unfinished ? " unfinished" : ""));
     Store->SetEnv("dbversion", c.version);
+    if (c.unfinished) Store->SetEnv(UnfinishedBuildMark, "1");
     Store->Disconnect();
     Store->Database->Open(TIBConnection::TForcedWrites::Off);
     Store->Database->Close();
     Open();
     EXPECT_EQ(Count("SELECT MON$FORCED_WRITES AS N FROM MON$DATABASE"), c.forcedWrites);
     EXPECT_EQ(Store->DBVersion, "02-OCT-2019 0:00:00.0000");
+    EXPECT_EQ(Store->GetEnv(UnfinishedBuildMark), "");
   }
 }
 
@@ -297,34 +274,6 @@ TEST_F(ServerTest, TwoSeatsFindingOneEmptyDatabaseBuildItOnce) {
     EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM ST_ENVIRONMENT WHERE VARNAME = 'dbversion'"), 1);
     Store.reset();
   }
-}
-
-// A seat killed at some moment of its first start on a new server database
-// (while the database is created, its schema run, the definitions loaded or
-// the updates walked): the next start always gets a whole database.
-TEST_F(ServerTest, FirstStartKilledAtAnyMomentIsFinishedByTheNextStart) {
-  int leftEmpty = 0;
-  for (const int delay : {0, 40, 80, 120, 160, 200, 260, 320, 400, 600}) {
-    SCOPED_TRACE(delay);
-    UseServer(SharedServer(), NewServerDatabaseName());
-    QProcess seat;
-    seat.start(SEAT_EXE, {Folder.Path(), "1"});
-    ASSERT_TRUE(seat.waitForStarted());
-    QThread::msleep(static_cast<unsigned long>(delay));
-    ::kill(static_cast<pid_t>(seat.processId()), SIGKILL);
-    seat.waitForFinished();
-    try {
-      if (Tables(*Attach()).isEmpty()) ++leftEmpty;
-    } catch (const EDBError&) {  // killed before the database was created
-    }
-    Open();
-    EXPECT_EQ(Store->DBVersion, CurrentDBVersion);
-    EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM TB_OBJECTS WHERE IDNAME = 'scid_100'"), 1);
-    EXPECT_EQ(Count("SELECT MON$FORCED_WRITES AS N FROM MON$DATABASE"), 1);
-    Store.reset();
-  }
-  RecordProperty("LeftEmpty", leftEmpty);
-  std::printf("first starts killed with the database left empty: %d\n", leftEmpty);
 }
 
 // While another seat is in its start (here: this test holding the start lock

@@ -7,6 +7,7 @@
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "platform/uAppGlobals.h"
+#include "store/uDefaultDataBase.h"
 #include "store/uTALVEXDB.h"
 
 #include "TestServer.h"
@@ -60,6 +61,33 @@ class StoreFixture : public ::testing::Test {
     if (!data) return -1;
     data->First();
     return Store->FieldAsInteger("N", data.get());
+  }
+
+  // A session of its own on the database DBSettings.ini names, without the
+  // program's start: it sees the database as an administrator would.
+  std::unique_ptr<T_IBDataBase> Attach(bool create = false) {
+    TDBParams params(Folder.File("DBSettings.ini"));
+    params.SaveOnDestroy = false;
+    const TDBConnection connection = DBConnectionOf(params, Folder.Path());
+    auto db = std::make_unique<T_IBDataBase>();
+    db->Database->DatabaseName = connection.DatabaseName;
+    db->Database->Params = connection.Params;
+    if (create)
+      db->Database->Create(TIBConnection::TForcedWrites::Off);  // as a first start creates it
+    else
+      db->Database->Open();
+    db->TUDataBase::Connect();
+    return db;
+  }
+  // The names of the tables the database holds besides the engine's own.
+  static QStringList Tables(T_IBDataBase& db) {
+    QStringList names;
+    db.DoQuery(
+        "SELECT TRIM(RDB$RELATION_NAME) AS NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "ORDER BY 1");
+    for (db.First(); !db.Eof(); db.Next()) names << db.FieldAsString("NAME");
+    db.CloseQuery();
+    return names;
   }
 
   TTempFolder Folder;

@@ -264,3 +264,40 @@ TEST_F(UnitOfWorkTest, KilledSaveLeavesEachBatchWholeOrAbsent) {
   }
   EXPECT_GE(batches, saved);  // every reported batch is there (one more may have committed unreported)
 }
+
+// A seat killed at some moment of its first start on a new database (while
+// the database is created, its schema run, the definitions loaded or the
+// updates walked): the next start always gets a whole database.  On a server
+// some kills leave the database created and empty; a local file is built
+// aside and put in place whole, so none is ever left empty under its name.
+TEST_F(UnitOfWorkTest, FirstStartKilledAtAnyMomentIsFinishedByTheNextStart) {
+  int leftEmpty = 0;
+  for (const int delay : {0, 40, 80, 120, 160, 200, 260, 320, 400, 600}) {
+    SCOPED_TRACE(delay);
+#ifdef TALVEX_STORE_ON_SERVER
+    UseServer(SharedServer(), NewServerDatabaseName());
+#else
+    QFile::remove(Folder.File(LocalDBFileName));
+#endif
+    QProcess seat;
+    seat.start(SEAT_EXE, {Folder.Path(), "1"});
+    ASSERT_TRUE(seat.waitForStarted());
+    QThread::msleep(static_cast<unsigned long>(delay));
+    ::kill(static_cast<pid_t>(seat.processId()), SIGKILL);
+    seat.waitForFinished();
+    try {
+      if (Tables(*Attach()).isEmpty()) ++leftEmpty;
+    } catch (const EDBError&) {  // killed before the database was created
+    }
+    Open();
+    EXPECT_EQ(Store->DBVersion, CurrentDBVersion);
+    EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM TB_OBJECTS WHERE IDNAME = 'scid_100'"), 1);
+    EXPECT_EQ(Count("SELECT MON$FORCED_WRITES AS N FROM MON$DATABASE"), 1);
+    Store.reset();
+  }
+#ifndef TALVEX_STORE_ON_SERVER
+  EXPECT_EQ(leftEmpty, 0);
+#endif
+  RecordProperty("LeftEmpty", leftEmpty);
+  std::printf("first starts killed with the database left empty: %d\n", leftEmpty);
+}
