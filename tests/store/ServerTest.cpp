@@ -265,8 +265,12 @@ TEST_F(ServerTest, TwoSeatsFindingOneEmptyDatabaseBuildItOnce) {
     for (QProcess& seat : seats) {
       ::kill(static_cast<pid_t>(seat.processId()), SIGKILL);
       seat.waitForFinished();
+      // Each seat got through its start: it saved, or (both saving the same
+      // keys in a tight loop) was told its save met the other seat's.
       const QString output = QString::fromUtf8(seat.readAllStandardOutput());
-      EXPECT_TRUE(output.startsWith("saved ")) << output.toStdString();
+      EXPECT_TRUE(output.startsWith("saved ") ||
+                  output.startsWith("error Эти же данные в это же время изменили на другом рабочем месте"))
+          << output.toStdString();
     }
     Open();
     EXPECT_EQ(Store->DBVersion, CurrentDBVersion);
