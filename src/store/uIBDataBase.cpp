@@ -751,19 +751,24 @@ bool T_IBDataBase::FinishNewDataBase() {
   return placed;
 }
 
+// Nothing of the half-built database may stay open before it is dropped or removed.
+void T_IBDataBase::CloseAndRollBackAll() {
+  Statements.clear();
+  Query->Close();
+  Update->Close();
+  Direct->Close();
+  for (TIBTransaction* t :
+       {DirectTransaction.get(), QueryTransaction.get(), UpdateTransaction.get(), LatestTransaction.get()})
+    t->Rollback();
+}
+
 void T_IBDataBase::AbandonNewDataBase() {
   if (!BuildingNewDataBase()) return;
   if (!ServerName.isEmpty()) {  // the half-built database goes, unless it was found there
     BuildingTarget.clear();
     if (!DropOnAbandon) return;
     try {
-      Statements.clear();
-      Query->Close();
-      Update->Close();
-      Direct->Close();
-      for (TIBTransaction* t :
-           {DirectTransaction.get(), QueryTransaction.get(), UpdateTransaction.get(), LatestTransaction.get()})
-        t->Rollback();
+      CloseAndRollBackAll();
       Database->Drop();
     } catch (...) {
     }
@@ -771,13 +776,7 @@ void T_IBDataBase::AbandonNewDataBase() {
   }
   const QString building = Database->DatabaseName;
   try {
-    Statements.clear();
-    Query->Close();
-    Update->Close();
-    Direct->Close();
-    for (TIBTransaction* t :
-         {DirectTransaction.get(), QueryTransaction.get(), UpdateTransaction.get(), LatestTransaction.get()})
-      t->Rollback();
+    CloseAndRollBackAll();
     Database->Close();
   } catch (...) {
   }

@@ -133,6 +133,7 @@ class T_IBDataBase : public TUDataBase {
   std::map<QString, std::unique_ptr<TIBStatement>> Statements;
   void ResetQuery(const QString& sql);
   void CreateLocalDataBase();
+  void CloseAndRollBackAll();
   bool PutInPlace(const QString& building, const QString& name);
   QString BuildingTarget;  // the real name of the file being built
   static void RemoveStrayBuildFiles(const QString& name);
