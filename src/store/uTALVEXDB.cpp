@@ -42,6 +42,10 @@ QString SqlScientificText(double value) {
 
 QString SqlDate(const QDate& date) { return FormatDDMMYYYY(date.isValid() ? date : Clock().Today()); }
 
+namespace {
+const QString kFirstDBVersion = QStringLiteral("23-SEP-2015 0:00:00.0000");  // a new database's environment
+}  // namespace
+
 TTALVEXDB::TTALVEXDB(const QString& schoolName, std::function<void(const QString&)> onLogLine) {
   OnLogLine = std::move(onLogLine);
   TAppGlobals& app = App();
@@ -105,8 +109,12 @@ void TTALVEXDB::Load(const QString& schoolName) {
     DBVersion = GetEnv(QStringLiteral("dbversion"));
   } catch (const std::exception&) {
     ExecDirect(QStringLiteral("CREATE TABLE ST_ENVIRONMENT (VARNAME VARCHAR(255) NOT NULL,VARVALUE VARCHAR(1024));"));
-    SetVersion(QStringLiteral("23-SEP-2015 0:00:00.0000"));
+    SetVersion(kFirstDBVersion);
   }
+  // A first start stopped between making the table and storing the version
+  // left no version and no object yet: the updates are walked from the first
+  // one.  A database with objects and no version is not ours to guess at.
+  if (DBVersion.isEmpty() && HoldsNoObjects()) SetVersion(kFirstDBVersion);
   InTransaction([&] {
     // Taken away once forced writes are on: see FinishInterruptedBuild.
     if (BuildingNewDataBase() && !ServerName.isEmpty()) SetEnv(UnfinishedBuildMark, QStringLiteral("1"));
@@ -114,6 +122,13 @@ void TTALVEXDB::Load(const QString& schoolName) {
     LoadDefinitions();
   });
   RunUpdates();
+}
+
+bool TTALVEXDB::HoldsNoObjects() {
+  DoQuery(QStringLiteral("SELECT COUNT(*) AS N FROM (SELECT FIRST 1 ID FROM TB_OBJECTS)"));
+  const bool none = FieldAsInteger(QStringLiteral("N")) == 0;
+  CloseQuery();
+  return none;
 }
 
 TTALVEXDB::~TTALVEXDB() { ReleaseDefinitions(); }

@@ -122,6 +122,7 @@ class TTALVEXDB : public T_IBDataBase {
  private:
   void Load(const QString& schoolName);
   void FinishInterruptedBuild();
+  bool HoldsNoObjects();
   void LoadDefinitions();
   void InstallHooks();
   void ApplyRelationItems(const TXmlElement& root, const QString* schoolCode);

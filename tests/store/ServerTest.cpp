@@ -12,6 +12,8 @@
 #include <functional>
 
 #include "StoreFixture.h"
+#include "platform/uResources.h"
+#include "store/uNewDataBase.h"
 
 class ServerTest : public StoreFixture {};
 
@@ -202,6 +204,23 @@ TEST_F(ServerTest, EmptyDatabaseLeftOnTheServerIsBuiltAtTheNextStart) {
   EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM TB_OBJECTS WHERE IDNAME = 'scid_100'"), 1);
   Open();  // and the start after that finds it whole
   EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM TB_OBJECTS WHERE IDNAME = 'scid_100'"), 1);
+}
+
+// A first start stopped after the environment table was made but before the
+// version went into it: the next start walks the updates from the beginning
+// instead of staying at no version at all.
+TEST_F(ServerTest, DatabaseStoppedBeforeItsVersionWasStoredIsFinished) {
+  UseServer(SharedServer(), NewServerDatabaseName());
+  {
+    auto db = Attach(true);
+    RunSqlScript(LoadTextResourceString(QStringLiteral("RC_SCHEMA")), [&](const QString& s) { db->ExecDirect(s); });
+    db->ExecDirect(
+        QStringLiteral("CREATE TABLE ST_ENVIRONMENT (VARNAME VARCHAR(255) NOT NULL,VARVALUE VARCHAR(1024));"));
+  }
+  Open();
+  EXPECT_EQ(Store->DBVersion, CurrentDBVersion);
+  EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM TB_OBJECTS WHERE IDNAME = 'scid_100'"), 1);
+  EXPECT_EQ(Count("SELECT MON$FORCED_WRITES AS N FROM MON$DATABASE"), 1);
 }
 
 // A database holding anything that is not a whole schema of ours is someone
