@@ -7,15 +7,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "forms/cards/uInputCards.h"
 #include "forms/wSetObjParamsForm.h"
 
 namespace {
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 void Measure(const char* key, int rounds) {
   QElapsedTimer timer;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
@@ -28,11 +29,6 @@
 #include "uDemoService.h"
 
 namespace {
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 double Ms(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 
 // Processor time of this process (all threads, the demo service's too), so

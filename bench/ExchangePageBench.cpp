@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "TestDoubles.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
@@ -30,11 +31,6 @@
 #include "uDemoService.h"
 
 namespace {
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 double Ms(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 
 // A store of the grade 2 process (school year 2017) over a new database.

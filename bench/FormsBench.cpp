@@ -14,6 +14,7 @@
 #include <ctime>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "TestDoubles.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
@@ -29,11 +30,6 @@
 #include "store/uTALVEXDB.h"
 
 namespace {
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 double Ms(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 
 // Processor time of the calling thread in milliseconds.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "TestDoubles.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uProcessManager.h"
@@ -20,11 +21,6 @@
 #include "store/uTALVEXDB.h"
 
 namespace {
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 class TFirstProcess : public IProcessChooser {
  public:
   TProcessChoice Choose(QWidget*, const TProcessManager& processes) override { return {processes.Item(0), 2017}; }

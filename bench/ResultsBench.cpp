@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "TestDoubles.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uProcessManager.h"
@@ -24,11 +25,6 @@
 #include "store/uTALVEXDB.h"
 
 namespace {
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 TDObject* NewObject(const char* className, const QString& name) {
   return App().ObjsManager->FindClass(className)->NewObject(name);
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "TestDoubles.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
@@ -23,11 +24,6 @@
 #include "store/uTALVEXDB.h"
 
 namespace {
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 // Builds the main window as the program does, answering the process dialog.
 double StartMs(int processRow) {
   QTimer::singleShot(0, [processRow] {

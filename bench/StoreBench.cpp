@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchSchoolFill.h"
+#include "BenchSupport.h"
 #include "TestServer.h"
 #include "catalogue/uProcessManager.h"
 #include "platform/uAppGlobals.h"
@@ -31,11 +32,6 @@ namespace {
 constexpr int kPupils = TSchoolFill::Pupils, kIndicators = TSchoolFill::Indicators, kFormIndicators = 40;
 constexpr int kFirstPupil = TSchoolFill::FirstPupil, kFirstIndicator = TSchoolFill::FirstIndicator,
               kPeriod = TSchoolFill::Period;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 double MsSince(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 

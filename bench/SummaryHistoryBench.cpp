@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchSchoolFill.h"
+#include "BenchSupport.h"
 #include "TestDoubles.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
@@ -47,11 +48,6 @@ class TFirstProcess : public IProcessChooser {
  public:
   TProcessChoice Choose(QWidget*, const TProcessManager& processes) override { return {processes.Item(0), 2017}; }
 };
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 TDObject* NewObject(const char* className, const QString& name, const std::map<QString, QVariant>& attributes) {
   TDObject* object = App().ObjsManager->FindClass(className)->NewObject(name);

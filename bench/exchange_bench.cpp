@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "exchange/uExchangeArchive.h"
 #include "exchange/uServManager.h"
 #include "store/uExchangePackages.h"
@@ -22,11 +23,6 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 double Ms(TClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
