@@ -52,15 +52,7 @@ class ExchangeJobTest : public ::testing::Test {
     App().AppDir = folder.Path();
     WriteFileBytes(folder.File("TALVSrv.ini"),
                    QStringLiteral("[RDService]\r\nAddr=127.0.0.1\r\nPort=%1\r\n").arg(Demo.Port).toLatin1());
-    auto form = std::make_unique<TMainForm>();
-    form->SetLoginStep(LoginWithDialog);
-    OnNextDialog<TSelectProcessForm>([](TSelectProcessForm* dialog) {
-      dialog->ListBox1->setCurrentRow(0);
-      dialog->btOk->click();
-    });
-    EXPECT_TRUE(form->Startup());
-    form->resize(1280, 800);
-    form->show();
+    auto form = StartMainWindowOnFirstProcess();
     OnNextDialog<TLoginForm>([this](TLoginForm* dialog) {
       dialog->eLogin->setText("sch5081");
       dialog->ePass->setText("kolokol17");

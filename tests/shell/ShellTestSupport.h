@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -9,6 +11,9 @@
 #include "DemoRunner.h"
 #include "ShippedStoreFixture.h"
 #include "exchange/uServManager.h"
+#include "shell/wLoginForm.h"
+#include "shell/wMainForm.h"
+#include "shell/wSelectProcessForm.h"
 
 // The shipped store with a request manager published as the program does.
 class ShippedStoreWithRequests : public ShippedStoreFixture {
@@ -37,4 +42,19 @@ void OnNextDialog(std::function<void(Dialog*)> answer) {
     ASSERT_NE(dialog, nullptr);
     answer(dialog);
   });
+}
+
+// The program's main window started as `main` starts it: the first process of
+// the dialog chosen, then shown at a working size; the login dialog follows.
+inline std::unique_ptr<TMainForm> StartMainWindowOnFirstProcess() {
+  auto form = std::make_unique<TMainForm>();
+  form->SetLoginStep(LoginWithDialog);
+  OnNextDialog<TSelectProcessForm>([](TSelectProcessForm* dialog) {
+    dialog->ListBox1->setCurrentRow(0);
+    dialog->btOk->click();
+  });
+  EXPECT_TRUE(form->Startup());
+  form->resize(1280, 800);
+  form->show();
+  return form;
 }

@@ -45,15 +45,7 @@ class StartupTest : public ::testing::Test {
   // Starts the program's main window: the first process in the dialog, then
   // the login dialog answered by `login`.
   std::unique_ptr<TMainForm> Start(std::function<void(TLoginForm*)> login) {
-    auto form = std::make_unique<TMainForm>();
-    form->SetLoginStep(LoginWithDialog);
-    OnNextDialog<TSelectProcessForm>([](TSelectProcessForm* dialog) {
-      dialog->ListBox1->setCurrentRow(0);
-      dialog->btOk->click();
-    });
-    EXPECT_TRUE(form->Startup());
-    form->resize(1280, 800);
-    form->show();
+    auto form = StartMainWindowOnFirstProcess();
     OnNextDialog<TLoginForm>(std::move(login));
     QApplication::processEvents();  // the deferred login
     return form;
