@@ -78,17 +78,7 @@ class NamedControlsTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(NamedControlsTest, EveryNamedControlIsFoundByItsName) {
-  App().AppDir = Folder.Path();
-  WriteFileBytes(Folder.File("TALVSrv.ini"),
-                 QStringLiteral("[RDService]\r\nAddr=127.0.0.1\r\nPort=%1\r\n").arg(Demo.Port).toLatin1());
-  std::unique_ptr<TMainForm> form = StartMainWindowOnFirstProcess();
-  OnNextDialog<TLoginForm>([this](TLoginForm* dialog) {
-    dialog->eLogin->setText("sch5081");
-    dialog->ePass->setText("kolokol17");
-    Dialogs.Recorder.Answers = {TMsgResult::Yes};
-    dialog->btOk->click();
-  });
-  QApplication::processEvents();
+  std::unique_ptr<TMainForm> form = StartLoggedInAtDemo(Folder.Path(), Demo.Port, Dialogs.Recorder);
   ASSERT_NE(form->ResultsPage, nullptr);
   TResultsPageFrame* results = form->ResultsPage.get();
 
