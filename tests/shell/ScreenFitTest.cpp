@@ -68,8 +68,8 @@ TEST_F(ScreenFitTest, EveryPageAndCardFitsASmallScreen) {
     EXPECT_LE(needed.width(), kSmallScreen.width()) << results->tabsMain->tabText(tab);
     EXPECT_LE(needed.height(), kSmallScreen.height()) << results->tabsMain->tabText(tab);
     // Every bar of the summary names its column in full.
-    for (QChartView* chart : {results->FormSummary->chShares, results->FormSummary->chMeans,
-                              results->FormSummary->chLevels}) {
+    for (QChartView* chart :
+         {results->FormSummary->chShares, results->FormSummary->chMeans, results->FormSummary->chLevels}) {
       for (QAbstractAxis* axis : chart->chart()->axes(Qt::Horizontal))
         if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis))
           for (const QString& label : categories->categories())
