@@ -5,11 +5,16 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <functional>
+#include <string>
+#include <thread>
 
 #include "StoreFixture.h"
 #include "platform/uResources.h"
@@ -325,4 +330,51 @@ TEST_F(ServerTest, StartWaitsWhileAnotherSeatIsStarting) {
   Open();
   EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM TB_OBJECTS WHERE IDNAME = 'scid_100'"), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'TALVEX_START_LOCK'"), 0);
+}
+
+// Two seats save the same 80 cells round after round, one in the order of the
+// form, the other backwards.  Neither ever meets a deadlock (the engine's
+// deadlock is noted in the session's log of reruns) nor is refused, and every
+// value either seat wrote is kept: one current row per cell and the others
+// in its history.
+TEST_F(ServerTest, TwoSeatsSavingCellsInOppositeOrdersNeverDeadlock) {
+  constexpr int kRounds = 150, kCells = 80, kPeriod = 18204;
+  Open();
+  const int ind = Object("ind_t.1.")->Id;
+  const int pupil = Class("objects.EduStudent")->NewObject("std_race")->Id;
+  auto other = std::make_unique<TTALVEXDB>();
+  TTALVEXDB* seats[] = {Store.get(), other.get()};
+  std::atomic<int> deadlocks{0};
+  for (TTALVEXDB* seat : seats)
+    seat->OnLogLine = [&](const QString& line) {
+      if (line.contains("deadlock") && !line.contains("lock time-out")) ++deadlocks;
+    };
+  const QDateTime start(QDate(2018, 4, 10), QTime(8, 0));
+  std::string errors[2];
+  std::thread threads[2];
+  for (int seat = 0; seat < 2; ++seat)
+    threads[seat] = std::thread([&, seat] {
+      for (int round = 1; round <= kRounds && errors[seat].empty() && deadlocks == 0; ++round) {
+        std::vector<TIndicatorWrite> cells;
+        for (int k = 0; k < kCells; ++k) cells.push_back({ind, pupil, kPeriod, 100 + k, seat * 1000.0 + round, false});
+        if (seat == 1) std::reverse(cells.begin(), cells.end());
+        try {
+          seats[seat]->SetIndicatorValues(cells, start.addSecs(round));
+        } catch (const std::exception& e) {
+          errors[seat] = e.what();
+        }
+      }
+    });
+  for (auto& t : threads) t.join();
+  for (TTALVEXDB* seat : seats) seat->OnLogLine = nullptr;
+  EXPECT_EQ(deadlocks, 0);
+  EXPECT_EQ(errors[0], "");
+  EXPECT_EQ(errors[1], "");
+  other.reset();
+  if (deadlocks > 0 || !errors[0].empty() || !errors[1].empty()) return;  // the rounds were cut short
+  const QString rows = QString("select count(*) as N from TB_INDICATORS where OBJ=%1 and IND=%2").arg(pupil).arg(ind);
+  EXPECT_EQ(Count(rows + " and UPDATED='01.01.1900'"), kCells);
+  EXPECT_EQ(Count(rows), kCells * 2 * kRounds);  // every value of either seat: current or replaced
+  EXPECT_EQ(Count(QString("select count(distinct INDVALUE) as N from TB_INDICATORS where OBJ=%1").arg(pupil)),
+            2 * kRounds);
 }
