@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QTimer>
+#include <cstdio>
 
 #include "FormDefinitions.h"
 #include "FormsFixture.h"
@@ -47,8 +48,8 @@ TEST_F(BusyServerTest, SaveGivesUpOnARowHeldByAnotherSeatAndKeepsTheValues) {
   bool busyCursor = false, progressShown = false;
   QTimer watch;  // runs only while the window answers
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    busyCursor = busyCursor || (QApplication::overrideCursor() &&
-                                QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    busyCursor =
+        busyCursor || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* progress = qobject_cast<QProgressDialog*>(w);
           progress && progress->objectName() == "BusyWaitProgress" && progress->isVisible())
@@ -60,6 +61,7 @@ TEST_F(BusyServerTest, SaveGivesUpOnARowHeldByAnotherSeatAndKeepsTheValues) {
   EXPECT_FALSE(view->TrySave());
   const qint64 waited = clock.elapsed();
   watch.stop();
+  std::printf("the save gave up after %lld ms\n", static_cast<long long>(waited));
   EXPECT_LT(waited, 10000) << "the save gives up within its time budget";
   ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
   EXPECT_EQ(Recorded.Recorder.Messages[0].Text, kBusy);
