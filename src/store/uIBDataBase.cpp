@@ -341,10 +341,11 @@ void T_IBDataBase::InTransaction(const std::function<void()>& work) {
       // No wait runs past the budget (the engine counts whole seconds).
       const qint64 left = WorkBudgetMs - clock.elapsed();
       UpdateTransaction->LockTimeout = static_cast<int>(std::clamp<qint64>((left + 999) / 1000, 1, LockWaitSeconds));
-      // Units of all seats take turns on the values table: a unit waits at its
-      // start, in the order of arrival, and its snapshot then already holds
-      // the other seat's work, so it never has to run again for it.
-      UpdateTransaction->WriteReserved = {QStringLiteral("TB_INDICATORS")};
+      // On a server, units of all seats take turns on the values table: a unit
+      // waits at its start, in the order of arrival, and its snapshot then
+      // already holds the other seat's work, so it never has to run again for
+      // it.  A local file has one program only.
+      if (!ServerName.isEmpty()) UpdateTransaction->WriteReserved = {QStringLiteral("TB_INDICATORS")};
       UpdateTransaction->StartTransaction();
       work();
       EndWork(true);
