@@ -13,7 +13,7 @@ namespace {
 // A cell text for the clipboard: control characters 9..13 become spaces.
 QString ClipText(TBaseCellValue* Value) {
   if (!Value) return QString();
-  QString text = Value->GetValue();
+  QString text = Value->GetClipboardText();
   for (QChar& ch : text)
     if (ch.unicode() >= 9 && ch.unicode() <= 13) ch = ' ';
   return text;
