@@ -143,7 +143,8 @@ TEST_F(FailingPartsTest, LoadedAndUpdatedClassesShowAtOnce) {
   EXPECT_TRUE(Dialogs.Recorder.Messages.back().Text.startsWith("Обновление данных завершено"))
       << MessageTexts().join(" | ");
   EXPECT_EQ(SchoolPageClasses(form->CommonPage.get()), (QStringList{"01А", "01Б", "02А", "03А"}));
-  EXPECT_EQ(PanelClasses(form->ResultsPage->ClassTree).size(), 2) << PanelClasses(form->ResultsPage->ClassTree).join(", ");
+  EXPECT_EQ(PanelClasses(form->ResultsPage->ClassTree).size(), 2)
+      << PanelClasses(form->ResultsPage->ClassTree).join(", ");
 }
 
 // Every button of the three pages, pressed while the service is replaced by

@@ -18,8 +18,9 @@ TEST(GuardedApplicationTest, ErrorsReachingTheEventLoopAreShownAndTheProgramGoes
   EXPECT_TRUE(lines[0].startsWith("Внимание!|Действие не выполнено из-за ошибки:\\nОшибка разбора XML (строка 1)"))
       << lines[0];
   EXPECT_TRUE(lines[0].endsWith("\\nПрограмма продолжает работу.")) << lines[0];
-  EXPECT_EQ(lines[1], "Внимание!|Действие не выполнено из-за ошибки:\\nошибка отложенного вызова\\nПрограмма "
-                      "продолжает работу.");
+  EXPECT_EQ(lines[1],
+            "Внимание!|Действие не выполнено из-за ошибки:\\nошибка отложенного вызова\\nПрограмма "
+            "продолжает работу.");
   EXPECT_EQ(lines[2], "alive");
 }
 
