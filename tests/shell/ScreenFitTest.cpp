@@ -47,7 +47,7 @@ QSize Needed(QWidget* window) {
 }  // namespace
 
 TEST_F(ScreenFitTest, EveryPageAndCardFitsASmallScreen) {
-  std::unique_ptr<TMainForm> form = StartLoggedInAtDemo(Folder.Path(), Demo.Port, Dialogs.Recorder);
+  std::unique_ptr<TMainForm> form = StartLoggedInAsDemoSchool(Folder, Demo.Port, Dialogs.Recorder);
   ASSERT_NE(form->ExportPage, nullptr);
   TResultsPageFrame* results = form->ResultsPage.get();
   form->tabsMain->setCurrentIndex(2);
