@@ -26,6 +26,7 @@
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "exchange/uExchangeImport.h"
+#include "exchange/uImportChecks.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uCodec.h"
 #include "platform/uResources.h"
@@ -86,16 +87,23 @@ TPieces ItemsPackage(qint64 items, int itemLength) {
   const QByteArray suffix = "\" p=\"month_2018_4\" dk=\"1\" v=\"1\"/>";
   const QByteArray item = prefix + QByteArray(itemLength - prefix.size() - suffix.size(), 'x') + suffix;
   const qint64 perPiece = std::max<qint64>(1, (1 << 20) / item.size());
+  const qint64 pieces = (items + perPiece - 1) / perPiece;
   return [=](qint64 n) {
     if (n == 0) return kHead;
-    const qint64 first = (n - 1) * perPiece;
-    if (first > items) return QByteArray();
-    if (first == items) return kTail;
-    return item.repeated(static_cast<qsizetype>(std::min(perPiece, items - first)));
+    if (n == pieces + 1) return kTail;
+    if (n > pieces) return QByteArray();
+    return item.repeated(static_cast<qsizetype>(std::min(perPiece, items - (n - 1) * perPiece)));
   };
 }
 
 qint64 ItemsPackageSize(qint64 items, int itemLength) { return kHead.size() + items * itemLength + kTail.size(); }
+
+// A value the indicator takes, as the forms write it.
+QString AllowedValue(const TDObject& indicator) {
+  for (const double value : {1.0, 10.0, 50.0, 12.0})
+    if (IndicatorAllows(indicator, value)) return QString::number(value);
+  return QStringLiteral("1");
+}
 
 // Every form of the process for every class of the school, as the forms
 // write them: the class object, its pupils with their fields, a value per
@@ -122,7 +130,7 @@ std::vector<QByteArray> SchoolPackages(const TProcessItem& process, const std::v
                               {"month_of_birth", "Месяц рождения", "code:month", "3", ""},
                               {"year_of_birth", "Год рождения", "integer", "2010", "2010"}}});
         for (size_t k = f; k < indicators.size(); k += forms)
-          p.Values.push_back({indicators[k]->Name, name, p.PeriodId, 1, "1"});
+          p.Values.push_back({indicators[k]->Name, name, p.PeriodId, 1, AllowedValue(*indicators[k])});
       }
       p.Relations = FormRelations(p.Objects, "is_student_of");
       packages.push_back(WriteFormDataPackage(p));
@@ -143,8 +151,8 @@ struct TBenchStore {
     App().ProcessManager = &Processes;
     Store = std::make_unique<TTALVEXDB>();
     TMClass* schools = App().ObjsManager->FindClass("objects.EduObject");
-    App().CurrentSchool = schools->FindByName("scid_5081") ? schools->FindByName("scid_5081")
-                                                             : schools->NewObject("scid_5081");
+    App().CurrentSchool =
+        schools->FindByName("scid_5081") ? schools->FindByName("scid_5081") : schools->NewObject("scid_5081");
   }
   ~TBenchStore() {
     Store.reset();
@@ -178,8 +186,8 @@ void MakeFiles(const QString& folder, QString files[3]) {
   }
   if (!QFileInfo::exists(files[1])) {
     TBenchStore source;
-    const std::vector<QByteArray> packages = SchoolPackages(
-        *source.Processes.CurrentProcess, App().ObjsManager->FindClass("objects.Indicator")->Objects());
+    const std::vector<QByteArray> packages =
+        SchoolPackages(*source.Processes.CurrentProcess, App().ObjsManager->FindClass("objects.Indicator")->Objects());
     WriteArchive(
         files[1], static_cast<int>(packages.size()), [&](int e) { return packages[e].size(); },
         [&](int e) { return [&packages, e](qint64 n) { return n == 0 ? packages[e] : QByteArray(); }; });

@@ -63,8 +63,8 @@ void CheckObject(TTALVEXDB& store, const TPackageObject& item, std::map<QString,
   TMClass* metaClass = App().ObjsManager ? App().ObjsManager->FindClass(item.ClassName) : nullptr;
   if (!metaClass || metaClass->FindByName(item.Name)) return;  // skipped, or already ours
   if (const TDObject* other = App().ObjsManager->FindObjectByName(item.Name)) {
-    problems << Quoted(item.Name) + QStringLiteral(": так назван объект другого класса (%1)")
-                                        .arg(other->MetaClass->ClassName);
+    problems << Quoted(item.Name) +
+                    QStringLiteral(": так назван объект другого класса (%1)").arg(other->MetaClass->ClassName);
     return;
   }
   const QString stored = StoredClassOf(store, item.Name, item.ClassName);
@@ -98,8 +98,8 @@ const TRBook* BookOf(const QString& type, const char* prefix) {
 
 TFormDataPackage TakeOnce(TFormDataPackage package) {
   if (!package.Objects.empty())
-    package.Objects = Once(std::move(package.Objects),
-                           [](const TPackageObject& o) { return std::make_pair(o.ClassName, o.Name); });
+    package.Objects =
+        Once(std::move(package.Objects), [](const TPackageObject& o) { return std::make_pair(o.ClassName, o.Name); });
   if (!package.Values.empty())
     package.Values = Once(std::move(package.Values), [](const TPackageValue& v) {
       return std::make_tuple(v.Indicator, v.Object, v.Period, v.DataKind);
@@ -117,10 +117,12 @@ QStringList UnsoundNames(TTALVEXDB& store, const TFormDataPackage& package) {
   for (const TPackageObject& item : package.Objects) CheckObject(store, item, classes, problems);
   for (const TPackageValue& value : package.Values)
     if (!Holds({value.Indicator, value.Object, value.Period, value.Value}))
-      problems << QStringLiteral("значение %1 для %2: ").arg(Quoted(value.Indicator), Quoted(value.Object)) + kNotWin1251;
+      problems << QStringLiteral("значение %1 для %2: ").arg(Quoted(value.Indicator), Quoted(value.Object)) +
+                      kNotWin1251;
   for (const TPackageRelation& relation : package.Relations)
     if (!Holds({relation.Relation, relation.AObject, relation.BObject}))
-      problems << QStringLiteral("связь %1 - %2: ").arg(Quoted(relation.AObject), Quoted(relation.BObject)) + kNotWin1251;
+      problems << QStringLiteral("связь %1 - %2: ").arg(Quoted(relation.AObject), Quoted(relation.BObject)) +
+                      kNotWin1251;
   return problems;
 }
 

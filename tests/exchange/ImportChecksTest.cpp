@@ -27,7 +27,9 @@ QByteArray Utf8PackageOf(const std::vector<TPackageObject>& objects) {
 TPackageObject ClassItem(const QString& name, const QString& school = "scid_5081", const QString& schoolTitle = "") {
   return {name,
           "objects.EduClass",
-          {Attribute("code", "2А"), Attribute("caption", "2 «А»"), {"school", "Школа", "object:EduObject", school, schoolTitle}}};
+          {Attribute("code", "2А"),
+           Attribute("caption", "2 «А»"),
+           {"school", "Школа", "object:EduObject", school, schoolTitle}}};
 }
 
 class ImportChecksTest : public ImportTest {
@@ -141,14 +143,15 @@ TEST_F(ImportChecksTest, AFileOfAnotherProcessOrPeriodSaysWhatItBrought) {
 }
 
 TEST_F(ImportChecksTest, ADocumentWhoseBytesAreNotItsDeclaredEncodingIsRefused) {
-  const QByteArray utf8 = FormDataPackageText(TFormDataPackage{"p_id2",
-                                                               "talv_02",
-                                                               "cls_5081_1a",
-                                                               kPeriod,
-                                                               {ClassItem("cls_5081_1a"), Pupil("std_1", "Петров Пётр")},
-                                                               {},
-                                                               {}})
-                              .toUtf8();
+  const QByteArray utf8 =
+      FormDataPackageText(TFormDataPackage{"p_id2",
+                                           "talv_02",
+                                           "cls_5081_1a",
+                                           kPeriod,
+                                           {ClassItem("cls_5081_1a"), Pupil("std_1", "Петров Пётр")},
+                                           {},
+                                           {}})
+          .toUtf8();
   ASSERT_TRUE(utf8.contains("encoding=\"windows-1251\""));
   QString failure;
   EXPECT_FALSE(ImportPackage(*Store, utf8, &failure));

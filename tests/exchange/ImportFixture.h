@@ -15,7 +15,9 @@
 // they are loaded into, for the import tests.
 inline const QString kPeriod = "month_2018_4";
 
-inline TPackageAttribute Attribute(const QString& name, const QString& value) { return {name, name, "string", value, value}; }
+inline TPackageAttribute Attribute(const QString& name, const QString& value) {
+  return {name, name, "string", value, value};
+}
 
 inline TPackageObject Pupil(const QString& name, const QString& caption) {
   return {name, "objects.EduStudent", {Attribute("caption", caption), Attribute("idx", "1"), Attribute("sex", "2")}};
@@ -29,7 +31,7 @@ inline QString Item(const QString& indicator, const QString& object, const QStri
 // A form package of the class "cls_5081_1a" with the given pupils and data
 // items (written as raw text: the writer leaves out empty values).
 inline QByteArray Package(const std::vector<TPackageObject>& pupils, const QStringList& items = {},
-                   const QString& period = kPeriod) {
+                          const QString& period = kPeriod) {
   TFormDataPackage p{"p_id2", "talv_02", "cls_5081_1a", period, {}, {}, {}};
   p.Objects.push_back({"cls_5081_1a",
                        "objects.EduClass",
