@@ -138,11 +138,14 @@ bool VersionAccepted(TRDataManager& service, const QString& versionTag, TExchang
 
 TPeriodRecord* YearStartPeriod(TPeriodRecord* period) {
   if (!period) return nullptr;
-  if (period->Kind == TPeriodRecord::Month && period->StartDate.month() >= 9) {
-    while (period && period->StartDate.month() != 9) period = TPeriodsManager::PrevOf(period);
-    return period;
-  }
-  TPeriodRecord* december = TPeriodsManager::LastMonthOf(TPeriodsManager::PrevYearOf(period));
+  // A school year runs from September to August.  A period belongs to the
+  // year its start lies in, unless it starts in the summer holidays and
+  // reaches the September after them (a third quarter, a second half-year).
+  const QDate start = period->StartDate;
+  const bool autumn = start.month() >= 9 || (start.month() >= 6 && period->EndDate >= QDate(start.year(), 9, 1));
+  TPeriodRecord* year = TPeriodsManager::YearOf(period);
+  if (!autumn) year = TPeriodsManager::PrevOf(year);
+  TPeriodRecord* december = TPeriodsManager::LastMonthOf(year);
   return TPeriodsManager::PrevOf(TPeriodsManager::PrevOf(TPeriodsManager::PrevOf(december)));
 }
 

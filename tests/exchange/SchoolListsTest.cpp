@@ -68,6 +68,22 @@ TEST(YearStartPeriodTest, SeptemberThatStartsTheSchoolYear) {
   EXPECT_EQ(YearStartPeriod(nullptr), nullptr);
 }
 
+// A period that reaches into the autumn (a fourth or third quarter, a second
+// half-year) belongs to the school year that starts that September.
+TEST(YearStartPeriodTest, PeriodsReachingIntoTheAutumnStartThatSeptember) {
+  TPeriodsManager periods;
+  const std::pair<const char*, const char*> cases[] = {
+      {"quarter_2018_4", "month_2018_9"}, {"quarter_2018_3", "month_2018_9"}, {"halfyear_2018_2", "month_2018_9"},
+      {"quarter_2018_1", "month_2017_9"}, {"month_2018_7", "month_2017_9"},   {"month_2018_11", "month_2018_9"},
+  };
+  for (const auto& [period, expected] : cases) {
+    SCOPED_TRACE(period);
+    const TPeriodRecord* start = YearStartPeriod(periods.FindById(period));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->Id, expected);
+  }
+}
+
 class SchoolListsTest : public ExchangeStoreFixture {
  protected:
   TSchoolListsContext Context(const char* period) { return {Store.get(), School, Period(period)}; }
