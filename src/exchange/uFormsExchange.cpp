@@ -57,7 +57,8 @@ std::optional<TExchangeMessage> CheckFormStates(TRDataManager& service, const TE
                                                 std::vector<TFormServiceState>& forms) {
   if (!context.IsComplete()) return TExchangeMessage{kChooseClassAndPeriod, QString(), TMsgKind::Warning};
   const std::optional<QByteArray> body = service.GetStates(context.ProcessId, context.Period->Id, context.Class->Name);
-  if (!body) return AttentionMessage(service.CheckService() ? kNoStates : kNoReceivingService);
+  if (!body)
+    return AttentionMessage(service.CheckService() ? kNoStates : WithSecureProblem(kNoReceivingService, service));
   const TServiceList<TFormState> states = ReadFormStates(*body);
   if (!states.HasDocument) return AttentionMessage(kNoStates + QStringLiteral(" Не верный ответ сервера"));
   for (const TFormState& state : states.Items)
@@ -72,7 +73,7 @@ std::optional<TExchangeMessage> CheckFormStates(TRDataManager& service, const TE
 TExchangeMessage SendForms(TRDataManager& service, const TExchangeContext& context,
                            const std::vector<TPackageSource>& forms) {
   if (!context.IsComplete()) return {kChooseClassAndPeriod, QString(), TMsgKind::Warning};
-  if (!service.CheckService()) return AttentionMessage(kNoReceivingService);
+  if (!service.CheckService()) return AttentionMessage(WithSecureProblem(kNoReceivingService, service));
   if (forms.empty()) return AttentionMessage(QStringLiteral("Не выбраны данные для отправки."));
   const std::optional<QByteArray> archive = TryBuildArchive(forms);
   if (!archive) return ArchiveFailed();

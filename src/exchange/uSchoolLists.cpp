@@ -90,7 +90,8 @@ std::optional<TServiceList<TItem>> ReadListAnswer(TRDataManager& service, const 
                                                   TServiceList<TItem> (*read)(const QByteArray&),
                                                   const QString& failure, TExchangeMessages& messages) {
   if (!body) {
-    messages.push_back(AttentionMessage(service.CheckService() ? failure : kNoExchangeService));
+    messages.push_back(
+        AttentionMessage(service.CheckService() ? failure : WithSecureProblem(kNoExchangeService, service)));
     return std::nullopt;
   }
   TServiceList<TItem> list = read(*body);
@@ -112,7 +113,7 @@ bool VersionAccepted(TRDataManager& service, const QString& versionTag, TExchang
   }
   // A service that cannot be reached has not refused the version.
   if (!service.CheckService()) {
-    messages.push_back(AttentionMessage(kNoExchangeService));
+    messages.push_back(AttentionMessage(WithSecureProblem(kNoExchangeService, service)));
     return false;
   }
   messages.push_back(

@@ -5,17 +5,41 @@
 #include <memory>
 
 #include "platform/uAppGlobals.h"
+#include "platform/uDialogs.h"
+#include "shell/uBackupCommands.h"
 #include "shell/uProgramEnd.h"
 #include "shell/uQtTexts.h"
 #include "shell/uStartupSteps.h"
 #include "shell/wLoginForm.h"
 #include "shell/wMainForm.h"
+#include "store/uIBDataBase.h"
 
 namespace {
 std::unique_ptr<TMainForm> MainForm;
+
+// Once the windows are gone and the database is no longer in use: the
+// restore the operator chose, or else a backup after a session that saved.
+void FinishSession(const QString& pendingRestore, int commitsAtStart) {
+  if (!pendingRestore.isEmpty()) {
+    const TBackupOutcome outcome = RestoreIntoDataFolder(App().AppDir, pendingRestore);
+    Dialogs().Message(outcome.Text, QStringLiteral("Резервные копии"), TMsgButtons::Ok,
+                      outcome.Done ? TMsgKind::Information : TMsgKind::Error);
+    return;
+  }
+  if (T_IBDataBase::CommittedUnits == commitsAtStart) return;
+  const TBackupOutcome outcome = BackupIntoFolder(App().AppDir);
+  std::fprintf(outcome.Done ? stdout : stderr, "talvex: %s\n", outcome.Text.toLocal8Bit().constData());
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  if (IsBackupCommand(arguments)) {  // no window, no display needed: fit for cron
+    QCoreApplication core(argc, argv);
+    return RunBackupCommand(core.arguments());
+  }
+
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("talvex"));
   InstallQtRussianTexts();  // without the file Qt's texts stay English
@@ -31,7 +55,13 @@ int main(int argc, char** argv) {
       QStringLiteral("ID"));
   const QCommandLineOption yearOption(
       QStringLiteral("year"), QStringLiteral("Первый год учебного года (2017 для 2017/2018)."), QStringLiteral("YEAR"));
-  options.addOptions({dirOption, processOption, yearOption});
+  const QCommandLineOption backupOption(
+      QStringLiteral("backup"),
+      QStringLiteral("Записать резервную копию базы данных (в ФАЙЛ, указанный следом, или в папку backups) и выйти."));
+  const QCommandLineOption restoreOption(
+      QStringLiteral("restore"), QStringLiteral("Восстановить базу данных из резервной копии и выйти."),
+      QStringLiteral("FILE"));
+  options.addOptions({dirOption, processOption, yearOption, backupOption, restoreOption});
   options.process(application);
 
   std::unique_ptr<TFixedProcessChooser> fixedChoice;
@@ -56,12 +86,15 @@ int main(int argc, char** argv) {
   MainForm->SetProcessChooser(fixedChoice.get());
   MainForm->SetLoginStep(LoginWithDialog);
   const bool started = MainForm->Startup();  // a failure is shown; the window then stays without pages
+  const int commitsAtStart = T_IBDataBase::CommittedUnits;
   ShowMaximizedFillingScreen(*MainForm);
   if (started) {
     std::printf("talvex: ready\n");
     std::fflush(stdout);
   }
   const int result = application.exec();
+  const QString pendingRestore = MainForm->PendingRestore;
   MainForm.reset();
+  FinishSession(pendingRestore, commitsAtStart);
   return result;
 }

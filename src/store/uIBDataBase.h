@@ -74,6 +74,9 @@ class T_IBDataBase : public TUDataBase {
   void AfterCommit(std::function<void()> action);
   void AfterRollback(std::function<void()> action);
   int WorkAttempts = 20;
+  // Units of work committed by every session of this process: whether a
+  // session saved something (the program then makes a backup as it ends).
+  static inline int CommittedUnits = 0;
   // Seconds a write waits for a row another seat holds.
   int LockWaitSeconds = 10;
 
