@@ -12,6 +12,7 @@
 #include "shell/uStartupSteps.h"
 #include "shell/wLoginForm.h"
 #include "shell/wMainForm.h"
+#include "store/uDBService.h"
 #include "store/uIBDataBase.h"
 
 namespace {
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   if (IsBackupCommand(arguments)) {  // no window, no display needed: fit for cron
     QCoreApplication core(argc, argv);
-    return RunBackupCommand(core.arguments());
+    EndProcessAfterService(RunBackupCommand(core.arguments()));
   }
 
   QApplication application(argc, argv);
@@ -96,5 +97,6 @@ int main(int argc, char** argv) {
   const QString pendingRestore = MainForm->PendingRestore;
   MainForm.reset();
   FinishSession(pendingRestore, commitsAtStart);
+  if (DBServiceUsed()) EndProcessAfterService(result);
   return result;
 }

@@ -128,7 +128,6 @@ QStringList PruneBackups(const QString& dataDir, int keep, qint64 maxBytes) {
 TRestoreResult RestoreBackup(const QString& backupFile, const QString& database, const QStringList& params,
                              const QDateTime& now) {
   if (!QFileInfo(backupFile).isFile()) throw EDBError("нет файла " + backupFile);
-  EnsureNotHeld(database, params);
   const QString restoring = database + QStringLiteral(".restoring");
   QFile::remove(restoring);  // what a killed restore left
   TRestoreResult result;
@@ -141,6 +140,13 @@ TRestoreResult RestoreBackup(const QString& backupFile, const QString& database,
                    e.Codes);
   }
   QFile::setPermissions(restoring, kPrivate);
+  // Looked at only now: a refused backup must leave the current file as it was.
+  try {
+    EnsureNotHeld(database, params);
+  } catch (...) {
+    QFile::remove(restoring);
+    throw;
+  }
   if (QFileInfo::exists(database)) {
     result.KeptAs = database + '.' + now.toString(kStamp) + QStringLiteral(".old");
     if (!QFile::rename(database, result.KeptAs)) {

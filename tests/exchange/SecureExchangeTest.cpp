@@ -13,13 +13,6 @@
 #include "uDemoService.h"
 
 namespace {
-// Certificates made once for the whole suite.
-const TTestCertificates& Certificates() {
-  static TTempFolder folder;
-  static const TTestCertificates certificates(folder.Path());
-  return certificates;
-}
-
 TServiceSettings Secure(const QString& caFile) {
   TServiceSettings s;
   s.ServiceSecure = true;
@@ -40,7 +33,7 @@ struct TClientAt {
 
 TEST(SecureExchange, HttpsWithTheAuthorityFileReachesTheService) {
   TTempFolder data;
-  const TTestCertificates& c = Certificates();
+  const TTestCertificates& c = SharedTestCertificates();
   TRunningDemo demo(data.Path(), {c.GoodCert, c.GoodKey});
   TServiceSettingsScope settings(Secure(c.CaFile));
   for (const char* host : {"127.0.0.1", "localhost"}) {
@@ -59,7 +52,7 @@ TEST(SecureExchange, HttpsWithTheAuthorityFileReachesTheService) {
 // Each certificate the client must not trust: refused with its reason, and
 // no request reaches the service, not even the upload.
 TEST(SecureExchange, BadCertificatesAreRefusedWithTheirReasonAndNothingIsSent) {
-  const TTestCertificates& c = Certificates();
+  const TTestCertificates& c = SharedTestCertificates();
   struct TCase {
     const char* Name;
     QString Cert, Key, CaFile, Host;
@@ -108,7 +101,7 @@ TEST(SecureExchange, NoFallBackToPlainHttp) {
 
   // And the other way round: plain HTTP to a TLS service gets nothing, and no
   // secure-connection reason is made up for it.
-  const TTestCertificates& c = Certificates();
+  const TTestCertificates& c = SharedTestCertificates();
   TRunningDemo secure(data.File("tls"), {c.GoodCert, c.GoodKey});
   TServiceSettingsScope plain;
   TClientAt http(secure.Port);
@@ -119,7 +112,7 @@ TEST(SecureExchange, NoFallBackToPlainHttp) {
 
 TEST(SecureExchange, ThroughAProxyHttpsIsTunnelled) {
   TTempFolder data;
-  const TTestCertificates& c = Certificates();
+  const TTestCertificates& c = SharedTestCertificates();
   TRunningDemo demo(data.Path(), {c.GoodCert, c.GoodKey});
   TConnectProxy proxy;
   TServiceSettings s = Secure(c.CaFile);
@@ -149,7 +142,7 @@ TEST(SecureExchange, ThroughAProxyHttpsIsTunnelled) {
 // The demo service program serves HTTPS with a certificate and its key.
 TEST(SecureExchange, DemoServiceProgramServesHttps) {
   TTempFolder data;
-  const TTestCertificates& c = Certificates();
+  const TTestCertificates& c = SharedTestCertificates();
   const int port = RefusedPort();
   QProcess program;
   program.setProcessChannelMode(QProcess::MergedChannels);

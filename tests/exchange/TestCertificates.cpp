@@ -1,5 +1,7 @@
 #include "TestCertificates.h"
 
+#include "TestSupport.h"
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
@@ -91,4 +93,10 @@ TTestCertificates::TTestCertificates(const QString& folder) {
   issue("good", {"localhost", local, -1, 30}, GoodCert, GoodKey);
   issue("expired", {"localhost", local, -30, -1}, ExpiredCert, ExpiredKey);
   issue("other", {"service.example", "DNS:service.example", -1, 30}, OtherNameCert, OtherNameKey);
+}
+
+const TTestCertificates& SharedTestCertificates() {
+  static TTempFolder folder;
+  static const TTestCertificates certificates(folder.Path());
+  return certificates;
 }

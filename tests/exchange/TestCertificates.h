@@ -12,3 +12,6 @@ struct TTestCertificates {
   QString ExpiredCert, ExpiredKey;
   QString OtherNameCert, OtherNameKey;
 };
+
+// One set made on first use and kept for the whole test run.
+const TTestCertificates& SharedTestCertificates();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "store/uBackups.h"
+#include "store/uDBService.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
                 QString::fromLocal8Bit(argv[2]));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    EndProcessAfterService(1);
   }
-  return 0;
+  EndProcessAfterService(0);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,27 +17,33 @@ namespace {
 const QStringList kParams = {"USER_NAME=SYSDBA", "PASSWORD=pinewoods", "lc_ctype=WIN1251"};
 const QDateTime kNoon(QDate(2026, 3, 2), QTime(12, 0, 0));
 
-// Every row of every table of ours, as sorted text per table.
-std::map<QString, QStringList> Rows(T_IBDataBase& db) {
-  std::map<QString, QStringList> rows;
-  for (const QString& table : StoreFixture::Tables(db)) {
-    QStringList fields;
-    db.DoQuery("SELECT TRIM(RDB$FIELD_NAME) AS NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '" + table +
-               "' ORDER BY RDB$FIELD_POSITION");
-    for (db.First(); !db.Eof(); db.Next())
-      fields << "COALESCE(CAST(" + db.FieldAsString("NAME") + " AS VARCHAR(2000)), '<null>')";
-    db.CloseQuery();
-    TIBStatement& select = db.Select("SELECT " + fields.join(" || '|' || ") + " FROM " + table);
-    QStringList& list = rows[table];
-    while (select.Fetch()) list << select.Value(0).toString();
-    select.CloseCursor();
-    list.sort();
-  }
-  return rows;
+// The file's access bits, as ls shows them in octal.
+int ModeOf(const QString& path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
 }
 
 class Backups : public StoreFixture {
  protected:
+  // Every row of every table of ours, as sorted text per table.
+  static std::map<QString, QStringList> Rows(T_IBDataBase& db) {
+    std::map<QString, QStringList> rows;
+    for (const QString& table : Tables(db)) {
+      QStringList fields;
+      db.DoQuery("SELECT TRIM(RDB$FIELD_NAME) AS NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '" + table +
+                 "' ORDER BY RDB$FIELD_POSITION");
+      for (db.First(); !db.Eof(); db.Next())
+        fields << "COALESCE(CAST(" + db.FieldAsString("NAME") + " AS VARCHAR(2000)), '<null>')";
+      db.CloseQuery();
+      TIBStatement& select = db.Select("SELECT " + fields.join(" || '|' || ") + " FROM " + table);
+      QStringList& list = rows[table];
+      while (select.Fetch()) list << select.Value(0).toString();
+      select.CloseCursor();
+      list.sort();
+    }
+    return rows;
+  }
+
   QString DataBase() const { return Folder.File("TALVEXDB.FDB"); }
   // A store with objects, relations, attributes, current values and history rows.
   void Fill() {
@@ -60,7 +67,7 @@ TEST_F(Backups, RestoreGivesBackEveryRowAndKeepsTheCurrentFile) {
   // Online: the store stays connected while the backup is made.
   const QString backup = NewBackupName(Folder.Path(), kNoon);
   WriteBackup(DataBase(), kParams, backup);
-  EXPECT_EQ(QFileInfo(backup).permissions() & 0x0FFF, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  EXPECT_EQ(ModeOf(backup), 0600);
   EXPECT_FALSE(QFileInfo::exists(backup + ".tmp"));
   Store->ExecDirect("DELETE FROM TB_INDICATORS WHERE UPDATED <> '01.01.1900'");  // history lost after the backup
   Store->ExecDirect("DELETE FROM TB_RELATIONS");
@@ -71,7 +78,7 @@ TEST_F(Backups, RestoreGivesBackEveryRowAndKeepsTheCurrentFile) {
   EXPECT_TRUE(QFileInfo::exists(restored.KeptAs));
   EXPECT_EQ(restored.Found.Values, before.at("TB_INDICATORS").size());
   EXPECT_FALSE(restored.Found.Version.isEmpty());
-  EXPECT_EQ(QFileInfo(DataBase()).permissions() & 0x0FFF, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  EXPECT_EQ(ModeOf(DataBase()), 0600);
   auto session = Attach();
   const std::map<QString, QStringList> after = Rows(*session);
   for (const auto& [table, rows] : before) EXPECT_TRUE(after.at(table) == rows) << table.toStdString();
@@ -147,7 +154,8 @@ TEST_F(Backups, KilledBackupLeavesNoHalfFileUnderAFinalName) {
     QProcess full;
     full.start(BACKUP_EXE, {DataBase(), Folder.File("timing.fbk")});
     ASSERT_TRUE(full.waitForFinished(120000));
-    ASSERT_EQ(full.exitCode(), 0) << full.readAllStandardError().toStdString();
+    ASSERT_EQ(full.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(full.exitCode(), 0) << full.readAllStandardError().toStdString() << full.readAllStandardOutput().toStdString();
   }
   const qint64 fullMs = std::max<qint64>(whole.elapsed(), 20);
   QFile::remove(Folder.File("timing.fbk"));
