@@ -12,6 +12,7 @@
 #include "shell/uStartupSteps.h"
 #include "shell/wLoginForm.h"
 #include "shell/wMainForm.h"
+#include "store/uBackups.h"
 #include "store/uDBService.h"
 #include "store/uIBDataBase.h"
 
@@ -27,7 +28,7 @@ void FinishSession(const QString& pendingRestore, int commitsAtStart) {
                       outcome.Done ? TMsgKind::Information : TMsgKind::Error);
     return;
   }
-  if (T_IBDataBase::CommittedUnits == commitsAtStart) return;
+  if (T_IBDataBase::CommittedUnits == commitsAtStart || !BackupPlanOf(App().AppDir).Local) return;
   const TBackupOutcome outcome = BackupIntoFolder(App().AppDir);
   std::fprintf(outcome.Done ? stdout : stderr, "talvex: %s\n", outcome.Text.toLocal8Bit().constData());
 }

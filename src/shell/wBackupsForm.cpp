@@ -17,6 +17,12 @@ const QString kCaption = QStringLiteral("Резервные копии");
 
 QString MadeText(const QDateTime& made) { return made.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")); }
 
+QString SizeText(qint64 bytes) {
+  const QLocale russian(QLocale::Russian);
+  if (bytes < 1024 * 1024) return russian.toString(bytes / 1024.0, 'f', 1) + QStringLiteral(" КБ");
+  return russian.toString(bytes / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" МБ");
+}
+
 QPushButton* NewButton(const char* name, const QString& text, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(QLatin1String(name));
@@ -71,15 +77,16 @@ TBackupsForm::TBackupsForm(const QString& dataDir, QWidget* parent) : QDialog(pa
 void TBackupsForm::Refresh() {
   tvBackups->setRowCount(0);
   if (!Local) return;
-  const QLocale russian(QLocale::Russian);
   for (const TBackupFile& file : ListBackups(DataDir)) {
     const int row = tvBackups->rowCount();
     tvBackups->insertRow(row);
     auto* made = new QTableWidgetItem(MadeText(file.Made));
     made->setData(Qt::UserRole, file.Path);
     tvBackups->setItem(row, 0, made);
-    tvBackups->setItem(row, 1, new QTableWidgetItem(russian.formattedDataSize(file.Size)));
+    tvBackups->setItem(row, 1, new QTableWidgetItem(SizeText(file.Size)));
   }
+  tvBackups->resizeColumnToContents(0);
+  tvBackups->resizeRowsToContents();
   if (tvBackups->rowCount() > 0) tvBackups->selectRow(0);
 }
 

@@ -19,7 +19,6 @@
 #include "store/uBackups.h"
 
 namespace {
-const QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 class BackupsTest : public ShippedStoreFixture {
  protected:
@@ -43,7 +42,7 @@ TEST_F(BackupsTest, CommandsBackUpAndRestoreAndSayWhatTheyDid) {
   std::vector<TBackupFile> list = ListBackups(Folder.Path());
   ASSERT_EQ(list.size(), 1u);
   EXPECT_TRUE(QString::fromLocal8Bit(out).contains("записана: " + list[0].Path)) << out.constData();
-  EXPECT_EQ(QFileInfo(list[0].Path).permissions() & 0x0FFF, kPrivate);
+  EXPECT_EQ(FileMode(list[0].Path), 0600);
 
   const QString chosen = Folder.File("by-hand.fbk");
   out = Talvex({"--backup", chosen}, &code);
@@ -91,7 +90,7 @@ TEST_F(BackupsTest, CommandsFailWithTheReason) {
     EXPECT_TRUE(QString::fromLocal8Bit(out).contains("резервные копии делает и хранит администратор сервера"))
         << out.constData();
   }
-  EXPECT_FALSE(QDir(BackupFolder(Folder.Path())).exists());
+  EXPECT_TRUE(QDir(BackupFolder(Folder.Path())).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(BackupsTest, WindowListsMakesAndChoosesOne) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,12 +15,6 @@
 namespace {
 const QStringList kParams = {"USER_NAME=SYSDBA", "PASSWORD=pinewoods", "lc_ctype=WIN1251"};
 const QDateTime kNoon(QDate(2026, 3, 2), QTime(12, 0, 0));
-
-// The file's access bits, as ls shows them in octal.
-int ModeOf(const QString& path) {
-  struct stat info {};
-  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
-}
 
 class Backups : public StoreFixture {
  protected:
@@ -67,7 +60,7 @@ TEST_F(Backups, RestoreGivesBackEveryRowAndKeepsTheCurrentFile) {
   // Online: the store stays connected while the backup is made.
   const QString backup = NewBackupName(Folder.Path(), kNoon);
   WriteBackup(DataBase(), kParams, backup);
-  EXPECT_EQ(ModeOf(backup), 0600);
+  EXPECT_EQ(FileMode(backup), 0600);
   EXPECT_FALSE(QFileInfo::exists(backup + ".tmp"));
   Store->ExecDirect("DELETE FROM TB_INDICATORS WHERE UPDATED <> '01.01.1900'");  // history lost after the backup
   Store->ExecDirect("DELETE FROM TB_RELATIONS");
@@ -78,7 +71,7 @@ TEST_F(Backups, RestoreGivesBackEveryRowAndKeepsTheCurrentFile) {
   EXPECT_TRUE(QFileInfo::exists(restored.KeptAs));
   EXPECT_EQ(restored.Found.Values, before.at("TB_INDICATORS").size());
   EXPECT_FALSE(restored.Found.Version.isEmpty());
-  EXPECT_EQ(ModeOf(DataBase()), 0600);
+  EXPECT_EQ(FileMode(DataBase()), 0600);
   auto session = Attach();
   const std::map<QString, QStringList> after = Rows(*session);
   for (const auto& [table, rows] : before) EXPECT_TRUE(after.at(table) == rows) << table.toStdString();
