@@ -13,8 +13,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -65,10 +65,14 @@ int main(int argc, char** argv) {
   QString keep;
   int years = 5, classes = 40, runs = 3;
   for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--keep") == 0) keep = QString::fromLocal8Bit(argv[++i]);
-    else if (std::strcmp(argv[i], "--years") == 0) years = std::atoi(argv[++i]);
-    else if (std::strcmp(argv[i], "--classes") == 0) classes = std::atoi(argv[++i]);
-    else if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[++i]));
+    if (std::strcmp(argv[i], "--keep") == 0)
+      keep = QString::fromLocal8Bit(argv[++i]);
+    else if (std::strcmp(argv[i], "--years") == 0)
+      years = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--classes") == 0)
+      classes = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--runs") == 0)
+      runs = std::max(1, std::atoi(argv[++i]));
   }
   TProcessManager processes;
   processes.LoadFromXml(LoadTextResource(QStringLiteral("RC_PROCESS")));
@@ -82,7 +86,8 @@ int main(int argc, char** argv) {
   long long rows = 0;
   {
     TTALVEXDB store;
-    const long long wanted = static_cast<long long>(years) * classes * TSchoolFill::Pupils * TSchoolFill::Indicators * 3 / 2;
+    const long long wanted =
+        static_cast<long long>(years) * classes * TSchoolFill::Pupils * TSchoolFill::Indicators * 3 / 2;
     if (Rows(store) < wanted) FillSchoolValues(store, years, classes);
     rows = Rows(store);
   }

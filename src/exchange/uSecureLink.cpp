@@ -26,10 +26,8 @@ QString CertificateProblem(long verifyResult, const QString& host) {
     case X509_V_ERR_HOSTNAME_MISMATCH:
     case X509_V_ERR_IP_ADDRESS_MISMATCH:
       return QStringLiteral("сертификат сервиса выдан на другое имя, не на «%1»").arg(host);
-    case X509_V_ERR_CERT_HAS_EXPIRED:
-      return QStringLiteral("срок действия сертификата сервиса истёк");
-    case X509_V_ERR_CERT_NOT_YET_VALID:
-      return QStringLiteral("срок действия сертификата сервиса ещё не начался");
+    case X509_V_ERR_CERT_HAS_EXPIRED: return QStringLiteral("срок действия сертификата сервиса истёк");
+    case X509_V_ERR_CERT_NOT_YET_VALID: return QStringLiteral("срок действия сертификата сервиса ещё не начался");
     default:
       return QStringLiteral(
           "сертификат сервиса не заверен доверенным центром сертификации (файл центра сертификации можно указать "
@@ -72,11 +70,8 @@ QString SecureProblemText(CURL* handle, CURLcode code, const TServiceSettings& s
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_USE_SSL_FAILED:
-      why = QStringLiteral("сервис не ответил по протоколу HTTPS");
-      break;
-    default:
-      return {};
+    case CURLE_USE_SSL_FAILED: why = QStringLiteral("сервис не ответил по протоколу HTTPS"); break;
+    default: return {};
   }
   return QStringLiteral("Защищённое соединение (HTTPS) с сервисом не установлено, данные не отправлены: ") + why +
          QStringLiteral(".");

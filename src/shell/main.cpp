@@ -60,9 +60,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption backupOption(
       QStringLiteral("backup"),
       QStringLiteral("Записать резервную копию базы данных (в ФАЙЛ, указанный следом, или в папку backups) и выйти."));
-  const QCommandLineOption restoreOption(
-      QStringLiteral("restore"), QStringLiteral("Восстановить базу данных из резервной копии и выйти."),
-      QStringLiteral("FILE"));
+  const QCommandLineOption restoreOption(QStringLiteral("restore"),
+                                         QStringLiteral("Восстановить базу данных из резервной копии и выйти."),
+                                         QStringLiteral("FILE"));
   options.addOptions({dirOption, processOption, yearOption, backupOption, restoreOption});
   options.process(application);
 

@@ -59,8 +59,8 @@ TBackupOutcome RestoreIntoDataFolder(const QString& dataDir, const QString& back
   if (!plan.Local) return {false, kServerKeepsBackups};
   try {
     const TRestoreResult r = RestoreBackup(backupFile, plan.Database, plan.Params, Clock().Now());
-    QString text = "База данных " + plan.Database + " восстановлена из резервной копии " + backupFile +
-                   ": версия " + r.Found.Version + ", объектов " + QString::number(r.Found.Objects) + ", значений " +
+    QString text = "База данных " + plan.Database + " восстановлена из резервной копии " + backupFile + ": версия " +
+                   r.Found.Version + ", объектов " + QString::number(r.Found.Objects) + ", значений " +
                    QString::number(r.Found.Values) + '.';
     if (!r.KeptAs.isEmpty()) text += " Прежний файл сохранён как " + r.KeptAs + '.';
     return {true, text};

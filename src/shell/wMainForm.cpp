@@ -131,10 +131,9 @@ void TMainForm::OpenStore() {
     const std::vector<TBackupFile> backups = plan.Local ? ListBackups(App().AppDir) : std::vector<TBackupFile>();
     if (backups.empty() || !DamagedDataBase(plan.Database, error)) throw;
     if (ProgressWindow) ProgressWindow->hide();
-    const QString question =
-        error.Text + "\n\nВосстановить базу данных из последней резервной копии от " +
-        backups.front().Made.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
-        "? Повреждённый файл будет сохранён рядом с пометкой даты и окончанием .old.";
+    const QString question = error.Text + "\n\nВосстановить базу данных из последней резервной копии от " +
+                             backups.front().Made.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
+                             "? Повреждённый файл будет сохранён рядом с пометкой даты и окончанием .old.";
     if (Dialogs().Message(question, QStringLiteral("Внимание!"), TMsgButtons::YesNo, TMsgKind::Question) !=
         TMsgResult::Yes)
       throw;

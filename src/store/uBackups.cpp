@@ -7,8 +7,8 @@
 
 #include "store/uDBService.h"
 #include "store/uDefaultDataBase.h"
-#include "store/uIniFile.h"
 #include "store/uIBDataBase.h"
+#include "store/uIniFile.h"
 #include "store/uNewDataBase.h"
 
 namespace {
@@ -32,8 +32,7 @@ TRestoreCheck CheckRestored(const QString& file, const QStringList& params) {
   db.Database->Params = params;
   db.Connect();
   TRestoreCheck found;
-  TIBStatement& version =
-      db.Select(QStringLiteral("SELECT VARVALUE FROM ST_ENVIRONMENT WHERE VARNAME='dbversion'"));
+  TIBStatement& version = db.Select(QStringLiteral("SELECT VARVALUE FROM ST_ENVIRONMENT WHERE VARNAME='dbversion'"));
   if (version.Fetch()) found.Version = version.Value(0).toString();
   version.CloseCursor();
   const auto count = [&](const char* table) {

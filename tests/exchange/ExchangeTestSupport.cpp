@@ -144,8 +144,8 @@ void TConnectProxy::Serve(int client) {
     Seen.push_back(target);
   }
   const int server = tunnel ? ConnectLoopback(target) : -1;
-  const std::string answer =
-      server >= 0 ? "HTTP/1.1 200 Connection established\r\n\r\n" : "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
+  const std::string answer = server >= 0 ? "HTTP/1.1 200 Connection established\r\n\r\n"
+                                         : "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
   send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
   while (server >= 0 && !Stopping) {
     pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};

@@ -34,7 +34,7 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
 
 struct TCertSpec {
   const char* CommonName;
-  const char* AltNames;  // null: an authority
+  const char* AltNames;   // null: an authority
   long FromDays, ToDays;  // validity, in days from now
 };
 
@@ -48,8 +48,8 @@ TCert NewCert(const TCertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* issu
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), spec.ToDays * kDay);
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(spec.CommonName), -1,
-                             -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(spec.CommonName), -1, -1,
+                             0);
   X509* signer = issuer ? issuer : cert.get();
   X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
   if (spec.AltNames) {
@@ -69,7 +69,8 @@ TCert NewCert(const TCertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* issu
 void WritePem(const QString& path, X509* cert, EVP_PKEY* key) {
   FILE* file = std::fopen(QFile::encodeName(path).constData(), "w");
   if (!file) throw std::runtime_error("cannot write a certificate file");
-  const bool ok = cert ? PEM_write_X509(file, cert) : PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr);
+  const bool ok =
+      cert ? PEM_write_X509(file, cert) : PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr);
   std::fclose(file);
   if (!ok) throw std::runtime_error("cannot write a certificate file");
 }

@@ -90,9 +90,8 @@ TEST_F(Backups, DamagedBackupIsRefusedAndChangesNothing) {
   struct TCase {
     const char* Name;
     QByteArray Bytes;
-  } cases[] = {{"cut in half", whole.left(whole.size() / 2)},
-               {"not a backup", QByteArray(4096, 'x')},
-               {"empty", QByteArray()}};
+  } cases[] = {
+      {"cut in half", whole.left(whole.size() / 2)}, {"not a backup", QByteArray(4096, 'x')}, {"empty", QByteArray()}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const QString damaged = Folder.File("damaged.fbk");
@@ -101,7 +100,8 @@ TEST_F(Backups, DamagedBackupIsRefusedAndChangesNothing) {
       RestoreBackup(damaged, DataBase(), kParams, kNoon);
       ADD_FAILURE() << "restored";
     } catch (const EDBError& e) {
-      EXPECT_TRUE(e.Text.startsWith("Резервная копия " + damaged + " не восстановлена, текущая база данных не изменена"))
+      EXPECT_TRUE(
+          e.Text.startsWith("Резервная копия " + damaged + " не восстановлена, текущая база данных не изменена"))
           << e.Text.toStdString();
     }
     EXPECT_EQ(ReadFileBytes(DataBase()), current);
@@ -148,7 +148,8 @@ TEST_F(Backups, KilledBackupLeavesNoHalfFileUnderAFinalName) {
     full.start(BACKUP_EXE, {DataBase(), Folder.File("timing.fbk")});
     ASSERT_TRUE(full.waitForFinished(120000));
     ASSERT_EQ(full.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(full.exitCode(), 0) << full.readAllStandardError().toStdString() << full.readAllStandardOutput().toStdString();
+    ASSERT_EQ(full.exitCode(), 0) << full.readAllStandardError().toStdString()
+                                  << full.readAllStandardOutput().toStdString();
   }
   const qint64 fullMs = std::max<qint64>(whole.elapsed(), 20);
   QFile::remove(Folder.File("timing.fbk"));

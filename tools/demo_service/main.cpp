@@ -95,8 +95,7 @@ int main(int argc, char** argv) {
     });
     waiter.detach();
     std::printf("demo service on %s://%s:%d/ (fixtures %s, data %s)\n", options.Tls.IsOn() ? "https" : "http",
-                options.Host.c_str(), options.Port,
-                qPrintable(options.Fixtures), qPrintable(options.Data));
+                options.Host.c_str(), options.Port, qPrintable(options.Fixtures), qPrintable(options.Data));
     std::fflush(stdout);
     return service.Serve() ? 0 : 1;
   } catch (const std::exception& e) {
