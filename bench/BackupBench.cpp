@@ -3,10 +3,11 @@
 //   talvex_bench_backup [--keep DIR] [--years Y --classes C] [--runs N]
 // Builds (or, with --keep, reuses) the database the store benchmark fills
 // (5 years x 40 classes x 28 pupils x 300 indicators, a history row for every
-// other value: 2.5 M rows), then times, median of N runs (3) each: the program's
-// backup (the services API, what "--backup" and the window run) against
-// "gbak -b", and its restore into a new file against "gbak -c"; and prints
-// the backup's size against the database file's.
+// other value: 2.5 M rows), then times, median of N runs (3) each, every
+// step a process of its own: "talvex --backup FILE" (the services API, as the
+// window and the program's end run it) against "gbak -b", and "talvex
+// --restore FILE" into an empty data folder (restore, check, put in place)
+// against "gbak -c"; and prints the backup's size against the database file's.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,14 +24,10 @@
 #include "catalogue/uProcessManager.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uResources.h"
-#include "store/uBackups.h"
-#include "store/uDBService.h"
 #include "store/uDefaultDataBase.h"
 #include "store/uTALVEXDB.h"
 
 namespace {
-const QStringList kParams = {"USER_NAME=SYSDBA", "PASSWORD=pinewoods", "lc_ctype=WIN1251"};
-
 double MsSince(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 long long Rows(TTALVEXDB& store) {
@@ -52,11 +49,16 @@ double Time(F&& step) {
   return MsSince(t);
 }
 
+bool Run(const QString& program, const QStringList& args) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.start(program, args);
+  return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 bool Gbak(const QStringList& args) {
-  QProcess gbak;
-  gbak.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  gbak.start(QStringLiteral("gbak"), args + QStringList{"-user", "SYSDBA", "-password", "pinewoods"});
-  return gbak.waitForFinished(-1) && gbak.exitStatus() == QProcess::NormalExit && gbak.exitCode() == 0;
+  return Run(QStringLiteral("gbak"), args + QStringList{"-user", "SYSDBA", "-password", "pinewoods"});
 }
 }  // namespace
 
@@ -95,16 +97,17 @@ int main(int argc, char** argv) {
               QFileInfo(database).size() / 1048576.0, runs);
 
   const QString ours = folder + "ours.fbk", theirs = folder + "gbak.fbk";
-  const QString restoredOurs = folder + "restored_ours.fdb", restoredTheirs = folder + "restored_gbak.fdb";
+  const QString restoreDir = folder + "restored/", restoredTheirs = folder + "restored_gbak.fdb";
   std::vector<double> backup, gbakBackup, restore, gbakRestore;
   for (int run = 0; run < runs; ++run) {
     QFile::remove(ours);
     QFile::remove(theirs);
-    backup.push_back(Time([&] { return WriteBackup(database, kParams, ours), true; }));
+    backup.push_back(Time([&] { return Run(TALVEX_EXE, {"--dir", folder, "--backup", ours}); }));
     gbakBackup.push_back(Time([&] { return Gbak({"-b", database, theirs}); }));
-    QFile::remove(restoredOurs);
+    QDir(restoreDir).removeRecursively();
+    QDir().mkpath(restoreDir);
     QFile::remove(restoredTheirs);
-    restore.push_back(Time([&] { return ServiceRestore(ours, restoredOurs, kParams), true; }));
+    restore.push_back(Time([&] { return Run(TALVEX_EXE, {"--dir", restoreDir, "--restore", ours}); }));
     gbakRestore.push_back(Time([&] { return Gbak({"-c", theirs, restoredTheirs}); }));
   }
   const double b = Median(backup), gb = Median(gbakBackup), r = Median(restore), gr = Median(gbakRestore);
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
   const double fileMb = QFileInfo(database).size() / 1048576.0, backupMb = QFileInfo(ours).size() / 1048576.0;
   std::printf("backup size %.1f MB = %.2f of the database file (%.1f MB); gbak's backup %.1f MB\n", backupMb,
               backupMb / fileMb, fileMb, QFileInfo(theirs).size() / 1048576.0);
-  for (const QString& file : {ours, theirs, restoredOurs, restoredTheirs}) QFile::remove(file);
-  EndProcessAfterService(0);
+  for (const QString& file : {ours, theirs, restoredTheirs}) QFile::remove(file);
+  QDir(restoreDir).removeRecursively();
+  return 0;
 }

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QProcess>
 #include <cstdio>
 #include <memory>
 
@@ -23,9 +24,16 @@ std::unique_ptr<TMainForm> MainForm;
 // restore the operator chose, or else a backup after a session that saved.
 void FinishSession(const QString& pendingRestore, int commitsAtStart) {
   if (!pendingRestore.isEmpty()) {
-    const TBackupOutcome outcome = RestoreIntoDataFolder(App().AppDir, pendingRestore);
-    Dialogs().Message(outcome.Text, QStringLiteral("Резервные копии"), TMsgButtons::Ok,
-                      outcome.Done ? TMsgKind::Information : TMsgKind::Error);
+    // In a process of its own: the engine here may still be winding down a
+    // backup made in this session, and a restore must not wait on it.
+    QProcess restore;
+    restore.setProcessChannelMode(QProcess::MergedChannels);
+    restore.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--dir"), App().AppDir, QStringLiteral("--restore"), pendingRestore});
+    const bool done =
+        restore.waitForFinished(-1) && restore.exitStatus() == QProcess::NormalExit && restore.exitCode() == 0;
+    Dialogs().Message(QString::fromLocal8Bit(restore.readAll()).trimmed(), QStringLiteral("Резервные копии"),
+                      TMsgButtons::Ok, done ? TMsgKind::Information : TMsgKind::Error);
     return;
   }
   if (T_IBDataBase::CommittedUnits == commitsAtStart || !BackupPlanOf(App().AppDir).Local) return;
