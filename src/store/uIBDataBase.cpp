@@ -391,6 +391,7 @@ void T_IBDataBase::EndWork(bool commit) {
       throw;
     }
     actions.swap(CommitActions);
+    ++CommittedUnits;
   } else {
     try {
       UpdateTransaction->Rollback();

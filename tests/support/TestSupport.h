@@ -18,6 +18,8 @@ class TTempFolder {
 // Reads and writes whole files (bytes).
 QByteArray ReadFileBytes(const QString& path);
 void WriteFileBytes(const QString& path, const QByteArray& bytes);
+// The file's access bits as ls shows them in octal (0600), or -1 when it is missing.
+int FileMode(const QString& path);
 
 class QWidget;
 // Saves a picture of the widget to $TALVEX_SCREENSHOTS/<name>.png when that
