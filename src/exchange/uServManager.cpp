@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "platform/uCodec.h"
+#include "platform/uDataFolder.h"
 #include "platform/uErrors.h"
 #include "store/uExchangePackages.h"
 
@@ -71,6 +72,7 @@ void SaveServiceSettings(const QString& fileName) {
   for (const auto& [key, value] : values) ini.Delete(kSection, key, false);
   for (const auto& [key, value] : values) ini.SetValue(kSection, key, Win1251Encode(value).constData());
   if (ini.SaveFile(path.constData()) < 0) throw EAppError("cannot write " + fileName);
+  MakeFilePrivate(fileName);  // the proxy password
 }
 
 // ---------------------------------------------------------------- client

@@ -1,10 +1,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
+#include <QIcon>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "platform/uAppGlobals.h"
+#include "platform/uDataFolder.h"
+#include "platform/uDialogs.h"
+#include "platform/uErrors.h"
 #include "shell/uProgramEnd.h"
 #include "shell/uQtTexts.h"
 #include "shell/uStartupSteps.h"
@@ -13,11 +17,39 @@
 
 namespace {
 std::unique_ptr<TMainForm> MainForm;
+
+// Answered before the application object exists: that needs a display, and
+// an administrator asks for the version on a terminal without one.
+bool AskedForVersion(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--version") == 0) return true;
+  return false;
+}
+
+// The data folder of this run, created when missing; false (and the operator
+// told why) when it cannot be had.
+bool SetUpDataFolder(const QString& dirOption) {
+  try {
+    App().AppDir = OpenDataFolder({dirOption, QApplication::applicationDirPath(), UserDataHome()});
+  } catch (const EAppError& error) {
+    std::fprintf(stderr, "talvex: %s\n", error.what());
+    ShowError(error.Message());
+    return false;
+  }
+  App().AdminDir = QStringLiteral("/etc/talvex/");
+  return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AskedForVersion(argc, argv)) {
+    std::printf("talvex %s (%s)\n", TALVEX_VERSION, qPrintable(App().VersionTag));
+    return 0;
+  }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("talvex"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("ru.talvex.talvex"));  // the menu entry and its icon
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ru.talvex.talvex")));
   InstallQtRussianTexts();  // without the file Qt's texts stay English
 
   QCommandLineParser options;
@@ -31,7 +63,9 @@ int main(int argc, char** argv) {
       QStringLiteral("ID"));
   const QCommandLineOption yearOption(
       QStringLiteral("year"), QStringLiteral("Первый год учебного года (2017 для 2017/2018)."), QStringLiteral("YEAR"));
-  options.addOptions({dirOption, processOption, yearOption});
+  const QCommandLineOption versionOption(QStringLiteral("version"),
+                                         QStringLiteral("Версия программы (пакета и ПО) и выход."));
+  options.addOptions({dirOption, processOption, yearOption, versionOption});
   options.process(application);
 
   std::unique_ptr<TFixedProcessChooser> fixedChoice;
@@ -46,9 +80,7 @@ int main(int argc, char** argv) {
     fixedChoice = std::make_unique<TFixedProcessChooser>(processId, year);
   }
 
-  QString dir = options.isSet(dirOption) ? options.value(dirOption) : QApplication::applicationDirPath();
-  QDir().mkpath(dir);
-  App().AppDir = QDir(dir).absolutePath() + '/';
+  if (!SetUpDataFolder(options.value(dirOption))) return 1;
 
   InstallSignalEnd([] { MainForm.reset(); });
 

@@ -19,6 +19,29 @@ class TTempFolder {
 QByteArray ReadFileBytes(const QString& path);
 void WriteFileBytes(const QString& path, const QByteArray& bytes);
 
+// Sets an environment variable for the life of the object.
+class TEnvVar {
+ public:
+  TEnvVar(const char* name, const QByteArray& value) : Name(name), Had(qEnvironmentVariableIsSet(name)) {
+    Old = qgetenv(name);
+    if (value.isNull())
+      qunsetenv(name);
+    else
+      qputenv(name, value);
+  }
+  ~TEnvVar() {
+    if (Had)
+      qputenv(Name, Old);
+    else
+      qunsetenv(Name);
+  }
+
+ private:
+  const char* Name;
+  bool Had;
+  QByteArray Old;
+};
+
 class QWidget;
 // Saves a picture of the widget to $TALVEX_SCREENSHOTS/<name>.png when that
 // variable is set (to look at what a test built); otherwise does nothing.
