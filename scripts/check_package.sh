@@ -19,6 +19,7 @@ UPGRADE="${TALVEX_CHECK_UPGRADE:+$(realpath "$TALVEX_CHECK_UPGRADE")}"
 CACHE="${TALVEX_CHECK_CACHE:-/var/cache/talvex-check}"
 MIRROR="${TALVEX_CHECK_MIRROR:-http://deb.debian.org/debian}"
 USER_NAME=operator1
+PORT="${TALVEX_CHECK_PORT:-18091}"  # the demo service's, briefly
 
 say() { printf '\n== %s\n' "$*"; }
 fail() { echo "check_package: FAILED: $*" >&2; exit 1; }
@@ -49,8 +50,11 @@ cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
 printf '#!/bin/sh\nexit 101\n' >"$ROOT/usr/sbin/policy-rc.d"  # no services started in the check root
 chmod +x "$ROOT/usr/sbin/policy-rc.d"
 in_root() { chroot "$ROOT" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
-as_operator() {
-  chroot --userspec="$USER_NAME:$USER_NAME" "$ROOT" env -i PATH=/usr/bin:/bin HOME="/home/$USER_NAME" \
+# as USER COMMAND...: a command of an operator, offscreen; chroot and env
+# exec it, so the process started is the command itself.
+as() {
+  local user="$1"; shift
+  chroot --userspec="$user:$user" "$ROOT" env -i PATH=/usr/bin:/bin HOME="/home/$user" \
     LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen "$@"
 }
 
@@ -67,10 +71,11 @@ install_packages() {
   echo "($(grep -c '^Setting up' "$ROOT/tmp/apt-install.log") packages set up)"
 }
 
-# start_until_ready: the program as the operator, offscreen, no --dir.
+# start_until_ready [USER]: the program as the operator, offscreen, no --dir.
 start_until_ready() {
-  local log="$ROOT/tmp/talvex-start.log"
-  as_operator talvex --process p_id1 --year 2017 >"$log" 2>&1 &
+  local user="${1:-$USER_NAME}"
+  local log="$ROOT/tmp/talvex-start-$user.log"
+  as "$user" talvex --process p_id1 --year 2017 >"$log" 2>&1 &
   local pid=$!
   for _ in $(seq 1 600); do
     grep -qx 'talvex: ready' "$log" && break
@@ -87,12 +92,13 @@ start_until_ready() {
 
 # check_data_folder: the operator's folder and database with their modes.
 check_data_folder() {
-  local folder="/home/$USER_NAME/.local/share/talvex"
+  local user="${1:-$USER_NAME}"
+  local folder="/home/$user/.local/share/talvex"
   [ -f "$ROOT$folder/TALVEXDB.FDB" ] || fail "no ~/.local/share/talvex/TALVEXDB.FDB"
   in_root stat -c '%A %a %U %s %n' "$folder" "$folder/TALVEXDB.FDB"
   [ "$(in_root stat -c %a "$folder")" = 700 ] || fail "the data folder is not 0700"
   [ "$(in_root stat -c %a "$folder/TALVEXDB.FDB")" = 600 ] || fail "the database is not 0600"
-  [ "$(in_root stat -c %U "$folder/TALVEXDB.FDB")" = "$USER_NAME" ] || fail "the database is not the operator's"
+  [ "$(in_root stat -c %U "$folder/TALVEXDB.FDB")" = "$user" ] || fail "the database is not the operator's"
 }
 
 say "apt-get update in the fresh root"
@@ -114,8 +120,13 @@ start_until_ready
 say "the operator's data folder"
 check_data_folder
 
+say "a second operator of the same computer starts talvex"
+in_root useradd --create-home --shell /bin/bash operator2
+start_until_ready operator2
+check_data_folder operator2
+
 say "the demo service command"
-as_operator timeout 3 talvex-demo-service --port 18999 --quiet || [ $? = 124 ] || fail "talvex-demo-service did not run"
+as "$USER_NAME" timeout 3 talvex-demo-service --port "$PORT" --quiet || [ $? = 124 ] || fail "talvex-demo-service did not run"
 in_root ls -l "/home/$USER_NAME/.local/share/talvex/TALVSrv.ini"
 in_root cat "/home/$USER_NAME/.local/share/talvex/TALVSrv.ini"
 
