@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QIcon>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -24,6 +26,15 @@ bool AskedForVersion(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--version") == 0) return true;
   return false;
+}
+
+// The embedded engine keeps its lock files in /tmp/firebird unless told
+// otherwise; the first operator who starts the program makes that folder his,
+// and every other operator of the computer could then not open a database.
+void UsePrivateEngineLocks() {
+  if (qEnvironmentVariableIsSet("FIREBIRD_LOCK")) return;
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);  // 0700
+  if (!runtime.isEmpty()) qputenv("FIREBIRD_LOCK", QFile::encodeName(runtime + "/firebird"));
 }
 
 // The data folder of this run, created when missing; false (and the operator
@@ -81,6 +92,7 @@ int main(int argc, char** argv) {
   }
 
   if (!SetUpDataFolder(options.value(dirOption))) return 1;
+  UsePrivateEngineLocks();
 
   InstallSignalEnd([] { MainForm.reset(); });
 
