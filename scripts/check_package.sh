@@ -50,8 +50,7 @@ cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
 printf '#!/bin/sh\nexit 101\n' >"$ROOT/usr/sbin/policy-rc.d"  # no services started in the check root
 chmod +x "$ROOT/usr/sbin/policy-rc.d"
 in_root() { chroot "$ROOT" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
-# as USER COMMAND...: a command of an operator, offscreen; chroot and env
-# exec it, so the process started is the command itself.
+# as USER COMMAND...: a command of an operator, offscreen.
 as() {
   local user="$1"; shift
   chroot --userspec="$user:$user" "$ROOT" env -i PATH=/usr/bin:/bin HOME="/home/$user" \
@@ -75,7 +74,9 @@ install_packages() {
 start_until_ready() {
   local user="${1:-$USER_NAME}"
   local log="$ROOT/tmp/talvex-start-$user.log"
-  as "$user" talvex --process p_id1 --year 2017 >"$log" 2>&1 &
+  # Not through a shell function: $! must be the program's own process.
+  chroot --userspec="$user:$user" "$ROOT" env -i PATH=/usr/bin:/bin HOME="/home/$user" LANG=C.UTF-8 \
+    QT_QPA_PLATFORM=offscreen talvex --process p_id1 --year 2017 >"$log" 2>&1 &
   local pid=$!
   for _ in $(seq 1 600); do
     grep -qx 'talvex: ready' "$log" && break
@@ -86,6 +87,7 @@ start_until_ready() {
   grep -qx 'talvex: ready' "$log" && ready=1
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+  ! kill -0 "$pid" 2>/dev/null || fail "the program did not end on SIGTERM"
   cat "$log"
   [ "$ready" = 1 ] || fail "the program did not print 'talvex: ready'"
 }
