@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   python3 7zip xvfb xauth fonts-dejavu-core clang-format
   xdotool imagemagick qt6-translations-l10n
+  dpkg-dev librsvg2-bin lintian desktop-file-utils appstream
 )
 
 missing=()

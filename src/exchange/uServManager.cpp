@@ -16,6 +16,7 @@
 
 #include "exchange/uSecureLink.h"
 #include "platform/uCodec.h"
+#include "platform/uDataFolder.h"
 #include "platform/uErrors.h"
 #include "store/uExchangePackages.h"
 
@@ -85,6 +86,7 @@ void SaveServiceSettings(const QString& fileName) {
   if (ini.Save(text) < 0 || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
       file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit())
     throw EAppError("Не удалось записать файл \"" + QDir::toNativeSeparators(fileName) + "\": " + file.errorString());
+  MakeFilePrivate(fileName);  // the proxy password
 }
 
 // ---------------------------------------------------------------- client

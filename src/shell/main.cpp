@@ -1,12 +1,18 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
+#include <QIcon>
 #include <QProcess>
+#include <QStandardPaths>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "platform/uAppGlobals.h"
+#include "platform/uDataFolder.h"
 #include "platform/uDialogs.h"
+#include "platform/uErrors.h"
 #include "shell/uBackupCommands.h"
 #include "shell/uGuardedApplication.h"
 #include "shell/uProgramEnd.h"
@@ -41,18 +47,56 @@ void FinishSession(const QString& pendingRestore, int commitsAtStart) {
   const TBackupOutcome outcome = BackupIntoFolder(App().AppDir);
   std::fprintf(outcome.Done ? stdout : stderr, "talvex: %s\n", outcome.Text.toLocal8Bit().constData());
 }
+
+// Answered before the application object exists: that needs a display, and
+// an administrator asks for the version on a terminal without one.
+bool AskedForVersion(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--version") == 0) return true;
+  return false;
+}
+
+// The embedded engine keeps its lock files in /tmp/firebird unless told
+// otherwise; the first operator who starts the program makes that folder his,
+// and every other operator of the computer could then not open a database.
+void UsePrivateEngineLocks() {
+  if (qEnvironmentVariableIsSet("FIREBIRD_LOCK")) return;
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);  // 0700
+  if (!runtime.isEmpty()) qputenv("FIREBIRD_LOCK", QFile::encodeName(runtime + "/firebird"));
+}
+
+// The data folder of this run, created when missing; false (and the operator
+// told why) when it cannot be had.
+bool SetUpDataFolder(const QString& dirOption) {
+  try {
+    App().AppDir = OpenDataFolder({dirOption, QApplication::applicationDirPath(), UserDataHome()});
+  } catch (const EAppError& error) {
+    std::fprintf(stderr, "talvex: %s\n", error.what());
+    ShowError(error.Message());
+    return false;
+  }
+  App().AdminDir = QStringLiteral("/etc/talvex/");
+  return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AskedForVersion(argc, argv)) {
+    std::printf("talvex %s (%s)\n", TALVEX_VERSION, qPrintable(App().VersionTag));
+    return 0;
+  }
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   if (IsBackupCommand(arguments)) {  // no window, no display needed: fit for cron
     QCoreApplication core(argc, argv);
+    UsePrivateEngineLocks();  // the same engine locks as the running program's
     EndProcessAfterService(RunBackupCommand(core.arguments()));
   }
 
   TGuardedApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("talvex"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("ru.talvex.talvex"));  // the menu entry and its icon
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ru.talvex.talvex")));
   InstallQtRussianTexts();  // without the file Qt's texts stay English
 
   QCommandLineParser options;
@@ -72,7 +116,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption restoreOption(QStringLiteral("restore"),
                                          QStringLiteral("Восстановить базу данных из резервной копии и выйти."),
                                          QStringLiteral("FILE"));
-  options.addOptions({dirOption, processOption, yearOption, backupOption, restoreOption});
+  const QCommandLineOption versionOption(QStringLiteral("version"),
+                                         QStringLiteral("Версия программы (пакета и ПО) и выход."));
+  options.addOptions({dirOption, processOption, yearOption, backupOption, restoreOption, versionOption});
   options.process(application);
 
   std::unique_ptr<TFixedProcessChooser> fixedChoice;
@@ -87,9 +133,8 @@ int main(int argc, char** argv) {
     fixedChoice = std::make_unique<TFixedProcessChooser>(processId, year);
   }
 
-  QString dir = options.isSet(dirOption) ? options.value(dirOption) : QApplication::applicationDirPath();
-  QDir().mkpath(dir);
-  App().AppDir = QDir(dir).absolutePath() + '/';
+  if (!SetUpDataFolder(options.value(dirOption))) return 1;
+  UsePrivateEngineLocks();
 
   InstallSignalEnd([] { MainForm.reset(); });
 

@@ -1,10 +1,12 @@
 #include "shell/uBackupCommands.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 
 #include "platform/uClock.h"
+#include "platform/uDataFolder.h"
 #include "store/uBackups.h"
 #include "store/uNewDataBase.h"
 
@@ -24,7 +26,8 @@ QString FailureText(const TBackupPlan& plan, const EDBError& e) {
 QString DataDirOf(const QStringList& arguments) {
   const int at = static_cast<int>(arguments.indexOf(QStringLiteral("--dir")));
   const QString dir = at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
-  return QDir(dir.isEmpty() ? QDir::currentPath() : dir).absolutePath() + '/';
+  // Without --dir: the folder the program itself would use.
+  return ChooseDataFolder({dir.isEmpty() ? dir : QDir(dir).absolutePath(), QCoreApplication::applicationDirPath(), UserDataHome()});
 }
 
 // The value after the option, when there is one that is not another option.
