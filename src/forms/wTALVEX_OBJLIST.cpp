@@ -44,6 +44,7 @@ TTALVEX_OBJLIST::~TTALVEX_OBJLIST() {
     ShowError(ErrorText(e));
   }
   Pupils.clear();
+  RowObjects.clear();
   for (TGridValueCell* cell : ValueCells()) cell->SetModified(false);
 }
 
@@ -57,13 +58,10 @@ bool TTALVEX_OBJLIST::ConfirmDelete(TDObject* Object) {
                            QStringLiteral("Внимание!"), TMsgButtons::YesNo, TMsgKind::Question) == TMsgResult::Yes;
 }
 
-void TTALVEX_OBJLIST::AskSaveChanges() {
-  if (!IsModified()) return;
+QString TTALVEX_OBJLIST::UnsavedQuestion() const {
   const QString caption = FormItem ? FormItem->Caption : QString();
-  if (Dialogs().Message(QStringLiteral("В форме '") + caption +
-                            QStringLiteral("'имеются несохраненные данные.\nВыполнить их сохранение?"),
-                        QStringLiteral("Внимание"), TMsgButtons::YesNo, TMsgKind::Question) == TMsgResult::Yes)
-    Save();
+  return QStringLiteral("В форме '") + caption +
+         QStringLiteral("'имеются несохраненные данные.\nВыполнить их сохранение?");
 }
 
 void TTALVEX_OBJLIST::OpenCard() {

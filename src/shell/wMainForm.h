@@ -50,6 +50,11 @@ class TMainForm : public QWidget {
   // Shows or hides the page carried by a tab; nothing when there is none.
   void ShowTabPage(int tabIndex, bool hide);
 
+ protected:
+  // The pages ask about their unsaved values while the window is still on
+  // screen; "Отмена" or a failed save keeps the program open.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void RunStartupSteps();
   void WMStartLogin();
