@@ -121,7 +121,8 @@ bool TTALVEX_OBJLIST::CardKeys(int Key) {
 }
 
 bool TTALVEX_OBJLIST::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == VG && Event->type() == QEvent::KeyPress) {
+  // A hidden form never acts on a key, whatever still holds the focus.
+  if (Watched == VG && Event->type() == QEvent::KeyPress && VG->isVisible()) {
     const int key = static_cast<QKeyEvent*>(Event)->key();
     if (SwallowPostedReturn && key == Qt::Key_Return) {
       SwallowPostedReturn = false;

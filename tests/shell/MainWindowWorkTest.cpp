@@ -100,8 +100,9 @@ class MainWindowWorkTest : public ::testing::Test {
   void RefuseValueWrites() {
     TTALVEXDB* store = App().Store;
     store->UpdateSQL("CREATE EXCEPTION E_REFUSED 'refused by the test'");
-    store->UpdateSQL("CREATE TRIGGER T_REFUSE FOR TB_INDICATORS BEFORE INSERT OR UPDATE AS BEGIN "
-                     "EXCEPTION E_REFUSED; END");
+    store->UpdateSQL(
+        "CREATE TRIGGER T_REFUSE FOR TB_INDICATORS BEFORE INSERT OR UPDATE AS BEGIN "
+        "EXCEPTION E_REFUSED; END");
     store->CloseUpdate();
   }
   // The current stored value, or "none".
