@@ -1,5 +1,6 @@
 #include "exchange/uFormsExchange.h"
 
+#include <QDir>
 #include <QSaveFile>
 
 #include "catalogue/uObjsManager.h"
@@ -91,5 +92,6 @@ std::optional<TExchangeMessage> ExportForms(const QString& fileName, const std::
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly) || file.write(*archive) != archive->size() || !file.commit())
     return ArchiveFailed();
-  return std::nullopt;
+  return TExchangeMessage{QStringLiteral("Данные выгружены в файл ") + QDir::toNativeSeparators(fileName), QString(),
+                          TMsgKind::Information};
 }

@@ -62,6 +62,6 @@ TExchangeMessage SendForms(TRDataManager& service, const TExchangeContext& conte
                            const std::vector<TPackageSource>& forms);
 
 // Writes the archive of the checked forms to the file; the file is replaced
-// only by a complete archive.  A message when that failed; nothing is done
-// without a checked form.
+// only by a complete archive.  A message naming the file written, or why it
+// was not; nothing is done, and nothing said, without a checked form.
 std::optional<TExchangeMessage> ExportForms(const QString& fileName, const std::vector<TPackageSource>& forms);

@@ -220,7 +220,7 @@ void TExportDataPageFrame::btExportDataClick() {
   QString fileName = Dialogs().SaveFileName(QString(), QString(), kArchiveFilter);
   if (fileName.isEmpty()) return;
   if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".7z");
-  if (const std::optional<TExchangeMessage> failure = ExportForms(fileName, forms)) ShowExchangeMessage(*failure);
+  if (const std::optional<TExchangeMessage> outcome = ExportForms(fileName, forms)) ShowExchangeMessage(*outcome);
 }
 
 void TExportDataPageFrame::btImportFileClick() {

@@ -21,6 +21,8 @@ const int kMaxTimeOut = 32767;
 QSpinBox* NewUpDown(const char* name, int position, int maximum, QWidget* parent) {
   auto* box = new QSpinBox(parent);
   box->setObjectName(QLatin1String(name));
+  // The box is the up-down "udPort"; the edit inside it is "ePort".
+  box->findChild<QLineEdit*>()->setObjectName(QLatin1Char('e') + QLatin1String(name + 2));
   box->setRange(1, maximum);
   box->setValue(position);
   return box;

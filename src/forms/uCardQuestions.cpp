@@ -1,5 +1,6 @@
 #include "forms/uCardQuestions.h"
 
+#include <climits>
 #include <cmath>
 
 namespace card {
@@ -129,7 +130,7 @@ int PositionOfValue(TCoding coding, int itemCount, const TFormValue& value) {
     case TCoding::Shifted: return present ? InRange(v - 1, itemCount) : -1;
     case TCoding::Reversed: return present ? InRange(itemCount - 1 - v, itemCount) : -1;
     case TCoding::Check: return !value.IsEmpty() && value.AsNumber() != 0 ? 1 : 0;
-    case TCoding::Number: return present ? int(v) : 0;
+    case TCoding::Number: return present && v >= 0 && v <= INT_MAX ? int(v) : -1;
     case TCoding::ScaleV: {
       // no answer, and anything off the scale, shows the last item
       const int p = present ? InRange(v - 1, itemCount - 1) : -1;
@@ -149,7 +150,7 @@ TFormValue ValueOfPosition(TCoding coding, int itemCount, int position) {
     case TCoding::Shifted: return position >= 0 ? TFormValue::Number(position + 1) : TFormValue::Absent();
     case TCoding::Reversed: return position >= 0 ? TFormValue::Number(itemCount - 1 - position) : TFormValue::Cleared();
     case TCoding::Check: return TFormValue::Number(position != 0 ? 1 : 0);
-    case TCoding::Number: return position != 0 ? TFormValue::Number(position) : TFormValue::Absent();
+    case TCoding::Number: return position >= 0 ? TFormValue::Number(position) : TFormValue::Absent();
     case TCoding::ScaleV:
       return position >= 0 && position < itemCount - 1 ? TFormValue::Number(position + 1) : TFormValue::Absent();
     case TCoding::ScaleH:

@@ -14,7 +14,7 @@ enum class TCoding {
   Shifted,   // radio group over a book that starts at code 1: value = position + 1
   Reversed,  // radio group shown last code first: value = items - 1 - position
   Check,     // check box: 1 ticked, 0 not
-  Number,    // number field: the integer typed, 0 reads as no answer
+  Number,    // number field: the integer typed, an empty field (position -1) no answer
   ScaleV,    // vertical scale: "1".."11" give 1..11, the last item no answer
   ScaleH,    // horizontal scale: "1", "2" give 0, 1, the last item no answer
 };
@@ -85,7 +85,7 @@ QStringList BoxNames(const QString& base, int count);
 // The answer position (0-based item index, -1 for none) that shows a value,
 // and the value that a position gives, for a control of itemCount items.
 // Number fields and check boxes use their own "position": the integer shown
-// (0 = empty) and 0/1.
+// (-1 = empty; the fields' ranges never go below 0) and 0/1.
 int PositionOfValue(TCoding coding, int itemCount, const TFormValue& value);
 TFormValue ValueOfPosition(TCoding coding, int itemCount, int position);
 

@@ -43,6 +43,32 @@ QStringList HeaderLines(const TTALVEX_QBASE& View, const TGridColumn& Column) {
 }
 }  // namespace
 
+namespace {
+constexpr qsizetype kLabelLength = 5;
+
+QString ShortLabel(const QString& Header) {
+  if (Header.size() <= kLabelLength) return Header;
+  QString initials;
+  bool wordStart = true;
+  for (const QChar c : Header) {
+    const bool inWord = c.isLetterOrNumber() || c == QLatin1Char('%');
+    if (inWord && wordStart && initials.size() < kLabelLength) initials += c.toUpper();
+    wordStart = !inWord;
+  }
+  if (initials.size() > 1) return initials;
+  return Header.left(kLabelLength - 1) + QLatin1Char('.');
+}
+}  // namespace
+
+QStringList ChartLabels(const QStringList& Headers) {
+  QStringList labels;
+  for (qsizetype i = 0; i < Headers.size(); ++i) {
+    const QString label = ShortLabel(Headers[i].simplified());
+    labels << (labels.contains(label) ? QStringLiteral("№%1").arg(i + 1) : label);
+  }
+  return labels;
+}
+
 TFormSummary TFormSummary::Of(const TTALVEX_QBASE& View) {
   TFormSummary summary;
   const std::vector<PVirtualAxisItem> rows = View.PupilRows();

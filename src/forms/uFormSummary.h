@@ -36,6 +36,13 @@ struct TLevelSummary {
   int WithoutLevel = 0;     // pupils without a value
 };
 
+// The labels under a chart's bars, one per column header line: a short line
+// as it is, a longer one by the initials of its words ("Общий балл": "ОБ")
+// or, for one word, its first letters ("Здоровье": "Здор."); a label already
+// taken becomes the column's number ("№7").  Never longer than five
+// characters, so none is cut short under a narrow bar.
+QStringList ChartLabels(const QStringList& Headers);
+
 class TFormSummary {
  public:
   int Pupils = 0;

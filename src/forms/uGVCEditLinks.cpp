@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolTip>
 #include <cmath>
 
 #include "catalogue/uRefBookManager.h"
@@ -73,6 +74,16 @@ bool IsCaretToEndRequest(const TVGMessage& Msg) {
   return Msg.Type == QEvent::KeyPress && Msg.Key == Qt::Key_End && Msg.Modifiers == Qt::NoModifier;
 }
 
+void ShowAllowedValues(QWidget* Editor, const TGridValueCell* Cell) {
+  if (!Editor || !Cell) return;
+  QString text = TGridValueCell::AllowedValues(Cell->RefBook);
+  if (Cell->Ordered)
+    text = QStringLiteral("Коды набора - по одному разу, по возрастанию.\n") + text;
+  else if (Cell->Faceted)
+    text = QStringLiteral("Коды набора - каждый не больше одного раза.\n") + text;
+  QToolTip::showText(Editor->mapToGlobal(QPoint(0, Editor->height())), text, Editor, QRect(), 6000);
+}
+
 // --- TGVCEditLink ---
 
 TGVCEditLink::TGVCEditLink(TGridValueCell* ACell) : Cell(ACell) {}
@@ -102,9 +113,15 @@ QString TGVCEditLink::ControlText() const {
   return TVGCellEditLink::ControlText();
 }
 
+void TGVCEditLink::EditKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) {
+  if (Key == Qt::Key_Delete || Key == Qt::Key_Backspace) Touched = true;
+  TVGCellEditLink::EditKeyDown(Sender, Key, Shift);
+}
+
 QLineEdit* TGVCEditLink::CreateLineEdit(bool AClear) {
   SavedValue = Cell->CellValue();
   Accepted = false;
+  Touched = false;
   WantsKeys = false;
   auto* edit = new QLineEdit(Grid);
   edit->hide();
@@ -129,10 +146,13 @@ void TFloatGVCEditLink::StoreText() {
   Cell->AssignValue(text.trimmed().isEmpty() ? TFormValue::Cleared() : TFormValue::Number(ReadNumber(text)));
 }
 
-void TFloatGVCEditLink::EditChanged(QObject*) { StoreText(); }
+void TFloatGVCEditLink::EditChanged(QObject*) {
+  Touched = true;
+  StoreText();
+}
 
 bool TFloatGVCEditLink::Accept() {
-  StoreText();
+  if (Touched) StoreText();
   return true;
 }
 
@@ -156,11 +176,30 @@ void TRBGVCEditLink::CreateEditControl(bool AClear) {
       box->addItem(item->Caption, item->Code);
     }
   }
-  if (value.IsEmpty() && box->count() > 0) selected = 0;
+  // Opened with F2 or Enter on an empty cell the list offers its first
+  // item; opened by typing it waits for the code typed.
+  if (value.IsEmpty() && box->count() > 0 && !AClear) selected = 0;
+  FTypedCode.clear();
   box->setCurrentIndex(selected);
   HookControl(box);
   StartText = Grid->GetCellText(EditRow, EditCol);
   ChangeConnection = QObject::connect(box, &QComboBox::currentIndexChanged, box, [this, box] { EditChanged(box); });
+}
+
+bool TRBGVCEditLink::EditTyped(QObject*, const QString& Text) {
+  auto* box = qobject_cast<QComboBox*>(Control.data());
+  if (!box || Text.size() != 1 || !IsDigit(Text[0])) return false;
+  auto indexOf = [box](const QString& digits) { return digits.size() > 9 ? -1 : box->findData(digits.toInt()); };
+  QString code = FTypedCode + Text;
+  int index = indexOf(code);
+  if (index < 0) index = indexOf(code = Text);
+  if (index < 0) {
+    ShowAllowedValues(box, Cell);
+    return true;
+  }
+  FTypedCode = code;
+  box->setCurrentIndex(index);
+  return true;
 }
 
 void TRBGVCEditLink::StoreSelected() {
@@ -200,7 +239,9 @@ void TRBFaSetGVCEditLink::EditChanged(QObject* Sender) {
   const QString text = edit->text();
   if (IsValidText(text)) {
     LastText = text;
-    TGVCEditLink::EditChanged(Sender);
+    Touched = true;
+    // one code is stored at once, a longer set when editing ends
+    if (text.size() <= 1) TGVCEditLink::EditChanged(Sender);
     return;
   }
   const int caret = std::min<int>(edit->cursorPosition(), LastText.size());
@@ -208,10 +249,11 @@ void TRBFaSetGVCEditLink::EditChanged(QObject* Sender) {
   edit->setText(LastText);
   FRestoring = false;
   edit->setCursorPosition(caret);
+  ShowAllowedValues(edit, Cell);
 }
 
 bool TRBFaSetGVCEditLink::EndEdit() {
-  if (Control) {
+  if (Control && Touched) {
     const QString text = ControlText();
     Cell->AssignValue(text.isEmpty() ? TFormValue::Absent() : TFormValue::Text(text));
   }

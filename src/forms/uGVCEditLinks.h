@@ -24,6 +24,11 @@ bool IsValidOrderedSet(const QString& Text, const TRBook* Book);
 // so list editors drop it.
 bool IsCaretToEndRequest(const TVGMessage& Msg);
 
+// Shows, beside an editor and without stopping the operator, which values a
+// coded cell takes: after a key that is no code of its book (or that would
+// break a set), in place of a message box for every key.
+void ShowAllowedValues(QWidget* Editor, const TGridValueCell* Cell);
+
 // Editor of a value cell: remembers the cell's value when editing begins
 // and puts it back on cancel.  Edits store straight into the cell.
 class TGVCEditLink : public TVGCellEditLink {
@@ -47,6 +52,12 @@ class TGVCEditLink : public TVGCellEditLink {
   // A borderless single-line edit over the cell showing the cell's text
   // (empty when editing began by typing).
   QLineEdit* CreateLineEdit(bool AClear);
+  // Delete and Backspace empty the text on purpose, even an empty one.
+  void EditKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) override;
+  // The operator changed the text (or emptied it on purpose).  The empty
+  // text of an editor opened by a key it then refused is no edit: it stores
+  // nothing and the cell keeps its value.
+  bool Touched = false;
 };
 
 // Number editor: the cell follows every keystroke; an emptied editor
@@ -63,6 +74,10 @@ class TFloatGVCEditLink : public TGVCEditLink {
 };
 
 // Drop-down list of the book's captions in display order.
+// Digits choose by code (two in a row make a two-digit code when the book
+// has one); a digit that makes no code is refused, the cell keeps its value
+// and the allowed values are shown.  Opened by typing on an empty cell it
+// selects nothing until a code is typed.
 class TRBGVCEditLink : public TGVCEditLink {
  public:
   using TGVCEditLink::TGVCEditLink;
@@ -70,10 +85,14 @@ class TRBGVCEditLink : public TGVCEditLink {
 
  protected:
   void CreateEditControl(bool AClear) override;
+  bool EditTyped(QObject* Sender, const QString& Text) override;
   void EditChanged(QObject* Sender) override;
   bool Accept() override;
   bool AdjustBounds(QRect& R) override;
   void StoreSelected();
+
+ private:
+  QString FTypedCode;  // the digits of the code typed so far
 };
 
 // Faceted set: refuses a keystroke that would make the text no valid set

@@ -34,10 +34,13 @@ bool TakeBook(const QString& Type, const char* Prefix, TRBook*& Book) {
   return true;
 }
 
-// The whole text as a number with a point, or none.
+// The whole text as a number with a point or a decimal comma (a Russian
+// spreadsheet's, the clipboard's), or none.
 bool ReadWholeNumber(const QString& Text, double& Number) {
+  QString text = Text;
+  if (text.count(',') == 1 && !text.contains('.')) text.replace(',', '.');
   bool ok = false;
-  Number = Text.toDouble(&ok);  // C form: "." only, no grouping
+  Number = text.toDouble(&ok);  // C form, no grouping
   return ok && std::isfinite(Number);
 }
 
@@ -79,6 +82,18 @@ QString TGridValueCell::BookHint(const TRBook* Book) {
   return hint;
 }
 
+QString TGridValueCell::AllowedValues(const TRBook* Book) {
+  QString text = QStringLiteral("Значения справочника:");
+  if (!Book) return text;
+  for (const TRBItem* item : Book->SortedItems()) {
+    const QString code = QString::number(item->Code);
+    const bool shown = item->Caption.startsWith(code) &&
+                       (item->Caption.size() == code.size() || !item->Caption[code.size()].isDigit());
+    text += '\n' + (shown ? item->Caption : code + QStringLiteral(" - ") + item->Caption);
+  }
+  return text;
+}
+
 void TGridValueCell::AssignValue(const TFormValue& Value) {
   if (Value.IsEmpty()) {
     if (FValue.IsEmpty()) {
@@ -103,6 +118,10 @@ void TGridValueCell::SetText(const QString& Text) {
     }
     return;
   }
+  if (Faceted && RefBook && Text.trimmed().size() > 1) {
+    SetSetText(Text.trimmed());
+    return;
+  }
   double number = 0;
   if (!ReadWholeNumber(Text, number)) return;
   if (!FValue.IsEmpty() && FValue.AsNumber() == number) return;
@@ -115,6 +134,18 @@ void TGridValueCell::SetText(const QString& Text) {
   if (std::abs(code) > 2147483647.0 || !RefBook->ItemByCode(static_cast<int>(code))) return;
   Modified = true;
   FValue = TFormValue::Number(code);
+}
+
+void TGridValueCell::SetSetText(const QString& Digits) {
+  const bool valid = Ordered ? IsValidOrderedSet(Digits, RefBook) : IsValidFacetedSet(Digits, RefBook);
+  if (!valid || (!FValue.IsEmpty() && SameValue(FValue, TFormValue::Text(Digits)))) return;
+  Modified = true;
+  FValue = TFormValue::Text(Digits);
+}
+
+QString TGridValueCell::GetClipboardText() const {
+  if (!FValue.IsNumber()) return GetText();
+  return GetText().replace('.', ',');
 }
 
 QString TGridValueCell::GetText() const {

@@ -60,17 +60,24 @@ class TGridValueCell : public TCellValue {
   void AssignValue(const TFormValue& Value);
 
   // Text entered through the grid (paste, undo, redo): empty clears, a
-  // number with "." is taken, for a coded cell only a code of its book;
-  // anything else changes nothing.
+  // number with "." or "," is taken, for a coded cell only a code of its
+  // book, for a set cell only a set of its book's codes; anything else
+  // changes nothing.
   void SetText(const QString& Text);
   // The value as text that SetText reads back: empty for no value, numbers
-  // with ".", a set being edited as its digits.
+  // with ".", a set being edited as its digits.  The edit history keeps it.
   QString GetText() const;
+  // GetText with the decimal comma the operator reads: the clipboard's and
+  // the spreadsheet's text.
+  QString GetClipboardText() const override;
   bool CanEdit() const { return Editable; }
   bool IsModified() const { return Modified; }
   void SetModified(bool Flag) { Modified = Flag; }
   // The text a book cell hints when nothing more specific applies.
   static QString BookHint(const TRBook* Book);
+  // The values a book allows, one a line in display order, each caption
+  // with its code in front unless the caption begins with it ("1-й Вариант").
+  static QString AllowedValues(const TRBook* Book);
 
   // The grid's cell slots.
   void SetValue(const QString& Text) override { SetText(Text); }
@@ -87,4 +94,6 @@ class TGridValueCell : public TCellValue {
   TFormValue FValue;
   static void PaintHistoryMark(QPainter& Canvas, const QRect& Rect);
   QString CaptionOf(int Code) const;
+  // A set of two or more codes, taken when it is a set of the book.
+  void SetSetText(const QString& Digits);
 };

@@ -106,10 +106,10 @@ TNumberField::TNumberField(const QString& editName, int min, int max, QWidget* p
 int TNumberField::Position() const {
   bool ok = false;
   const int value = Editor->text().trimmed().toInt(&ok);
-  return ok ? value : 0;
+  return ok && value >= 0 ? value : -1;
 }
 
-void TNumberField::SetPosition(int position) { Editor->setText(position == 0 ? QString() : QString::number(position)); }
+void TNumberField::SetPosition(int position) { Editor->setText(position < 0 ? QString() : QString::number(position)); }
 
 bool TNumberField::HasValidText() const {
   const QString text = Editor->text().trimmed();
@@ -120,8 +120,7 @@ bool TNumberField::HasValidText() const {
 }
 
 void TNumberField::Step(int delta) {
-  const QString text = Editor->text().trimmed();
-  int value = text.isEmpty() ? Min : Position() + delta;
+  int value = Position() < 0 ? Min : Position() + delta;
   if (value < Min) value = Min;
   if (value > Max) value = Max;
   SetPosition(value);

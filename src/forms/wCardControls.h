@@ -38,7 +38,8 @@ class TRadioGroup : public QGroupBox {
 };
 
 // A number field: an edit with up-down buttons.  Its position is the integer
-// the edit shows, 0 when the edit is empty; the buttons step within the range.
+// the edit shows, -1 when the edit is empty (or holds no integer); the
+// buttons step within the range, from its minimum when there is no integer.
 class TNumberField : public QWidget {
  public:
   TNumberField(const QString& editName, int min, int max, QWidget* parent = nullptr);
@@ -47,8 +48,8 @@ class TNumberField : public QWidget {
   int Minimum() const { return Min; }
   int Maximum() const { return Max; }
 
-  int Position() const;            // 0 for an empty edit or a text that is not an integer
-  void SetPosition(int position);  // 0 empties the edit
+  int Position() const;            // -1 for an empty edit or a text that is not an integer
+  void SetPosition(int position);  // -1 empties the edit
   // The text is empty or an integer within the range.
   bool HasValidText() const;
 

@@ -1,11 +1,14 @@
 #include "forms/wFormSummaryFrame.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -47,8 +50,8 @@ double RoundStep(double Raw) {
 using TBarSets = std::vector<std::pair<QString, std::vector<double>>>;
 
 // One bar chart: categories along the bottom, one bar set per entry.
-void BuildBars(QChart* Chart, const QString& Title, const QStringList& Categories, const TBarSets& Sets, double Max,
-               const QString& Format) {
+void BuildBars(QChart* Chart, const QString& Title, const QStringList& Categories, const QStringList& Hints,
+               const TBarSets& Sets, double Max, const QString& Format) {
   Chart->removeAllSeries();
   for (QAbstractAxis* axis : Chart->axes()) {
     Chart->removeAxis(axis);
@@ -59,6 +62,10 @@ void BuildBars(QChart* Chart, const QString& Title, const QStringList& Categorie
   for (const auto& [name, values] : Sets) {
     auto* set = new QBarSet(name);
     for (double v : values) *set << v;
+    // The bar under the pointer names its column in full.
+    QObject::connect(set, &QBarSet::hovered, set, [Hints](bool status, int index) {
+      if (status && index >= 0 && index < Hints.size()) QToolTip::showText(QCursor::pos(), Hints[index]);
+    });
     series->append(set);
   }
   series->setLabelsVisible(true);
@@ -124,10 +131,13 @@ bool UpdateBars(QChart* Chart, const QStringList& Categories, const TBarSets& Se
   return true;
 }
 
-void FillBars(QChart* Chart, const QString& Title, const QStringList& Categories, const TBarSets& Sets, double Max,
-              const QString& Format) {
-  if (Chart->title() == Title && UpdateBars(Chart, Categories, Sets, Max)) return;
-  BuildBars(Chart, Title, Categories, Sets, Max, Format);
+// Headers: each column's lowest header line, made into the bars' labels;
+// Hints: the whole header, shown over a bar.
+void FillBars(QChart* Chart, const QString& Title, const QStringList& Headers, const QStringList& Hints,
+              const TBarSets& Sets, double Max, const QString& Format) {
+  const QStringList categories = ChartLabels(Headers);
+  if (Chart->title() == Title && UpdateBars(Chart, categories, Sets, Max)) return;
+  BuildBars(Chart, Title, categories, Hints, Sets, Max, Format);
 }
 }  // namespace
 
@@ -152,12 +162,24 @@ TFormSummaryFrame::TFormSummaryFrame(QWidget* Parent) : QWidget(Parent) {
   top->addWidget(lCaption);
   top->addStretch();
   top->addWidget(btSavePicture);
+  // The charts scroll when the panel is shorter than they need: the panel
+  // never makes the main window taller than a small screen.
+  auto* charts = FCharts = new QWidget;
+  auto* chartsLayout = new QVBoxLayout(charts);
+  chartsLayout->setContentsMargins(0, 0, 0, 0);
+  chartsLayout->addWidget(lNoNumbers);
+  chartsLayout->addWidget(chShares, 1);
+  chartsLayout->addWidget(chMeans, 1);
+  chartsLayout->addWidget(chLevels, 1);
+  auto* scroll = FScroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("sbCharts"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(charts);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
-  layout->addWidget(lNoNumbers);
-  layout->addWidget(chShares, 1);
-  layout->addWidget(chMeans, 1);
-  layout->addWidget(chLevels, 1);
+  layout->addWidget(scroll, 1);
 
   FRefreshTimer = new QTimer(this);
   FRefreshTimer->setSingleShot(true);
@@ -200,26 +222,28 @@ void TFormSummaryFrame::Redraw() {
   chLevels->setVisible(!FSummary.Levels.empty());
   lCaption->setText(Subject());
 
-  QStringList columns;
+  QStringList columns, hints;
   std::vector<double> shares, means;
   double maxMean = 0;
   for (const TNumericSummary& s : FSummary.Numeric) {
     columns << s.Short;
+    hints << s.Caption;
     shares.push_back(std::round(s.Share() * 1000) / 10);
     means.push_back(std::round(s.Mean().value_or(0) * 100) / 100);
     maxMean = std::max(maxMean, means.back());
   }
-  FillBars(chShares->chart(), QStringLiteral("Доля учеников с результатом, %"), columns,
+  FillBars(chShares->chart(), QStringLiteral("Доля учеников с результатом, %"), columns, hints,
            {{QStringLiteral("Доля, %"), shares}}, 100, QStringLiteral("@value"));
-  FillBars(chMeans->chart(), QStringLiteral("Средний балл"), columns, {{QStringLiteral("Средний балл"), means}},
+  FillBars(chMeans->chart(), QStringLiteral("Средний балл"), columns, hints, {{QStringLiteral("Средний балл"), means}},
            std::ceil(maxMean * 1.1), QStringLiteral("@value"));
 
   // Levels: one group per level column, one bar per level caption.
-  QStringList levelColumns;
+  QStringList levelColumns, levelHints;
   TBarSets levelSets;
   int maxCount = 0;
   for (const TLevelSummary& s : FSummary.Levels) {
     levelColumns << s.Short;
+    levelHints << s.Caption;
     for (size_t i = 0; i < s.Levels.size(); ++i) {
       auto found = std::find_if(levelSets.begin(), levelSets.end(),
                                 [&](const auto& set) { return set.first == s.Levels[static_cast<int>(i)]; });
@@ -232,7 +256,7 @@ void TFormSummaryFrame::Redraw() {
     }
   }
   // Up to the whole class: the range stays put while the levels change.
-  FillBars(chLevels->chart(), QStringLiteral("Ученики по уровням"), levelColumns, levelSets,
+  FillBars(chLevels->chart(), QStringLiteral("Ученики по уровням"), levelColumns, levelHints, levelSets,
            std::max(FSummary.Pupils, maxCount), QStringLiteral("@value"));
 }
 
@@ -244,7 +268,20 @@ bool TFormSummaryFrame::SavePicture(const QString& Path) {
   QCoreApplication::sendPostedEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  return grab().save(Path, "PNG");
+  return Picture().save(Path, "PNG");
+}
+
+QPixmap TFormSummaryFrame::Picture() {
+  // The caption as shown, then every chart, also those scrolled out of sight.
+  const int hidden = std::max(0, FCharts->height() - FScroll->viewport()->height());
+  if (hidden == 0) return grab();
+  QPixmap picture(QSize(width(), height() + hidden) * devicePixelRatio());
+  picture.setDevicePixelRatio(devicePixelRatio());
+  picture.fill(palette().window().color());
+  QPainter painter(&picture);
+  painter.drawPixmap(0, 0, grab(QRect(0, 0, width(), FScroll->y())));
+  painter.drawPixmap(FScroll->x(), FScroll->y(), FCharts->grab());
+  return picture;
 }
 
 void TFormSummaryFrame::btSavePictureClick() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -6,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QChartView;
 class QTimer;
 
@@ -41,6 +43,9 @@ class TFormSummaryFrame : public QWidget {
 
  private:
   void Redraw();
+  QPixmap Picture();
+  QWidget* FCharts;
+  QScrollArea* FScroll;
   QPointer<TTALVEX_QBASE> FView;
   QMetaObject::Connection FConnection;
   QTimer* FRefreshTimer;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "catalogue/uObjsManager.h"
+#include "forms/uGridValueCell.h"
 #include "forms/wCardControls.h"
 #include "forms/wRadioSelectorFrame.h"
 #include "platform/uAppGlobals.h"
@@ -291,8 +292,43 @@ void TSetParamsForm::SetValue(const QString& indicator, const TFormValue& value)
     e.Box->setChecked(PositionOfValue(TCoding::Check, 2, value) == 1);
     ApplyDisableLimits();
   } else if (e.Field) {
-    e.Field->SetPosition(PositionOfValue(TCoding::Number, 0, value));
+    const int position = PositionOfValue(TCoding::Number, 0, value);
+    e.Field->SetPosition(position);
+    // a number the field cannot take is still shown, and kept unless edited
+    if (position < 0 && value.IsNumber()) e.Field->Edit()->setText(FormatGeneralNumber(value.AsNumber()));
   }
+  ShownValues[indicator] = TShown{value, GetValue(indicator), FieldText(indicator)};
+}
+
+QString TSetParamsForm::FieldText(const QString& indicator) const {
+  const auto it = ControlMap.find(indicator);
+  return it != ControlMap.end() && it->second.Field ? it->second.Field->Edit()->text() : QString();
+}
+
+bool TSetParamsForm::Untouched(const QString& indicator) const {
+  const auto it = ShownValues.find(indicator);
+  return it != ShownValues.end() && GetValue(indicator) == it->second.Reading &&
+         FieldText(indicator) == it->second.Text;
+}
+
+bool TSetParamsForm::AnyTouched() const {
+  for (const auto& [name, shown] : ShownValues)
+    if (!Untouched(name)) return true;
+  return false;
+}
+
+bool TSetParamsForm::IsUntouchedField(const TNumberField* field) const {
+  for (const auto& [name, e] : ControlMap)
+    if (e.Field == field) return Untouched(name);
+  return false;
+}
+
+TFormValue TSetParamsForm::AcceptedValue(const QString& indicator) const {
+  const auto shown = ShownValues.find(indicator);
+  if (shown == ShownValues.end() || !Untouched(indicator)) return GetValue(indicator);
+  const auto it = ControlMap.find(indicator);
+  if (it != ControlMap.end() && it->second.Box && AnyTouched()) return GetValue(indicator);
+  return shown->second.Given;
 }
 
 void TSetParamsForm::ResetControls() {
@@ -300,8 +336,9 @@ void TSetParamsForm::ResetControls() {
     if (e.Frame) e.Frame->Reset();
     if (e.Radio) e.Radio->SetItemIndex(-1);
     if (e.Box) e.Box->setChecked(false);
-    if (e.Field) e.Field->SetPosition(0);
+    if (e.Field) e.Field->SetPosition(-1);
   }
+  ShownValues.clear();
   // a card is used for one pupil after another: no box stays disabled
   ApplyDisableLimits();
 }
@@ -343,7 +380,8 @@ void TSetParamsForm::BoxClicked(QCheckBox* box) {
 }
 
 bool TSetParamsForm::CheckNumberField(TNumberField* field) {
-  if (field->HasValidText()) return true;
+  // a stored value the operator leaves alone is no typing error of his
+  if (field->HasValidText() || IsUntouchedField(field)) return true;
   Checking = true;
   Dialogs().Message(QStringLiteral("Диапазон допустимых значений: от ") + QString::number(field->Minimum()) +
                         QStringLiteral(" до ") + QString::number(field->Maximum()),

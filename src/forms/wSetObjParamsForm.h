@@ -33,6 +33,12 @@ class TSetParamsForm : public QDialog {
   virtual void SetValue(const QString& indicator, const TFormValue& value);
   virtual void ResetControls();
   virtual void SetPupilCaption(const QString& text);
+  // What "   Принять" takes over for an indicator: what its control reads
+  // once the operator changed it, otherwise the value it was given, also one
+  // the control cannot show (25.5 in a whole-number field, a code without an
+  // item).  Only the check boxes of a card the operator changed read 0 or 1
+  // as they stand: a filled-in questionnaire answers every box.
+  TFormValue AcceptedValue(const QString& indicator) const;
   // Creates the control map; a card then registers its questions.
   virtual void Initialize();
 
@@ -86,6 +92,18 @@ class TSetParamsForm : public QDialog {
   int TickedCount(const TCheckLimit& limit) const;
   QCheckBox* BoxNamed(const QString& name) const;
 
+  // A value given to a control, with what the control read and showed then.
+  struct TShown {
+    TFormValue Given;
+    TFormValue Reading;
+    QString Text;  // a number field's text
+  };
+  bool Untouched(const QString& indicator) const;
+  bool AnyTouched() const;
+  QString FieldText(const QString& indicator) const;
+  bool IsUntouchedField(const TNumberField* field) const;
+
+  std::map<QString, TShown> ShownValues;
   bool Initialized = false;
   bool Built = false;
   std::map<QString, TEntry> ControlMap;

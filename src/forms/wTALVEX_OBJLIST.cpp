@@ -23,7 +23,13 @@ QString PupilLine(TDObject* pupil) {
 TTALVEX_OBJLIST::TTALVEX_OBJLIST(TFormItem* AFormItem, QWidget* Parent) : TTALVEX_QBASE(AFormItem, Parent) {
   if (!FormItem || FormItem->InputForm.isEmpty()) return;
   VG->OnDblClick = [this] {
+    // A double click on a cell has the grid post an Enter of its own, which
+    // must not open the card a second time.  Elsewhere (a header, empty
+    // space) it posts none: the mark goes with the next round of the event
+    // queue, so the operator's next Enter is not taken for it.
     SwallowPostedReturn = true;
+    QMetaObject::invokeMethod(
+        this, [this] { SwallowPostedReturn = false; }, Qt::QueuedConnection);
     OpenCard();
   };
   auto focusChanged = VG->OnFocusChanged;
@@ -90,7 +96,7 @@ void TTALVEX_OBJLIST::OpenCard() {
   std::vector<TGridValueCell*> edited;
   if (result == QDialog::Accepted) {
     for (TGridValueCell* cell : cells) {
-      cell->AssignValue(Card->GetValue(cell->Indicator->Name));
+      cell->AssignValue(Card->AcceptedValue(cell->Indicator->Name));
       if (cell->IsModified()) edited.push_back(cell);
     }
     // derived values of the row follow their inputs

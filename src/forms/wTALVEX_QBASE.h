@@ -132,6 +132,11 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   // The formula's value, or cleared when none of the cells it names holds a value.
   TFormValue DerivedValue(TGridValueCell* Cell, const QString& Formula);
   bool HasInputs(PVirtualAxisItem Row, const QString& Formula) const;
+  // Some value of the row was entered (a cell that is no derived value).
+  bool HasResults(PVirtualAxisItem Row) const;
+  // The formula scores an indicator that has a score table for variant -1,
+  // the table of an unanswered task.
+  bool ScoresUnanswered(const QString& Formula) const;
   // Recomputes every derived value of the row from its inputs.
   void RecalculateRow(PVirtualAxisItem Row);
   void RecalculateAll();

@@ -116,11 +116,31 @@ bool TTALVEX_QBASE::HasInputs(PVirtualAxisItem Row, const QString& Formula) cons
   return false;
 }
 
+bool TTALVEX_QBASE::HasResults(PVirtualAxisItem Row) const {
+  for (const auto& column : Columns) {
+    if (!column->Indicator || IsFormulaColumn(column.get())) continue;
+    if (TGridValueCell* cell = ValueCellAt(Row, column->Item); cell && !cell->CellValue().IsEmpty()) return true;
+  }
+  return false;
+}
+
+bool TTALVEX_QBASE::ScoresUnanswered(const QString& Formula) const {
+  if (!App().CalcsManager) return false;
+  for (const auto& column : Columns) {
+    if (!column->Indicator || !Formula.contains(column->Indicator->Name, Qt::CaseInsensitive)) continue;
+    if (TScoreItem* rule = App().CalcsManager->ScoreItemOf(column->Indicator->Name); rule && rule->TableOf(-1))
+      return true;
+  }
+  return false;
+}
+
 TFormValue TTALVEX_QBASE::DerivedValue(TGridValueCell* Cell, const QString& Formula) {
   // Without any input there is nothing to derive from: the value stays
-  // empty rather than a score of 0 for a pupil who did no work.
+  // empty rather than a score of 0 for a pupil who did no work.  An
+  // unanswered task may still score by the table of variant -1, once the
+  // pupil has some result.
   const PVirtualAxisItem row = static_cast<TIndexCRKey*>(Cell->Owner->Key())->Row;
-  if (!HasInputs(row, Formula)) {
+  if (!HasInputs(row, Formula) && !(ScoresUnanswered(Formula) && HasResults(row))) {
     Cell->Editable = false;
     return TFormValue::Cleared();
   }

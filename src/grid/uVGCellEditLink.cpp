@@ -16,6 +16,9 @@ class TVGCellEditLink::TFilter : public QObject {
   bool eventFilter(QObject* Watched, QEvent* E) override {
     if (E->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(E);
+      const bool typed = !key->text().isEmpty() && key->text()[0].isPrint() &&
+                         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+      if (typed && Link->EditTyped(Watched, key->text())) return true;
       int code = key->key();
       Link->EditKeyDown(Watched, code, key->modifiers());
       if (code == 0) return true;

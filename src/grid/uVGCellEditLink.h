@@ -32,6 +32,9 @@ class TVGCellEditLink : public IVGCellEditLink {
 
  protected:
   virtual void EditKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+  // A printable key typed into the control (also the key that opened the
+  // editor); true when the editor took it itself.
+  virtual bool EditTyped(QObject* Sender, const QString& Text) { return false; }
   virtual void CreateEditControl(bool AClear);
   virtual bool CanEnd() { return true; }
   virtual void EditChanged(QObject* Sender) {}

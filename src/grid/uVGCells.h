@@ -58,6 +58,9 @@ class TBaseCellValue {
   virtual PVGCellEditLink CreateEditor() { return nullptr; }
   virtual void PaintText(QPainter& Canvas, const QRect& Rect);
   virtual QString GetRawText() const { return GetValue(); }
+  // The value as the clipboard and a spreadsheet take it: what the operator
+  // reads (numbers with a decimal comma), every digit kept.
+  virtual QString GetClipboardText() const { return GetValue(); }
   virtual QString GetHint() const { return GetValue(); }
   virtual QString GetDisplayText() const { return GetValue(); }
 };

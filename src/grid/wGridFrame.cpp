@@ -13,7 +13,7 @@ namespace {
 // A cell text for the clipboard: control characters 9..13 become spaces.
 QString ClipText(TBaseCellValue* Value) {
   if (!Value) return QString();
-  QString text = Value->GetValue();
+  QString text = Value->GetClipboardText();
   for (QChar& ch : text)
     if (ch.unicode() >= 9 && ch.unicode() <= 13) ch = ' ';
   return text;
@@ -43,6 +43,13 @@ TGridFrame::TGridFrame(QWidget* Parent) : QWidget(Parent) {
   miComent->setVisible(false);
   miChart = TreePopupMenu->addAction(QStringLiteral("Построить график"));
   miAddChart = TreePopupMenu->addAction(QStringLiteral("Добавить в график"));
+  VirtualDGrid->setObjectName(QStringLiteral("VirtualDGrid"));
+  TreePopupMenu->setObjectName(QStringLiteral("TreePopupMenu"));
+  miCopy->setObjectName(QStringLiteral("miCopy"));
+  miPaste->setObjectName(QStringLiteral("miPaste"));
+  miComent->setObjectName(QStringLiteral("miComent"));
+  miChart->setObjectName(QStringLiteral("miChart"));
+  miAddChart->setObjectName(QStringLiteral("miAddChart"));
   connect(miCopy, &QAction::triggered, this, [this] { CopyToClipboard(); });
   connect(miPaste, &QAction::triggered, this, [this] { PasteFromClipboard(); });
 

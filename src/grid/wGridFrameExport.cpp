@@ -53,13 +53,18 @@ TExportSheet TGridFrame::BuildExportSheet(bool VisibleOnly) {
     ++FSheetRow;
     FSheetCol = 0;
     for (PVirtualAxisItem k : cols) {
-      QString text, alt, shown;
+      // The number comes from the exact stored text, the text a number is
+      // shown as (and the fallback) from what the operator reads: a
+      // spreadsheet in a Russian locale takes "0,5" as a number, "0.5" as text.
+      QString stored, text, alt, shown;
       if (TBaseCellValue* v = GetValue(q, k)) {
-        text = v->GetValue().remove(QStringLiteral("[0]"));
+        stored = v->GetValue().remove(QStringLiteral("[0]"));
+        text = v->GetClipboardText().remove(QStringLiteral("[0]"));
         shown = v->GetDisplayText();
-        alt = QString(shown).replace(',', '.');
+        alt = shown;
         if (text.isEmpty()) text = alt;
       }
+      if (stored == QStringLiteral("NULL")) stored.clear();
       if (text == QStringLiteral("NULL")) text.clear();
       const int c = FSheetCol + 1;
       if (TMergedCell* m = g->GetMergedCell(q, k)) {
@@ -78,7 +83,7 @@ TExportSheet TGridFrame::BuildExportSheet(bool VisibleOnly) {
       TExportSheet::TCell& cell = sheet.Cells[{FSheetRow, c}];
       cell.Text = text;
       cell.Alt = alt;
-      cell.Number = ExportCellNumber(text, shown);
+      cell.Number = ExportCellNumber(stored.isEmpty() ? text : stored, shown);
       if (mainColumn == c) cell.Indent = level;
       ++FSheetCol;
     }

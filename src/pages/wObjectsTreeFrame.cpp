@@ -41,7 +41,6 @@ TObjectsTreeFrame::TObjectsTreeFrame(QWidget* parent) : QWidget(parent) {
   layout->addWidget(ObjectsTree, 1);
 
   connect(ObjectsTree, &QTreeWidget::itemClicked, this, [this] { ObjectsTreeClick(); });
-  connect(ObjectsTree, &QTreeWidget::itemDoubleClicked, this, [this] { ObjectsTreeDblClick(); });
   connect(ObjectsTree, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* node) { ObjectsTreeFocusChanged(node); });
   hide();
@@ -131,6 +130,11 @@ bool TObjectsTreeFrame::eventFilter(QObject* watched, QEvent* event) {
   const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
   if (watched == ObjectsTree->viewport() && press)
     ObjectsTreeMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
+  if (watched == ObjectsTree->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    // Anywhere in the tree, on a node or not: the descendants' rules decide.
+    ObjectsTreeDblClick();
+    return true;
+  }
   if (watched == ObjectsTree && event->type() == QEvent::Resize)
     ObjectsTree->setColumnWidth(0, std::max(0, ObjectsTree->width() - 18));
   if (watched == ObjectsTree && event->type() == QEvent::KeyPress) {

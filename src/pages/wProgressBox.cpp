@@ -15,18 +15,22 @@ TProgressForm::TProgressForm(QWidget* owner)
   panel->setLineWidth(2);
 
   ProcessLabel = new QLabel(QStringLiteral(" "), panel);
+  ProcessLabel->setObjectName(QStringLiteral("ProcessLabel"));
   QFont bold = ProcessLabel->font();
   bold.setPointSize(12);
   bold.setBold(true);
   ProcessLabel->setFont(bold);
 
   ProgressBar = new QProgressBar(panel);
+  ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   ProgressBar->setFixedHeight(25);
   ProgressBar->setTextVisible(false);
   ProgressBar1 = new QProgressBar(panel);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setFixedHeight(9);
   ProgressBar1->setTextVisible(false);
   StatusBar1 = new QStatusBar(panel);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(false);
 
   auto* inner = new QVBoxLayout(panel);

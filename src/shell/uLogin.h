@@ -21,8 +21,10 @@ class TSchoolLogin {
   static const QString kSchoolClass;  // "objects.EduObject"
 
   // The sign last computed or read from the environment, and the password
-  // text it came from (after Restore: the stored sign itself).
-  QString Sign;
+  // text it came from (after Restore: the stored sign itself).  Before
+  // either, the sign is that of the empty password: a school without a
+  // password logs in on a fresh database with an untouched password field.
+  QString Sign = PasswordSign(QString());
   QString PasswordText;
 
   // Schools of the local database in identifier order, captions loaded.

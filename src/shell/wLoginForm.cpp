@@ -146,8 +146,8 @@ void LoginWithDialog(TMainForm& mainForm) {
   if (!dialog) return;
   delete dialog;
   if (result == QDialog::Accepted) {
-    mainForm.CreatePages();
-    mainForm.tabsMain->setCurrentIndex(1);  // "Образовательные результаты"
+    // After a failure the window stays on the school page, as far as it was built.
+    if (mainForm.CreatePages()) mainForm.tabsMain->setCurrentIndex(1);  // "Образовательные результаты"
   } else {
     mainForm.close();
   }

@@ -27,6 +27,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   resize(1024, 700);
 
   tabsMain = new QTabBar(this);
+  tabsMain->setObjectName(QStringLiteral("tabsMain"));
   tabsMain->setTabsClosable(false);
   tabsMain->setExpanding(false);
   for (const char* caption : {"Общие сведения", "Образовательные результаты", "Обмен данными / Выгрузка результатов"})
@@ -113,7 +114,7 @@ void TMainForm::WMStartLogin() {
   if (LoginStep) LoginStep(*this);
 }
 
-void TMainForm::CreatePages() {
+bool TMainForm::CreatePages() {
   try {
     CommonPage = std::make_unique<TCommonPageFrame>(this);
     PageArea->addWidget(CommonPage.get());
@@ -136,8 +137,10 @@ void TMainForm::CreatePages() {
     RegisterFormsForExchange();
     // New classes and pupils from the service show on the school page at once.
     ExportPage->OnChanged = [this] { CommonPage->LoadClasses(); };
+    return true;
   } catch (const std::exception& error) {
     ShowError(ErrorText(error));
+    return false;
   }
 }
 

@@ -34,8 +34,9 @@ class TMainForm : public QWidget {
   std::unique_ptr<TResultsPageFrame> ResultsPage;
   std::unique_ptr<TExportDataPageFrame> ExportPage;
 
-  // Builds the pages once the operator has logged in as a school.
-  void CreatePages();
+  // Builds the pages once the operator has logged in as a school.  An error
+  // is shown and skips the steps after it: false.
+  bool CreatePages();
 
   // Not owned; nullptr restores the dialog.  Set before Startup().
   void SetProcessChooser(IProcessChooser* chooser);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,6 +34,7 @@ TSelectProcessForm::TSelectProcessForm(QWidget* parent) : QDialog(parent) {
   resize(560, 360);
 
   cbSTYear = new QComboBox(this);  // a fixed choice: no free text to misread
+  cbSTYear->setObjectName(QStringLiteral("cbSTYear"));
   auto* yearRow = new QHBoxLayout;
   yearRow->addWidget(new QLabel(QStringLiteral("Учебный год"), this));
   yearRow->addWidget(cbSTYear, 1);
@@ -40,10 +42,13 @@ TSelectProcessForm::TSelectProcessForm(QWidget* parent) : QDialog(parent) {
   hint->setAlignment(Qt::AlignCenter);
 
   ListBox1 = new QListWidget(this);
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
   ListBox1->installEventFilter(this);
-  connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1DblClick(); });
+  // A double click anywhere in the list, on an entry or below them.
+  ListBox1->viewport()->installEventFilter(this);
 
   btOk = new QPushButton(QStringLiteral(" Продолжить"), this);
+  btOk->setObjectName(QStringLiteral("btOk"));
   btOk->setAutoDefault(false);
   connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -83,6 +88,16 @@ void TSelectProcessForm::ListBox1DblClick() {
 }
 
 bool TSelectProcessForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListBox1->viewport()) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      ListBox1DblClick();
+      return true;
+    }
+    // A click on the empty space below the entries keeps the selected one.
+    const bool pressOrRelease =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease;
+    if (pressOrRelease && !ListBox1->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint())) return true;
+  }
   if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

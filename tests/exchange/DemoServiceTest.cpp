@@ -285,6 +285,15 @@ TEST_F(DemoService, UpdateTimesSurviveARestart) {
   EXPECT_EQ(updateTime(), before);
 }
 
+// A second service on a port already served fails to start, so two
+// workstations started one after the other share the first one's service.
+TEST_F(DemoService, ASecondServiceCannotTakeAServedPort) {
+  TTempFolder otherData;
+  TDemoService second(LoadDemoFixtures(TALVEX_DEMO_FIXTURES), otherData.Path());
+  EXPECT_EQ(second.Bind("127.0.0.1", Demo->Port), -1);
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(Manager.CheckService());
+}
+
 // Clients that send half a request, or nothing, are dropped after the
 // service's client time-out; meanwhile and afterwards others are served.
 TEST_F(DemoService, SlowAndIdleClientsDoNotHoldUpOthers) {

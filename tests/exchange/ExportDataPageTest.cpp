@@ -247,10 +247,16 @@ TEST_F(ExportDataPageTest, SavedArchiveLoadsBack) {
   Page->SetChecked("talv_02", true);
   TTempFolder files;
   const QString file = files.Path() + "forms";  // the extension is added
+  Page->btExportData->click();                  // the file dialog cancelled: nothing written, nothing said
+  EXPECT_EQ(Dialogs.Recorder.FileDialogCaptions.size(), 1u);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(QDir(files.Path()).isEmpty());
   Dialogs.Recorder.FileAnswers.push_back(file);
   Page->btExportData->click();
-  EXPECT_TRUE(Messages().empty());
+  ASSERT_EQ(Messages().size(), 1u);
+  ExpectMessage(Messages()[0], "Данные выгружены в файл " + QDir::toNativeSeparators(file + ".7z"), "");
   ASSERT_TRUE(QFile::exists(file + ".7z"));
+  Messages().clear();
   int exitCode = -1;
   RunProgram("7zz", {"t", file + ".7z"}, &exitCode);
   EXPECT_EQ(exitCode, 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <map>
 #include <mutex>
 
@@ -231,7 +233,9 @@ TEST_F(FormsExchangeTest, ExportWritesOnlyWholeArchives) {
   const QString file = folder.File("forms.7z");
   const QByteArray first = FormPackage("talv_02");
   const QByteArray second = FormPackage("talv_03");
-  EXPECT_EQ(ExportForms(file, {Source(first), Source(second)}), std::nullopt);
+  const TExchangeMessage written{"Данные выгружены в файл " + QDir::toNativeSeparators(file), "",
+                                 TMsgKind::Information};
+  EXPECT_EQ(ExportForms(file, {Source(first), Source(second)}), written);
   int code = -1;
   RunProgram("7zz", {"t", file}, &code);
   EXPECT_EQ(code, 0);

@@ -324,7 +324,8 @@ TEST_F(ImportTest, SavedClassLoadsOnAnEmptyDatabase) {
   form.Relations = FormRelations(form.Objects, "is_student_of");
   const QByteArray package = WriteFormDataPackage(form);
   const QString file = Folder.File("class.7z");
-  ASSERT_EQ(ExportForms(file, {[package] { return package; }}), std::nullopt);
+  const std::optional<TExchangeMessage> written = ExportForms(file, {[package] { return package; }});
+  ASSERT_TRUE(written && written->Kind == TMsgKind::Information) << (written ? written->Text : QString());
 
   // The second workstation.
   std::map<QString, QStringList> texts;

@@ -18,6 +18,12 @@ class TCellsWorld {
     for (int code = 0; code <= 4; ++code) marks->AddItem(code, code, QStringLiteral("Отметка %1").arg(code));
     TRBook* sparse = Books.GetOrCreateBook(QStringLiteral("sparse"), QStringLiteral("С пропусками"));
     for (int code : {1, 3, 5}) sparse->AddItem(code, code, QStringLiteral("Код %1").arg(code));
+    // A task's scores: the captions are the codes themselves.
+    TRBook* task = Books.GetOrCreateBook(QStringLiteral("task_012"), QStringLiteral("Баллы за задание (0-2)"));
+    for (int code = 0; code <= 2; ++code) task->AddItem(code, code + 1, QString::number(code));
+    // Places on a scale of twelve: two-digit codes.
+    TRBook* places = Books.GetOrCreateBook(QStringLiteral("places"), QStringLiteral("Место"));
+    for (int code = 1; code <= 12; ++code) places->AddItem(code, code, QStringLiteral("Место %1").arg(code));
 
     Indicators = std::make_unique<TMClass>(&Objects, QStringLiteral("objects.Indicator"));
     Indicators->Header.AddField(QStringLiteral("type"), QStringLiteral("Тип"), 0, QStringLiteral("string"));

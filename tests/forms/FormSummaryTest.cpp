@@ -237,3 +237,17 @@ TEST_F(FormSummaryTest, AnEditChangesTheBarsInPlaceAndAnotherFormRebuildsThem) {
   EXPECT_DOUBLE_EQ(BarsOf(frame.chShares)->barSets()[0]->at(1), 0);
   EXPECT_FALSE(frame.chLevels->isVisible());
 }
+
+TEST(ChartLabels, EveryBarNamedInFiveCharactersAtMost) {
+  const struct {
+    QStringList headers;
+    QStringList labels;
+  } cases[] = {
+      {{"1", "2.1", "Итого"}, {"1", "2.1", "Итого"}},
+      {{"Балл: базовый", "Балл: повышенный", "Общий балл", "% от макс. балла"}, {"ББ", "БП", "ОБ", "%ОМБ"}},
+      {{"Здоровье", "Аккуратность", " Группа  "}, {"Здор.", "Акку.", "Груп."}},
+      {{"Общий балл", "Общие баллы", "1", "1"}, {"ОБ", "№2", "1", "№4"}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChartLabels(c.headers), c.labels) << c.headers.join(" | ");
+}

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QToolTip>
 
 #include "../grid/GridTestUtil.h"
 #include "CellsTestSupport.h"
@@ -11,6 +12,7 @@
 #include "forms/uGVCEditLinks.h"
 #include "forms/uGridValueCell.h"
 #include "grid/wGridFrame.h"
+#include "platform/uDesktop.h"
 
 namespace {
 // One row of value cells, one per indicator type, in a shown grid frame.
@@ -20,7 +22,8 @@ class GVCEditLinksTest : public ::testing::Test {
     Frame.Init();
     TVirtualDGrid* g = Frame.VirtualDGrid;
     Row = g->Rows->AddChild(g->Rows->Root);
-    for (const char* type : {"float", "integer", "code:variant_math", "codefaset:marks", "codeordset:marks"}) {
+    for (const char* type : {"float", "integer", "code:variant_math", "codefaset:marks", "codeordset:marks",
+                             "code:task_012", "code:places"}) {
       PVirtualAxisItem col = g->Cols->AddChild(g->Cols->Root);
       g->Cols->SetItemSize(col, 110);
       auto cell = std::make_unique<TGridValueCell>(nullptr, World.Indicator(type), World.Pupil, nullptr, nullptr);
@@ -28,7 +31,7 @@ class GVCEditLinksTest : public ::testing::Test {
       Cols[type] = col;
     }
     Frame.History->Clear();
-    Frame.resize(600, 200);
+    Frame.resize(900, 200);
     Frame.show();
     Frame.activateWindow();
     g->setFocus();
@@ -72,7 +75,8 @@ class GVCEditLinksTest : public ::testing::Test {
   PVirtualAxisItem Row = nullptr;
   std::map<QString, PVirtualAxisItem> Cols;
   std::map<QString, TGridValueCell*> Cells;
-  // Columns in order: float, integer, code, faceted set, ordered set.
+  // Columns in order: float, integer, code, faceted set, ordered set, and
+  // two more coded cells (a task's scores, places 1 to 12).
 };
 
 TEST_F(GVCEditLinksTest, NumberEditorFollowsEveryKeystroke) {
@@ -307,5 +311,97 @@ TEST_F(GVCEditLinksTest, TheGridPaintsEachCellInItsColour) {
   }
   EXPECT_EQ(Cells["integer"]->GetDisplayText(), QStringLiteral("4"));
   SaveScreenshot(&Frame, QStringLiteral("value_cells"));
+}
+
+// A code the book does not have, typed into a coded cell, is refused: the
+// cell keeps what it had (an empty cell stays empty), and a hint beside the
+// editor lists the book's values instead of a message box per key.
+TEST_F(GVCEditLinksTest, ACodeOutsideTheBookKeepsTheCellAndHintsTheAllowedValues) {
+  struct TCase {
+    const char* Type;
+    TFormValue Start;
+    QString Keys;
+    TFormValue End;
+    bool Hinted;
+  };
+  const TFormValue none = TFormValue::Absent();
+  const TCase cases[] = {
+      {"code:task_012", none, "5", none, true},
+      {"code:task_012", TFormValue::Number(2), "5", TFormValue::Number(2), true},
+      {"code:task_012", none, "1", TFormValue::Number(1), false},
+      {"code:variant_math", TFormValue::Number(1), "7", TFormValue::Number(1), true},
+      {"code:variant_math", none, "2", TFormValue::Number(2), false},
+      {"code:places", none, "12", TFormValue::Number(12), false},  // two digits make one code
+      {"code:places", none, "13", TFormValue::Number(3), false},   // no 13: the last digit alone
+      {"codefaset:marks", TFormValue::Number(13), "5", TFormValue::Number(13), true},
+      {"codeordset:marks", TFormValue::Number(24), "9", TFormValue::Number(24), true},
+      {"codefaset:marks", TFormValue::Number(13), "2", TFormValue::Number(2), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE((QString(c.Type) + " " + c.Keys).toStdString());
+    QToolTip::hideText();
+    TGridValueCell* cell = Cells[c.Type];
+    cell->RestoreValue(c.Start);
+    cell->SetModified(false);
+    Focus(c.Type);
+    for (QChar ch : c.Keys) {
+      SendKey(Control() ? Control() : Grid(), Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      Pump(&Frame);
+    }
+    ASSERT_TRUE(Grid()->IsEditing()) << "editor " << (Control() ? "up" : "gone");
+    const QString hint = QToolTip::isVisible() ? QToolTip::text() : QString();
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(Grid()->IsEditing());
+    EXPECT_EQ(cell->CellValue().State(), c.End.State());
+    EXPECT_EQ(cell->CellValue().AsNumber(), c.End.AsNumber());
+    EXPECT_EQ(cell->IsModified(), !(c.Start == c.End));
+    if (c.Hinted) {
+      EXPECT_TRUE(hint.contains(QStringLiteral("Значения справочника:"))) << hint.toStdString();
+      for (const TRBItem* item : cell->RefBook->SortedItems())
+        EXPECT_TRUE(hint.contains(item->Caption)) << hint.toStdString();
+    } else {
+      EXPECT_TRUE(hint.isEmpty()) << hint.toStdString();
+    }
+  }
+}
+
+// Copied cells read as numbers in a Russian spreadsheet: a decimal comma, as
+// on screen, and every digit of the value; pasted back they give the same
+// values, and undo and redo put back exactly what was there.
+TEST_F(GVCEditLinksTest, CopiedNumbersCarryTheDecimalCommaAndComeBackExact) {
+  const double third = 1.0 / 3;
+  Cells["float"]->AssignValue(TFormValue::Number(0.5));
+  Cells["integer"]->AssignValue(TFormValue::Number(third));
+  Cells["code:variant_math"]->AssignValue(TFormValue::Number(2));
+  Cells["codefaset:marks"]->AssignValue(TFormValue::Text(QStringLiteral("241")));
+  Grid()->Rows->SelectItem(Row, true);
+  Frame.CopyToClipboard();
+  const QString copied = ClipboardText();
+  EXPECT_EQ(copied, QStringLiteral("0,5\t0,3333333333333333\t2\t241\t\t\t")) << copied.toStdString();
+  // the spreadsheet's text is the same; its number the exact value
+  const TExportSheet sheet = Frame.BuildExportSheet(false);
+  EXPECT_EQ(sheet.Cells.at({1, 1}).Text, QStringLiteral("0,5"));
+  ASSERT_TRUE(sheet.Cells.at({1, 1}).Number.has_value());
+  EXPECT_EQ(*sheet.Cells.at({1, 1}).Number, 0.5);
+  EXPECT_EQ(sheet.Cells.at({1, 2}).Text, QStringLiteral("0,3333333333333333"));
+
+  for (auto& [type, cell] : Cells) cell->RestoreValue(TFormValue::Absent());
+  Frame.History->Clear();
+  Frame.CurrentRow = Row;
+  Frame.CurrentCol = Cols["float"];
+  Frame.PasteFromClipboard();
+  EXPECT_EQ(Cells["float"]->CellValue(), TFormValue::Number(0.5));
+  EXPECT_EQ(Cells["integer"]->CellValue().AsNumber(), third);  // every bit
+  EXPECT_EQ(Cells["code:variant_math"]->CellValue(), TFormValue::Number(2));
+  EXPECT_EQ(Cells["codefaset:marks"]->CellValue().AsNumber(), 241);
+
+  Grid()->DoValueChanged(Row, Cols["integer"], QStringLiteral("0,6666666666666666"));  // as a paste does
+  EXPECT_EQ(Cells["integer"]->CellValue().AsNumber(), 2.0 / 3);
+  Frame.Undo();
+  EXPECT_EQ(Cells["integer"]->CellValue().AsNumber(), third);
+  Frame.Redo();
+  EXPECT_EQ(Cells["integer"]->CellValue().AsNumber(), 2.0 / 3);
+  Frame.Undo();
+  EXPECT_EQ(Cells["integer"]->CellValue().AsNumber(), third);
 }
 }  // namespace

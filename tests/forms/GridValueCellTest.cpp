@@ -188,7 +188,9 @@ TEST_F(GridValueCellTest, SetTextTakesNumbersWithAPointAndKnownCodesOnly) {
   };
   const TCase cases[] = {
       {"float", TFormValue::Absent(), "3.5", true, TKind::Number, 3.5},
-      {"float", TFormValue::Absent(), "3,5", false, TKind::Absent, 0},  // comma refused
+      {"float", TFormValue::Absent(), "3,5", true, TKind::Number, 3.5},  // the comma of a Russian spreadsheet
+      {"float", TFormValue::Absent(), "3,5,6", false, TKind::Absent, 0},
+      {"float", TFormValue::Absent(), "3,5.6", false, TKind::Absent, 0},
       {"float", TFormValue::Absent(), "3.5x", false, TKind::Absent, 0},
       {"float", TFormValue::Absent(), "abc", false, TKind::Absent, 0},
       {"float", TFormValue::Absent(), "inf", false, TKind::Absent, 0},
@@ -202,7 +204,12 @@ TEST_F(GridValueCellTest, SetTextTakesNumbersWithAPointAndKnownCodesOnly) {
       {"code:variant_math", TFormValue::Absent(), "1.7", true, TKind::Number, 1},  // truncated to a code
       {"code:variant_math", TFormValue::Number(1), "5", false, TKind::Number, 1},  // no such item
       {"codefaset:marks", TFormValue::Absent(), "3", true, TKind::Number, 3},
-      {"codefaset:marks", TFormValue::Absent(), "34", false, TKind::Absent, 0},  // a set is stored by its editor
+      {"codefaset:marks", TFormValue::Absent(), "34", true, TKind::Text, 34},  // a pasted set of the book's codes
+      {"codefaset:marks", TFormValue::Number(34), "34", false, TKind::Number, 34},
+      {"codefaset:marks", TFormValue::Number(34), "344", false, TKind::Number, 34},  // 4 twice
+      {"codefaset:marks", TFormValue::Absent(), "39", false, TKind::Absent, 0},      // 9 is no code
+      {"codeordset:marks", TFormValue::Absent(), "043", false, TKind::Absent, 0},    // not rising
+      {"codeordset:marks", TFormValue::Absent(), "034", true, TKind::Text, 34},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE((c.Type + " <- '" + c.Text + "'").toStdString());

@@ -3,6 +3,7 @@
 // or cancelled, the keys that open it, and the questions it asks.
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -53,6 +54,8 @@ class ObjListTest : public FormsFixture {
       shown = true;
       const bool accept = use(card);
       (accept ? card->btOk : card->btCancel)->click();
+      // an accept the card refuses (a field out of its range) ends cancelled
+      if (card->isVisible()) card->btCancel->click();
     });
     open();
     QApplication::processEvents();
@@ -349,4 +352,110 @@ TEST_F(ObjListTest, UnsavedDataAreOfferedNamingTheForm) {
   EXPECT_EQ(Stored("ind_talvo_2.2.1.", pupil), QString("1"));
 }
 
+// "   Принять" on a card the operator did not touch changes nothing: 0 days
+// missed, a weight of 25.5 the whole-number field cannot show, a code the
+// radio group has no item for, an empty check box all stay as stored.
+TEST_F(ObjListTest, AnUntouchedCardChangesNothing) {
+  TDObject* cls = NewClass("1a", 1);
+  TTALVEX_OBJLIST* view = NewListView("talv_07", cls);
+  struct TStored {
+    const char* Indicator;
+    TFormValue Value;
+  };
+  const TStored stored[] = {
+      {"ind_talvo_7.5.", TFormValue::Number(0)},     // days missed
+      {"ind_talvo_7.1.", TFormValue::Number(25.5)},  // weight
+      {"ind_talvo_7.2.", TFormValue::Number(250)},   // height out of the field's range
+      {"ind_talvo_7.4.", TFormValue::Number(7)},     // no such health group
+      {"ind_talvo_7.6.", TFormValue::Number(1)},    {"ind_talvo_7.18.1.", TFormValue::Absent()},
+      {"ind_talvo_7.18.2.", TFormValue::Number(1)},
+  };
+  for (const TStored& s : stored)
+    if (!s.Value.IsEmpty()) CellOf(view, 0, s.Indicator)->AssignValue(s.Value);
+  view->Save();
+  ASSERT_FALSE(view->IsModified());
+  QString daysShown;
+  ASSERT_TRUE(RunCard(view, 0, [&](TSetParamsForm* card) {
+    daysShown = dynamic_cast<TNumberField*>(card->Control("ind_talvo_7.5."))->Edit()->text();
+    return true;
+  }));
+  EXPECT_EQ(daysShown, QString("0"));
+  for (const TStored& s : stored) {
+    const TFormValue v = CellOf(view, 0, s.Indicator)->CellValue();
+    EXPECT_EQ(v.IsEmpty(), s.Value.IsEmpty()) << s.Indicator;
+    if (!s.Value.IsEmpty()) EXPECT_EQ(v, s.Value) << s.Indicator;
+  }
+  EXPECT_FALSE(view->IsModified());
+  EXPECT_TRUE(Recorded.Recorder.Messages.empty());  // no range message for the untouched height
+
+  // Touched elsewhere, the card still keeps what its controls cannot show;
+  // the boxes of a card that was filled in read 0 or 1.
+  ASSERT_TRUE(RunCard(view, 0, [](TSetParamsForm* card) {
+    dynamic_cast<TRadioGroup*>(card->Control("ind_talvo_7.6."))->Button(2)->click();
+    return true;
+  }));
+  EXPECT_EQ(CellOf(view, 0, "ind_talvo_7.6.")->CellValue(), TFormValue::Number(2));
+  EXPECT_EQ(CellOf(view, 0, "ind_talvo_7.1.")->CellValue(), TFormValue::Number(25.5));
+  EXPECT_EQ(CellOf(view, 0, "ind_talvo_7.4.")->CellValue(), TFormValue::Number(7));
+  EXPECT_EQ(CellOf(view, 0, "ind_talvo_7.5.")->CellValue(), TFormValue::Number(0));
+  EXPECT_EQ(CellOf(view, 0, "ind_talvo_7.18.1.")->CellValue(), TFormValue::Number(0));
+  // and a field the operator empties is emptied
+  ASSERT_TRUE(RunCard(view, 0, [](TSetParamsForm* card) {
+    dynamic_cast<TNumberField*>(card->Control("ind_talvo_7.1."))->Edit()->clear();
+    return true;
+  }));
+  EXPECT_TRUE(CellOf(view, 0, "ind_talvo_7.1.")->CellValue().IsEmpty());
+}
+
+// Enter on the list opens the selected pupil's card after a double click
+// that opened none (on the row numbers' column header, below the rows) and
+// after a card opened by a double click and cancelled.
+TEST_F(ObjListTest, EnterOpensTheCardAfterAnyDoubleClick) {
+  TDObject* cls = NewClass("1a", 2);
+  TTALVEX_OBJLIST* view = NewListView("talv_07", cls);
+  TVirtualDGrid* g = view->VG;
+  QApplication::processEvents();
+  const PVirtualAxisItem pupil = view->PupilRows()[1];
+  const PVirtualAxisItem nameCol = view->ColumnByName("caption")->Item;
+  const QRect pupilCell = ToQRect(g->GetCellRect(pupil, nameCol));
+  const QRect header = ToQRect(g->GetCellRect(g->Rows->GetFirst(), g->Cols->GetFirst()));
+  struct TCase {
+    const char* Where;
+    QPoint At;
+    bool CardShown;
+  };
+  const TCase cases[] = {
+      {"below the rows", QPoint(pupilCell.center().x(), pupilCell.bottom() + 40), false},
+      {"on the header", header.center(), false},
+      {"on a pupil", pupilCell.center(), true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Where);
+    g->setFocus();
+    bool shown = false;
+    RunOpened(
+        view,
+        [&](TSetParamsForm*) {
+          shown = true;
+          return false;  // cancelled
+        },
+        [&] { QTest::mouseDClick(g, Qt::LeftButton, Qt::NoModifier, c.At); });
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_EQ(shown, c.CardShown);
+    EXPECT_FALSE(view->CardOpen);
+    // the operator picks the pupil and presses Enter
+    g->FocusedRow = pupil;
+    g->FocusedCol = nameCol;
+    int opened = 0;
+    RunOpened(
+        view,
+        [&](TSetParamsForm* card) {
+          ++opened;
+          EXPECT_EQ(card->lbPupil->text(), QString("Ученик 2 (1002)"));
+          return false;
+        },
+        [&] { QTest::keyClick(g, Qt::Key_Return); });
+    EXPECT_EQ(opened, 1);
+  }
+}
 }  // namespace

@@ -282,6 +282,39 @@ TEST_F(QBaseTest, ScoresComeFromTheScoreTableOfTheVariant) {
   EXPECT_EQ(view->EvaluateFormula(Cell(view, 0, "s2"), "SV('ind_talvo_2.2.10.')"), 0);
 }
 
+// An unanswered task scores by the table of variant -1 when the document
+// has one: the derived score of a pupil with other results takes it, while a
+// pupil with no results at all gets no stored score.
+TEST_F(QBaseTest, AnUnansweredTaskScoresByTheTableOfVariantMinusOne) {
+  const auto doc = TXmlDocument::Parse(QByteArray(R"(<root><scorevalues>
+      <indicator name="ind_talvo_2.2.7." variant="ind_talvo_2.1.">
+        <variant value="1" default="0"><it value="2" score="2"/></variant>
+        <variant value="-1" default="1"/>
+      </indicator></scorevalues></root>)"));
+  App().CalcsManager->LoadFromXml(doc->Root());
+  TDObject* cls = NewClass("1А", 2);
+  TTALVEX_QBASE* view = NewView(MathDefinition, cls);
+  view->hide();
+  TDObject* worked = view->RowObject(view->PupilRows()[0]);
+  TDObject* absent = view->RowObject(view->PupilRows()[1]);
+  Cell(view, 0, "v")->AssignValue(TFormValue::Number(1));
+  Cell(view, 0, "t1")->AssignValue(TFormValue::Number(1));  // tasks 7 to 9 left empty
+  view->RecalculateRow(view->PupilRows()[0]);
+  view->RecalculateRow(view->PupilRows()[1]);
+  EXPECT_EQ(Text(view, 0, "s2"), "1");  // task 7 unanswered: 1 by the table of -1
+  EXPECT_EQ(Text(view, 0, "s3"), "2");
+  EXPECT_EQ(Text(view, 1, "s2"), "");
+  ASSERT_TRUE(view->TrySave());
+  EXPECT_EQ(Stored("ind_talvo_2.3.2.", worked), "1");
+  EXPECT_EQ(Stored("ind_talvo_2.3.3.", worked), "2");
+  EXPECT_EQ(Stored("ind_talvo_2.3.2.", absent), "none");
+  EXPECT_EQ(Stored("ind_talvo_2.3.3.", absent), "none");
+  // answered, the task scores by its variant's table
+  Cell(view, 0, "t7")->AssignValue(TFormValue::Number(2));
+  view->RecalculateRow(view->PupilRows()[0]);
+  EXPECT_EQ(Text(view, 0, "s2"), "2");
+}
+
 TEST_F(QBaseTest, ADerivedValueNeverPaintedIsSavedAndSentRight) {
   TDObject* cls = NewClass("1А", 1);
   TTALVEX_QBASE* view = NewView(MathDefinition, cls);

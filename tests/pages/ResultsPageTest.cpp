@@ -364,7 +364,10 @@ TEST_F(ResultsPageTest, TheSummarySavesItsPictureThroughTheFileDialog) {
   EXPECT_EQ(Recorded.Recorder.FileDialogCaptions, std::vector<QString>{"Сохранить сводку"});
   const QImage image(folder.File("class.png"));
   ASSERT_FALSE(image.isNull());
-  EXPECT_EQ(image.size(), Page->FormSummary->size() * Page->FormSummary->devicePixelRatio());
+  // The whole panel, with the charts scrolled out of sight when it is short.
+  const QSize shown = Page->FormSummary->size() * Page->FormSummary->devicePixelRatio();
+  EXPECT_EQ(image.width(), shown.width());
+  EXPECT_GE(image.height(), shown.height());
   EXPECT_FALSE(image.allGray());
   EXPECT_TRUE(Recorded.Recorder.Messages.empty());
   // The whole page with the panel open, for a look at it.

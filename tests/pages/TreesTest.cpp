@@ -211,6 +211,29 @@ TEST_F(PeriodsTreeTest, ButtonsEnterAndEscape) {
   EXPECT_EQ(Dialogs.Recorder.Messages.size(), 1u);
 }
 
+TEST_F(PeriodsTreeTest, DoubleClickBelowTheNodesActsAsTheButton) {
+  Frame.resize(300, 800);
+  QApplication::processEvents();
+  QWidget* viewport = Frame.ObjectsTree->viewport();
+  const QPoint below(20, viewport->height() - 5);
+  ASSERT_EQ(Frame.ObjectsTree->itemAt(below), nullptr);
+
+  // No period chosen yet: it says so and the panel stays.
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
+  ASSERT_EQ(Dialogs.Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Recorder.Messages[0].Text, "Период не выбран");
+  EXPECT_TRUE(Frame.isVisible());
+  EXPECT_EQ(Events.Closes, 0);
+
+  // A period chosen: the panel closes and the period stays.
+  Frame.ObjectsTree->setCurrentItem(Frame.FindPeriodNode("month_2018_4"));
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
+  EXPECT_FALSE(Frame.isVisible());
+  EXPECT_EQ(Events.Closes, 1);
+  EXPECT_EQ(Frame.SelectedPeriod()->Id, "month_2018_4");
+  EXPECT_EQ(Dialogs.Recorder.Messages.size(), 1u);
+}
+
 TEST(ObjectsTreePanel, FreePanelResizesByItsEdgesWithinLimits) {
   QWidget host;
   host.resize(600, 600);
@@ -360,4 +383,21 @@ TEST_F(ClassesTreeTest, SelectClassAndTheButtons) {
   EXPECT_EQ(Frame->SelectedClass(), Classes["cls_a"]);
   EXPECT_EQ(Dialogs.Recorder.Messages.size(), 1u);
   SaveScreenshot(Frame.get(), "classes_tree");
+}
+
+TEST_F(ClassesTreeTest, DoubleClickBelowTheNodesActsAsTheButton) {
+  QWidget* viewport = Frame->ObjectsTree->viewport();
+  const QPoint below(20, viewport->height() - 5);
+  ASSERT_EQ(Frame->ObjectsTree->itemAt(below), nullptr);
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
+  ASSERT_EQ(Dialogs.Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Recorder.Messages[0].Text, "Класс не выбран");
+  EXPECT_TRUE(Frame->isVisible());
+
+  Frame->SelectClass(Classes["cls_b"]);
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
+  EXPECT_FALSE(Frame->isVisible());
+  EXPECT_EQ(Events.Closes, 1);
+  EXPECT_EQ(Frame->SelectedClass(), Classes["cls_b"]);
+  EXPECT_EQ(Dialogs.Recorder.Messages.size(), 1u);
 }

@@ -171,6 +171,24 @@ TEST_F(LoginTest, NewLoginIsFetchedStoredAndRemembered) {
   EXPECT_EQ(next.ePass->text(), Md5Hex("kolokol17"));
 }
 
+TEST_F(LoginTest, FreshDatabaseLogsInASchoolWithoutAPassword) {
+  // Nothing stored, nothing typed in the password field: the demo's second
+  // school answers only to the sign of the empty text.
+  TLoginForm form;
+  form.Prepare();
+  ASSERT_TRUE(form.ePass->text().isEmpty());
+  form.eLogin->setText("sch5082");
+  Dialogs.Recorder.Answers = {TMsgResult::Yes};
+  form.btOk->click();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_TRUE(Messages()[0].Text.startsWith("Выбрана школа\n\r")) << Messages()[0].Text;
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  ASSERT_NE(App().CurrentSchool, nullptr);
+  EXPECT_EQ(App().CurrentSchool->Name, "scid_5082");
+  EXPECT_EQ(Store->GetEnv("schoolsgn"), Md5Hex(""));
+  EXPECT_TRUE(Requests->LastUrl().contains("sign=" + Md5Hex(""))) << Requests->LastUrl();
+}
+
 TEST_F(LoginTest, DeclinedSchoolStaysStoredAndListedButNotChosen) {
   TLoginForm form;
   form.Prepare();
@@ -435,4 +453,28 @@ TEST_F(LoginStartupTest, NewSchoolThenASecondStartPresetsItAndAsksNothing) {
   EXPECT_EQ(App().CurrentSchool->Text("caption"), kSchoolCaption);
   EXPECT_TRUE(App().RequestManager->LastUrl().isEmpty()) << App().RequestManager->LastUrl();
   EXPECT_TRUE(Dialogs.Recorder.Messages.empty());
+}
+
+TEST_F(LoginStartupTest, PageBuildingErrorIsShownAndTheWindowStaysOnTheSchoolPage) {
+  TMainForm form;
+  Dialogs.Recorder.Answers = {TMsgResult::Yes};
+  Start(form, [](TLoginForm& dialog) {
+    // A form of the process whose definition the program does not carry.
+    App().ProcessManager->CurrentProcess->Forms[1]->FileName = QStringLiteral("forms\\missing.xml");
+    dialog.eLogin->setText("sch5081");
+    dialog.ePass->setText("kolokol17");
+    dialog.btOk->click();
+  });
+  ASSERT_EQ(Dialogs.Recorder.Messages.size(), 2u);  // the school's question, then the error
+  EXPECT_TRUE(Dialogs.Recorder.Messages[1].Text.contains("forms_missing_xml")) << Dialogs.Recorder.Messages[1].Text;
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.tabsMain->currentIndex(), 0);
+  ASSERT_NE(form.CommonPage, nullptr);
+  EXPECT_TRUE(form.CommonPage->isVisible());
+  EXPECT_EQ(form.ExportPage, nullptr);  // the steps after the failing one did not run
+  // Switching tabs afterwards goes on quietly.
+  form.tabsMain->setCurrentIndex(2);
+  form.tabsMain->setCurrentIndex(0);
+  EXPECT_TRUE(form.CommonPage->isVisible());
+  EXPECT_EQ(Dialogs.Recorder.Messages.size(), 2u);
 }

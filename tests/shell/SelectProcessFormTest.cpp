@@ -73,9 +73,34 @@ TEST_F(SelectProcessFormTest, EnterAndDoubleClickNeedASelectedEntry) {
   QTest::keyClick(Form.ListBox1, Qt::Key_Return);
   EXPECT_EQ(accepted.count(), 1);
   EXPECT_EQ(Form.SelectedProcess(), Processes.Item(2));
-  Form.ListBox1->setCurrentRow(1);
-  emit Form.ListBox1->itemDoubleClicked(Form.ListBox1->item(1));
-  EXPECT_EQ(accepted.count(), 2);
+}
+
+TEST_F(SelectProcessFormTest, DoubleClickAnywhereInTheListContinuesWithTheSelectedEntry) {
+  Form.resize(560, 360);
+  Form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+  QWidget* list = Form.ListBox1->viewport();
+  const QPoint below(20, list->height() - 5);  // empty space under the four entries
+  ASSERT_EQ(Form.ListBox1->itemAt(below), nullptr);
+  const struct {
+    int selected;    // the entry selected before, -1 none
+    int clicked;     // the entry double-clicked, -1 the space below the entries
+    bool continues;  // the dialog ends
+    int chosen;      // the process it ends with
+  } cases[] = {{-1, -1, false, -1}, {2, -1, true, 2}, {-1, 1, true, 1}, {0, 3, true, 3}};
+  for (const auto& c : cases) {
+    QSignalSpy accepted(&Form, &QDialog::accepted);
+    Form.ListBox1->clearSelection();
+    Form.ListBox1->setCurrentItem(nullptr);
+    if (c.selected >= 0) Form.ListBox1->setCurrentRow(c.selected);
+    const QPoint at = c.clicked < 0 ? below : Form.ListBox1->visualItemRect(Form.ListBox1->item(c.clicked)).center();
+    // A double click is a click and a second press that arrives as the double click.
+    QTest::mouseClick(list, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list, Qt::LeftButton, {}, at);
+    EXPECT_EQ(accepted.count(), c.continues ? 1 : 0) << c.selected << " " << c.clicked;
+    if (c.continues) EXPECT_EQ(Form.SelectedProcess(), Processes.Item(c.chosen)) << c.selected << " " << c.clicked;
+    Form.show();
+  }
 }
 
 TEST_F(SelectProcessFormTest, EscapeDoesNotClose) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -10,6 +11,7 @@
 
 #include "DemoRunner.h"
 #include "ShippedStoreFixture.h"
+#include "TestSupport.h"
 #include "exchange/uServManager.h"
 #include "shell/wLoginForm.h"
 #include "shell/wMainForm.h"
@@ -56,5 +58,22 @@ inline std::unique_ptr<TMainForm> StartMainWindowOnFirstProcess() {
   EXPECT_TRUE(form->Startup());
   form->resize(1280, 800);
   form->show();
+  return form;
+}
+
+// The main window on the first process over a database in `folder`, logged
+// in as the demo school sch5081 of the demo service on `port`.
+inline std::unique_ptr<TMainForm> StartLoggedInAtDemo(const QString& folder, int port, TRecordingDialogs& dialogs) {
+  App().AppDir = folder;
+  WriteFileBytes(folder + "TALVSrv.ini",
+                 QStringLiteral("[RDService]\r\nAddr=127.0.0.1\r\nPort=%1\r\n").arg(port).toLatin1());
+  auto form = StartMainWindowOnFirstProcess();
+  OnNextDialog<TLoginForm>([&dialogs](TLoginForm* dialog) {
+    dialog->eLogin->setText("sch5081");
+    dialog->ePass->setText("kolokol17");
+    dialogs.Answers = {TMsgResult::Yes};  // "is this your school?"
+    dialog->btOk->click();
+  });
+  QApplication::processEvents();
   return form;
 }

@@ -73,6 +73,12 @@ void TDemoService::Route() {
   Server.set_write_timeout(kClientTimeOutSeconds, 0);
   Server.set_keep_alive_timeout(1);  // idle clients do not hold up a stop for long
   Server.set_tcp_nodelay(true);      // head and body go out at once, no wait for an ACK
+  // One service per port: without SO_REUSEPORT a second one fails to bind
+  // instead of sharing the port and answering every other request itself.
+  Server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
   Server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     if (Verbose) std::printf("%s %s -> %d\n", req.method.c_str(), req.target.c_str(), res.status), std::fflush(stdout);
   });

@@ -59,8 +59,8 @@ QList<TFormValue> ValidValues(TSetParamsForm& card, const TCardIndicators& doc, 
     case TControlKind::Check: values << TFormValue::Number(0) << TFormValue::Number(1); break;
     case TControlKind::Number: {
       const auto& range = doc.ByName.at(indicator);
-      // 0 reads as no answer, so a range from 0 starts at 1
-      values << TFormValue::Number(qMax(range.Min, 1)) << TFormValue::Number((range.Min + range.Max) / 2)
+      // an empty field is no answer; 0 is a number like any other
+      values << TFormValue::Number(range.Min) << TFormValue::Number((range.Min + range.Max) / 2)
              << TFormValue::Number(range.Max);
       break;
     }

@@ -191,10 +191,47 @@ TEST(NumberRange, UpDownStepsWithinTheRange) {
   EXPECT_EQ(card->GetValue("ind_talvo_7.1."), TFormValue::Number(98));
 }
 
+// The arrows of an empty field start at the bottom of its range, also when
+// that is 0 (days missed): the field shows it and it reads as 0, not as no answer.
+TEST(NumberRange, ArrowsOfAnEmptyFieldStartAtTheMinimum) {
+  struct TCase {
+    const char* Edit;
+    const char* Up;
+    const char* Down;
+    const char* Indicator;
+    int Min;
+  };
+  const TCase cases[] = {
+      {"eQ5", "udQ5Up", "udQ5Down", "ind_talvo_7.5.", 0},
+      {"eQ1", "udQ1Up", "udQ1Down", "ind_talvo_7.1.", 10},
+  };
+  auto card = InitializedCard("id1_1st");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Edit);
+    for (const char* arrow : {c.Up, c.Down}) {
+      card->ResetControls();
+      ASSERT_TRUE(Edit(*card, c.Edit)->text().isEmpty());
+      auto* button = card->pnMain->findChild<QToolButton*>(arrow);
+      ASSERT_TRUE(button);
+      button->click();
+      EXPECT_EQ(Edit(*card, c.Edit)->text(), QString::number(c.Min));
+      EXPECT_EQ(card->GetValue(c.Indicator), TFormValue::Number(c.Min));
+    }
+    card->ResetControls();
+    card->SetValue(c.Indicator, TFormValue::Number(0));
+    EXPECT_EQ(Edit(*card, c.Edit)->text(), QString("0"));
+  }
+  card->SetValue("ind_talvo_7.5.", TFormValue::Number(0));
+  EXPECT_EQ(card->GetValue("ind_talvo_7.5."), TFormValue::Number(0));
+  card->SetValue("ind_talvo_7.5.", TFormValue::Cleared());
+  EXPECT_TRUE(Edit(*card, "eQ5")->text().isEmpty());
+  EXPECT_TRUE(card->GetValue("ind_talvo_7.5.").IsAbsent());
+}
+
 TEST(NumberRange, AcceptingWithAValueOutsideTheRangeIsRefused) {
   TDialogsRecorderScope dialogs;
   auto card = ActiveCard("id1_1st");
-  card->SetValue("ind_talvo_7.2.", TFormValue::Number(250));
+  QTest::keyClicks(Edit(*card, "eQ2"), "250");  // typed (a stored 250 left alone is kept)
   card->btOk->click();
   EXPECT_TRUE(card->isVisible());
   ASSERT_EQ(dialogs.Recorder.Messages.size(), 1u);

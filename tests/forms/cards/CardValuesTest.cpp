@@ -25,13 +25,13 @@ TEST(CardValues, PositionGivesValue) {
     TFormValue Value;
   };
   const TCase cases[] = {
-      {TCoding::Plain, 3, 0, N(0)},       {TCoding::Plain, 3, 2, N(2)},       {TCoding::Plain, 3, -1, kAbsent},
-      {TCoding::Shifted, 4, 0, N(1)},     {TCoding::Shifted, 4, 3, N(4)},     {TCoding::Shifted, 4, -1, kAbsent},
-      {TCoding::Reversed, 3, 0, N(2)},    {TCoding::Reversed, 3, 2, N(0)},    {TCoding::Reversed, 3, -1, kCleared},
-      {TCoding::Check, 2, 1, N(1)},       {TCoding::Check, 2, 0, N(0)},       {TCoding::Number, 0, 0, kAbsent},
-      {TCoding::Number, 0, 45, N(45)},    {TCoding::ScaleV, 12, 0, N(1)},     {TCoding::ScaleV, 12, 10, N(11)},
-      {TCoding::ScaleV, 12, 11, kAbsent}, {TCoding::ScaleV, 12, -1, kAbsent}, {TCoding::ScaleH, 3, 0, N(0)},
-      {TCoding::ScaleH, 3, 1, N(1)},      {TCoding::ScaleH, 3, 2, kAbsent},
+      {TCoding::Plain, 3, 0, N(0)},     {TCoding::Plain, 3, 2, N(2)},       {TCoding::Plain, 3, -1, kAbsent},
+      {TCoding::Shifted, 4, 0, N(1)},   {TCoding::Shifted, 4, 3, N(4)},     {TCoding::Shifted, 4, -1, kAbsent},
+      {TCoding::Reversed, 3, 0, N(2)},  {TCoding::Reversed, 3, 2, N(0)},    {TCoding::Reversed, 3, -1, kCleared},
+      {TCoding::Check, 2, 1, N(1)},     {TCoding::Check, 2, 0, N(0)},       {TCoding::Number, 0, -1, kAbsent},
+      {TCoding::Number, 0, 0, N(0)},    {TCoding::Number, 0, 45, N(45)},    {TCoding::ScaleV, 12, 0, N(1)},
+      {TCoding::ScaleV, 12, 10, N(11)}, {TCoding::ScaleV, 12, 11, kAbsent}, {TCoding::ScaleV, 12, -1, kAbsent},
+      {TCoding::ScaleH, 3, 0, N(0)},    {TCoding::ScaleH, 3, 1, N(1)},      {TCoding::ScaleH, 3, 2, kAbsent},
   };
   for (const TCase& c : cases) {
     const TFormValue v = ValueOfPosition(c.Coding, c.Items, c.Position);
@@ -64,7 +64,9 @@ TEST(CardValues, ValueGivesPosition) {
       {TCoding::Check, 2, N(0), 0},
       {TCoding::Check, 2, kAbsent, 0},
       {TCoding::Number, 0, N(120), 120},
-      {TCoding::Number, 0, kCleared, 0},
+      {TCoding::Number, 0, kCleared, -1},
+      {TCoding::Number, 0, N(0), 0},
+      {TCoding::Number, 0, N(25.5), -1},
       {TCoding::ScaleV, 12, N(3), 2},
       {TCoding::ScaleV, 12, N(11), 10},
       {TCoding::ScaleV, 12, kAbsent, 11},
