@@ -1,5 +1,6 @@
 #include "shell/wMainForm.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
+#include "platform/uFocus.h"
 #include "platform/uResources.h"
 #include "shell/uBackupCommands.h"
 #include "shell/wBackupsForm.h"
@@ -202,12 +204,33 @@ void TMainForm::ShowTabPage(int tabIndex, bool hide) {
 void TMainForm::tabsMainTabSelecting(int index) {
   const bool toExchange =
       ExportPage && ResultsPage && tabsMain->tabData(index).value<void*>() == static_cast<void*>(ExportPage.get());
-  // The views get the chosen class and period again, so that what is sent is what the results page shows.
-  if (toExchange && index != CurrentTab) ResultsPage->ReloadViews();
+  // The views get the chosen class and period again, so that what is sent is
+  // what the results page shows; a save that fails there keeps the results page.
+  if (toExchange && index != CurrentTab && !ResultsPage->ReloadViews()) {
+    const QSignalBlocker quiet(tabsMain);
+    tabsMain->setCurrentIndex(CurrentTab);
+    return;
+  }
   ShowTabPage(CurrentTab, true);
   ShowTabPage(index, false);
   CurrentTab = index;
+  // The keys go to the page now shown, never to a control of the hidden one.
+  if (auto* page = static_cast<QWidget*>(tabsMain->tabData(index).value<void*>())) FocusShownArea(page);
   if (ExportPage && ResultsPage) ExportPage->SetContext(ResultsPage->CurrentClass, ResultsPage->CurrentPeriod);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  bool mayClose = true;
+  try {
+    mayClose = (!CommonPage || CommonPage->MayClose()) && (!ResultsPage || ResultsPage->MayClose());
+  } catch (const std::exception& error) {
+    ShowError(ErrorText(error));
+    mayClose = false;
+  }
+  if (mayClose)
+    event->accept();
+  else
+    event->ignore();
 }
 
 void TMainForm::RegisterFormsForExchange() {

@@ -57,6 +57,11 @@ class TMainForm : public QWidget {
   // Opens "Резервные копии"; a backup chosen there closes the program.
   void btBackupsClick();
 
+ protected:
+  // The pages ask about their unsaved values while the window is still on
+  // screen; "Отмена" or a failed save keeps the program open.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void RunStartupSteps();
   // The store; a local database the engine finds damaged may be replaced
