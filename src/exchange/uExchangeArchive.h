@@ -24,15 +24,31 @@ QByteArray BuildExchangeArchive(const std::vector<QByteArray>& packages);
 // Called per file entry in archive order; return false to stop reading.
 using TArchiveEntryHandler = std::function<bool(const QString& name, const QByteArray& data)>;
 
-// A package is some hundred kilobytes; an entry far beyond that is refused
-// rather than unpacked into memory.
-constexpr qint64 kMaxArchiveEntry = 64LL * 1024 * 1024;
+// What reading an archive may unpack.  The program writes packages of a few
+// hundred kilobytes and at most a school's forms (40 classes x 11 forms,
+// some 200 MB) into one file; the limits are far above that and keep the
+// memory of a load bounded whatever the file says about itself.
+struct TArchiveLimits {
+  qint64 MaxEntry = 16LL * 1024 * 1024;    // unpacked bytes of one entry
+  qint64 MaxTotal = 1024LL * 1024 * 1024;  // unpacked bytes of all entries
+  int MaxEntries = 10000;
+};
 
-// Reads every file entry of a 7z archive in archive order.  False (with the
-// reason in *error) when the archive cannot be opened or an entry cannot be
-// extracted or exceeds maxEntry bytes; the entries handed over before that
-// stay handed over.
+enum class TArchiveRead {
+  Done,        // every entry was handed over (or the handler stopped)
+  Unreadable,  // no 7z archive, damaged, or the file cannot be opened
+  OverLimit,   // an entry, the whole or the count beyond the limits: the entry was not handed over
+};
+
+// Reads the file entries of a 7z archive in archive order, one at a time
+// (only the current entry is in memory).  On failure *error says why, in
+// Russian; the entries handed over before that stay handed over.
+TArchiveRead ReadArchive(const QByteArray& archive, const TArchiveEntryHandler& onEntry, QString* error = nullptr,
+                         const TArchiveLimits& limits = {});
+TArchiveRead ReadArchiveFile(const QString& fileName, const TArchiveEntryHandler& onEntry, QString* error = nullptr,
+                             const TArchiveLimits& limits = {});
+// The same, true when every entry was read.
 bool ReadExchangeArchive(const QByteArray& archive, const TArchiveEntryHandler& onEntry, QString* error = nullptr,
-                         qint64 maxEntry = kMaxArchiveEntry);
+                         const TArchiveLimits& limits = {});
 bool ReadExchangeArchiveFile(const QString& fileName, const TArchiveEntryHandler& onEntry, QString* error = nullptr,
-                             qint64 maxEntry = kMaxArchiveEntry);
+                             const TArchiveLimits& limits = {});

@@ -8,8 +8,10 @@
 
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
+#include "catalogue/uProcessManager.h"
 #include "catalogue/uRefBookManager.h"
 #include "exchange/uExchangeArchive.h"
+#include "exchange/uImportChecks.h"
 #include "exchange/uSchoolLists.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uClock.h"
@@ -18,7 +20,7 @@
 #include "store/uTALVEXDB.h"
 
 namespace {
-const QString kNotAPackage = QStringLiteral("не является пакетом обменного формата");
+constexpr int kRefusedSamples = 3;
 
 // A decimal number as packages write it, once a comma became a point.
 std::optional<double> PackageNumber(QString text) {
@@ -66,6 +68,8 @@ class TPackageImport {
  public:
   TPackageImport(TTALVEXDB& store, TObjectsUndo& undo) : Store(store), Undo(undo) {}
 
+  TPackageOutcome Outcome;
+
   void Run(const TFormDataPackage& package) {
     DateRelations(package.PeriodId);
     for (const TPackageObject& object : package.Objects) ImportObject(object);
@@ -75,7 +79,9 @@ class TPackageImport {
   }
 
  private:
-  // Unknown classes are skipped; an empty value clears the field.
+  // Unknown classes are skipped.  An empty value leaves the field as it is:
+  // the store writes no empty value, so clearing it here would show what
+  // the database does not hold.
   void ImportObject(const TPackageObject& item) {
     TMClass* metaClass = Objects()->FindClass(item.ClassName);
     if (!metaClass) return;
@@ -89,14 +95,15 @@ class TPackageImport {
     }
     for (const TPackageAttribute& attribute : item.Attributes) {
       TDFLD* field = object->FieldByName(attribute.Name);
-      if (!field) continue;
-      field->SetValue(attribute.Value.isEmpty() ? QVariant() : QVariant(attribute.Value));
+      if (!field || attribute.Value.isEmpty()) continue;
+      field->SetValue(attribute.Value);
     }
     Store.SaveObject(object);
   }
 
   // Items naming an unknown indicator, object, period or kind are skipped,
-  // and so are values that are not numbers; an empty value clears.
+  // and so are values that are not numbers; numbers the indicator does not
+  // take are left out and counted; an empty value clears.
   void ImportData(const std::vector<TPackageValue>& values) {
     TMClass* indicators = Objects()->FindClass(QStringLiteral("objects.Indicator"));
     const TRBook* kinds = App().RBManager ? App().RBManager->FindBook(QStringLiteral("datakind")) : nullptr;
@@ -112,12 +119,21 @@ class TPackageImport {
       if (value.Value.isEmpty()) {
         writes.push_back(key);
       } else if (const std::optional<double> number = PackageNumber(value.Value)) {
+        if (!IndicatorAllows(*indicator, *number)) {
+          Refuse(value);
+          continue;
+        }
         writes.push_back(key);
         writes.back().Value = *number;
         writes.back().IsNull = false;
       }
     }
     Store.SetIndicatorValues(writes, Clock().Now());
+  }
+
+  void Refuse(const TPackageValue& value) {
+    if (++Outcome.RefusedValues <= kRefusedSamples)
+      Outcome.RefusedSamples << value.Indicator + " / " + value.Object + ": " + value.Value;
   }
 
   // The loaded pupils and classes must show in the package's period, so
@@ -171,53 +187,176 @@ bool Fail(QString* failure, const QString& reason) {
   if (failure) *failure = reason;
   return false;
 }
+
+// A package whose names cannot be taken.
+class EPackageRefused : public EAppError {
+ public:
+  using EAppError::EAppError;
+};
+
+QString RefusalText(const QStringList& problems) {
+  constexpr int shown = 10;
+  QString text = QStringLiteral("отклонен, имена не годятся: ") + problems.mid(0, shown).join("; ");
+  if (problems.size() > shown) text += QStringLiteral("; и еще %1").arg(problems.size() - shown);
+  return text;
+}
 }  // namespace
 
-bool ImportPackage(TTALVEXDB& store, const QByteArray& raw, QString* failure) {
-  const std::optional<TFormDataPackage> package = ReadFormDataPackage(raw);
-  if (!package) return Fail(failure, kNotAPackage);
+bool ImportPackage(TTALVEXDB& store, const QByteArray& raw, QString* failure, TPackageOutcome* outcome) {
+  TPackageReading reading = ReadPackage(raw);
+  if (!reading.Package) return Fail(failure, reading.ProblemText());
+  const TFormDataPackage package = TakeOnce(std::move(*reading.Package));
   try {
     store.InTransaction([&] {
+      const QStringList unsound = UnsoundNames(store, package);
+      if (!unsound.isEmpty()) throw EPackageRefused(RefusalText(unsound));
       // Every attempt undoes its own in-memory effects when it is rolled back.
       auto undo = std::make_shared<TObjectsUndo>();
       store.AfterRollback([undo] { undo->Undo(); });
-      TPackageImport(store, *undo).Run(*package);
+      TPackageImport import(store, *undo);
+      import.Run(package);
+      if (outcome) *outcome = import.Outcome;
     });
+  } catch (const EPackageRefused& refused) {
+    return Fail(failure, refused.Message());
   } catch (const std::exception& error) {
     return Fail(failure, "ошибка при записи: " + ErrorText(error).simplified());  // one line per package
   }
   return true;
 }
 
-TImportResult ImportArchive(TTALVEXDB& store, const QString& fileName) {
+namespace {
+QString AttributeOf(const TPackageObject& object, const char* name, QString* title = nullptr) {
+  for (const TPackageAttribute& attribute : object.Attributes)
+    if (attribute.Name == QLatin1String(name)) {
+      if (title) *title = attribute.ValueTitle;
+      return attribute.Value;
+    }
+  return {};
+}
+
+void AddOnce(QStringList& list, const QString& text) {
+  if (!text.isEmpty() && !list.contains(text)) list << text;
+}
+
+// The first pass over a file: each package read as the import will read it,
+// to refuse the file whole before anything is stored.
+class TFileCheck {
+ public:
+  explicit TFileCheck(TTALVEXDB& store) : Store(store) {}
+
+  QString Refused;
+  QStringList Processes, Periods, Classes;
+  bool Other = false;  // a package of another process or period
+
+  bool Add(const QString& name, const QByteArray& data) {
+    const TPackageReading reading = ReadPackage(data);
+    if (reading.Problem == TPackageProblem::TooManyItems) {
+      Refused = QStringLiteral("в пакете %1 %2").arg(name, reading.ProblemText());
+      return false;
+    }
+    if (!reading.Package) return true;  // told per package by the import
+    const TFormDataPackage& package = *reading.Package;
+    for (const TPackageObject& object : package.Objects)
+      if (object.ClassName == QLatin1String("objects.EduClass") && !CheckSchool(object)) return false;
+    Note(package);
+    return true;
+  }
+
+ private:
+  bool CheckSchool(const TPackageObject& schoolClass) {
+    QString title;
+    const QString school = AttributeOf(schoolClass, "school", &title);
+    const TDObject* own = App().CurrentSchool;
+    if (school.isEmpty() || !own || school == own->Name) return true;
+    title = title.trimmed();
+    Refused = QStringLiteral("в нем данные другой школы: ") + (title.isEmpty() ? school : title + " (" + school + ")");
+    return false;
+  }
+
+  void Note(const TFormDataPackage& package) {
+    const TProcessItem* current = App().ProcessManager ? App().ProcessManager->CurrentProcess : nullptr;
+    if (current && ((!package.ProcessId.isEmpty() && package.ProcessId != current->Id) ||
+                    (!package.PeriodId.isEmpty() && package.PeriodId != current->Period)))
+      Other = true;
+    const TProcessItem* process = App().ProcessManager ? App().ProcessManager->FindById(package.ProcessId) : nullptr;
+    AddOnce(Processes, process ? process->Caption + " (" + package.ProcessId + ")" : package.ProcessId);
+    const TPeriodRecord* period = Store.Periods ? Store.Periods->FindById(package.PeriodId) : nullptr;
+    AddOnce(Periods, period ? period->Caption : package.PeriodId);
+    for (const TPackageObject& object : package.Objects)
+      if (object.ClassName == QLatin1String("objects.EduClass")) {
+        const QString code = AttributeOf(object, "code");
+        AddOnce(Classes, code.isEmpty() ? object.Name : code);
+      }
+  }
+
+  TTALVEXDB& Store;
+};
+}  // namespace
+
+TImportResult ImportArchive(TTALVEXDB& store, const QString& fileName, const TArchiveLimits& limits) {
   TImportResult result;
   result.FileName = fileName;
-  std::vector<std::pair<QString, QByteArray>> entries;
+  TFileCheck check(store);
   QString error;
-  const bool read = ReadExchangeArchiveFile(
-      fileName,
-      [&entries](const QString& name, const QByteArray& data) {
-        entries.emplace_back(name, data);
-        return true;
-      },
-      &error);
-  if (!read) {
-    result.ArchiveError = error.isEmpty() ? QStringLiteral("unreadable") : error;
+  const TArchiveRead read = ReadArchiveFile(
+      fileName, [&check](const QString& name, const QByteArray& data) { return check.Add(name, data); }, &error,
+      limits);
+  if (read == TArchiveRead::Unreadable) {
+    result.ArchiveError = error;
     return result;
   }
-  for (const auto& [name, data] : entries) {
+  result.Refused = read == TArchiveRead::OverLimit ? error : check.Refused;
+  if (!result.Refused.isEmpty()) return result;
+  if (check.Other) {
+    result.OtherProcesses = check.Processes;
+    result.OtherPeriods = check.Periods;
+    result.OtherClasses = check.Classes;
+  }
+  const auto importEntry = [&](const QString& name, const QByteArray& data) {
     QString reason;
-    if (ImportPackage(store, data, &reason))
+    TPackageOutcome outcome;
+    if (ImportPackage(store, data, &reason, &outcome))
       result.Imported << name;
     else
       result.Failed.emplace_back(name, reason);
-  }
+    result.Values.RefusedValues += outcome.RefusedValues;
+    for (const QString& sample : outcome.RefusedSamples)
+      if (result.Values.RefusedSamples.size() < kRefusedSamples) result.Values.RefusedSamples << sample;
+    return true;
+  };
+  // The file changed between the two passes: what was imported stays, the rest is named.
+  if (ReadArchiveFile(fileName, importEntry, &error, limits) != TArchiveRead::Done)
+    result.Failed.emplace_back(QDir::toNativeSeparators(fileName), error);
   return result;
 }
 
+namespace {
+// What the file brought besides the current process and period, and the
+// values it held that were left out.
+QString Details(const TImportResult& result) {
+  QString text;
+  if (!result.OtherProcesses.isEmpty() || !result.OtherPeriods.isEmpty())
+    text += "\nВ файле данные другого процесса или периода:\nпроцесс: " + result.OtherProcesses.join(", ") +
+            "\nпериод: " + result.OtherPeriods.join(", ") + "\nклассы: " + result.OtherClasses.join(", ");
+  if (result.Values.RefusedValues > 0)
+    text += "\nНе загружены значения вне справочника или диапазона показателя: " +
+            QString::number(result.Values.RefusedValues) + " (" + result.Values.RefusedSamples.join("; ") +
+            (result.Values.RefusedValues > result.Values.RefusedSamples.size() ? "; ...)" : ")");
+  return text;
+}
+}  // namespace
+
 TExchangeMessage ImportResultMessage(const TImportResult& result) {
-  if (result.AllImported()) return {QStringLiteral("Исмпорт завершен"), QString(), TMsgKind::Information};
   const QString file = QDir::toNativeSeparators(result.FileName);
+  if (!result.Refused.isEmpty())
+    return {"Файл \"" + file + "\" отклонен: " + result.Refused + ". Данные не загружены.", QStringLiteral("Внимание!"),
+            TMsgKind::Warning};
+  if (result.AllImported()) {
+    if (result.Values.RefusedValues > 0)
+      return {"Исмпорт завершен" + Details(result), QStringLiteral("Внимание!"), TMsgKind::Warning};
+    return {"Исмпорт завершен" + Details(result), QString(), TMsgKind::Information};
+  }
   if (!result.ArchiveError.isEmpty())
     return {"Файл \"" + file + "\" не является архивом обменного формата или поврежден. Данные не загружены.\n(" +
                 result.ArchiveError + ")",
@@ -229,5 +368,5 @@ TExchangeMessage ImportResultMessage(const TImportResult& result) {
                  QString::number(result.Imported.size()) + " из " + QString::number(result.PackageCount()) +
                  ".\nНе загружены:";
   for (const auto& [name, reason] : result.Failed) text += "\n" + name + ": " + reason;
-  return {text, QStringLiteral("Внимание!"), TMsgKind::Warning};
+  return {text + Details(result), QStringLiteral("Внимание!"), TMsgKind::Warning};
 }

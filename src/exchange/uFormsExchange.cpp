@@ -7,6 +7,7 @@
 #include "catalogue/uPeriodsManager.h"
 #include "exchange/uExchangeArchive.h"
 #include "exchange/uServManager.h"
+#include "exchange/uServiceAnswers.h"
 #include "platform/uErrors.h"
 #include "store/uExchangePackages.h"
 
@@ -20,6 +21,12 @@ const QString kNoStates = QStringLiteral("Не удается получить �
 TExchangeMessage ArchiveFailed() {
   return {QStringLiteral("Не удалось запаковать архив. Повторите попытку"), QStringLiteral("Внимание!"),
           TMsgKind::Error};
+}
+
+// Why the receiving service gave no usable answer: unreachable, or answering
+// something that is not its answer.
+TExchangeMessage NoReceivingService(const TServiceProbe& probe) {
+  return AttentionMessage(WithProblem(kNoReceivingService, probe.Problem));
 }
 
 // The archive, or none when it could not be built.
@@ -58,9 +65,14 @@ std::optional<TExchangeMessage> CheckFormStates(TRDataManager& service, const TE
                                                 std::vector<TFormServiceState>& forms) {
   if (!context.IsComplete()) return TExchangeMessage{kChooseClassAndPeriod, QString(), TMsgKind::Warning};
   const std::optional<QByteArray> body = service.GetStates(context.ProcessId, context.Period->Id, context.Class->Name);
-  if (!body) return AttentionMessage(service.CheckService() ? kNoStates : kNoReceivingService);
+  if (!body) {
+    const TServiceProbe probe = ProbeService(service);
+    return probe.Reach == TServiceProbe::Reached ? AttentionMessage(kNoStates) : NoReceivingService(probe);
+  }
+  // Only a "root" document is the service's answer; a proxy's page is not.
   const TServiceList<TFormState> states = ReadFormStates(*body);
-  if (!states.HasDocument) return AttentionMessage(kNoStates + QStringLiteral(" Не верный ответ сервера"));
+  if (!states.IsRoot)
+    return AttentionMessage(WithProblem(kNoStates + QStringLiteral(" Не верный ответ сервера"), AnswerProblem(*body)));
   for (const TFormState& state : states.Items)
     for (TFormServiceState& form : forms)
       if (form.FormName == state.FormId) {
@@ -73,7 +85,8 @@ std::optional<TExchangeMessage> CheckFormStates(TRDataManager& service, const TE
 TExchangeMessage SendForms(TRDataManager& service, const TExchangeContext& context,
                            const std::vector<TPackageSource>& forms) {
   if (!context.IsComplete()) return {kChooseClassAndPeriod, QString(), TMsgKind::Warning};
-  if (!service.CheckService()) return AttentionMessage(kNoReceivingService);
+  const TServiceProbe probe = ProbeService(service);
+  if (probe.Reach != TServiceProbe::Reached) return NoReceivingService(probe);
   if (forms.empty()) return AttentionMessage(QStringLiteral("Не выбраны данные для отправки."));
   const std::optional<QByteArray> archive = TryBuildArchive(forms);
   if (!archive) return ArchiveFailed();

@@ -5,6 +5,7 @@
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "exchange/uServManager.h"
+#include "exchange/uServiceAnswers.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uErrors.h"
 #include "platform/uXml.h"
@@ -84,35 +85,47 @@ bool ApplyMembers(const TSchoolListsContext& context, const TMemberKind& kind, T
   return changed;
 }
 
-// A list request: the body, or the message telling why there is none.
+// The message for a service that gave no usable answer: unreachable, or
+// answering something that is not its answer.
+TExchangeMessage NoExchangeService(const TServiceProbe& probe) {
+  return AttentionMessage(WithProblem(kNoExchangeService, probe.Problem));
+}
+
+// A list request: the list, or the message telling why there is none.  Only
+// a "root" document is the service's list; anything else changes nothing.
 template <class TItem>
 std::optional<TServiceList<TItem>> ReadListAnswer(TRDataManager& service, const std::optional<QByteArray>& body,
                                                   TServiceList<TItem> (*read)(const QByteArray&),
                                                   const QString& failure, TExchangeMessages& messages) {
   if (!body) {
-    messages.push_back(AttentionMessage(service.CheckService() ? failure : kNoExchangeService));
+    const TServiceProbe probe = ProbeService(service);
+    messages.push_back(probe.Reach == TServiceProbe::Reached ? AttentionMessage(failure) : NoExchangeService(probe));
     return std::nullopt;
   }
   TServiceList<TItem> list = read(*body);
-  if (!list.HasDocument) {
-    messages.push_back(AttentionMessage(failure + kBadAnswerSuffix));
+  if (!list.IsRoot) {
+    messages.push_back(AttentionMessage(WithProblem(failure + kBadAnswerSuffix, AnswerProblem(*body))));
     return std::nullopt;
   }
   return list;
 }
 
 // False (with its message) when the service refuses this version of the
-// program, cannot be reached or does not answer in XML.
+// program, cannot be reached or does not answer as the service does.
 bool VersionAccepted(TRDataManager& service, const QString& versionTag, TExchangeMessages& messages) {
   try {
     if (service.CheckVersion(versionTag)) return true;
   } catch (const EXmlError&) {
-    messages.push_back(AttentionMessage(QStringLiteral("Не удается получить список классов.") + kBadAnswerSuffix));
+    messages.push_back(
+        AttentionMessage(WithProblem(QStringLiteral("Не удается получить список классов.") + kBadAnswerSuffix,
+                                     AnswerProblem(service.LastAnswer()))));
     return false;
   }
-  // A service that cannot be reached has not refused the version.
-  if (!service.CheckService()) {
-    messages.push_back(AttentionMessage(kNoExchangeService));
+  // A service that cannot be reached, or a proxy answering in its place, has
+  // not refused the version.
+  const TServiceProbe probe = ProbeService(service);
+  if (probe.Reach != TServiceProbe::Reached) {
+    messages.push_back(NoExchangeService(probe));
     return false;
   }
   messages.push_back(
@@ -125,11 +138,14 @@ bool VersionAccepted(TRDataManager& service, const QString& versionTag, TExchang
 
 TPeriodRecord* YearStartPeriod(TPeriodRecord* period) {
   if (!period) return nullptr;
-  if (period->Kind == TPeriodRecord::Month && period->StartDate.month() >= 9) {
-    while (period && period->StartDate.month() != 9) period = TPeriodsManager::PrevOf(period);
-    return period;
-  }
-  TPeriodRecord* december = TPeriodsManager::LastMonthOf(TPeriodsManager::PrevYearOf(period));
+  // A school year runs from September to August.  A period belongs to the
+  // year its start lies in, unless it starts in the summer holidays and
+  // reaches the September after them (a third quarter, a second half-year).
+  const QDate start = period->StartDate;
+  const bool autumn = start.month() >= 9 || (start.month() >= 6 && period->EndDate >= QDate(start.year(), 9, 1));
+  TPeriodRecord* year = TPeriodsManager::YearOf(period);
+  if (!autumn) year = TPeriodsManager::PrevOf(year);
+  TPeriodRecord* december = TPeriodsManager::LastMonthOf(year);
   return TPeriodsManager::PrevOf(TPeriodsManager::PrevOf(TPeriodsManager::PrevOf(december)));
 }
 
@@ -149,14 +165,13 @@ bool SyncLists(TRDataManager& service, const TSchoolListsContext& context, TScho
   const auto classes = ReadListAnswer(service, service.GetClassesList(period, context.School->Name), ReadClassesList,
                                       QStringLiteral("Не удается получить список классов."), result.Messages);
   if (!classes) return false;
-  if (classes->IsRoot) result.RestartNeeded = ApplyClasses(context, classes->Items);
+  result.RestartNeeded = ApplyClasses(context, classes->Items);
 
   for (TDObject* schoolClass : context.Store->GetRelated(kClasses.Relation, context.School)) {
     const QString failure = "Не удается получить список учащихся класса \"" + schoolClass->Text("caption") + "\".";
     const auto pupils = ReadListAnswer(service, service.GetPupilsList(period, schoolClass->Name), ReadPupilsList,
                                        failure, result.Messages);
-    if (pupils && pupils->IsRoot)
-      result.RestartNeeded = ApplyPupils(context, schoolClass, pupils->Items) || result.RestartNeeded;
+    if (pupils) result.RestartNeeded = ApplyPupils(context, schoolClass, pupils->Items) || result.RestartNeeded;
   }
   return true;
 }

@@ -14,9 +14,10 @@ class TTALVEXDB;
 // Relations of new members start on the first day of the school year of the
 // chosen period; members the service no longer lists end the day before.
 
-// The September month that starts the school year of the period: the period
-// itself for September, the September before it for the other months, the
-// September of the previous calendar year for years, half-years and quarters.
+// The September month that starts the school year of the period: the
+// September of its own calendar year for periods from September on and for
+// those that start in the summer and reach September (a third quarter, a
+// second half-year), the September of the year before for the others.
 TPeriodRecord* YearStartPeriod(TPeriodRecord* period);
 
 // Where the update happens: the chosen period, the school and its store.

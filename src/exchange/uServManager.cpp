@@ -7,9 +7,11 @@
 #include <curl/curl.h>
 
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <QUrl>
 
 #include "platform/uCodec.h"
@@ -70,7 +72,14 @@ void SaveServiceSettings(const QString& fileName) {
   // Removed first so that the keys come back in this order.
   for (const auto& [key, value] : values) ini.Delete(kSection, key, false);
   for (const auto& [key, value] : values) ini.SetValue(kSection, key, Win1251Encode(value).constData());
-  if (ini.SaveFile(path.constData()) < 0) throw EAppError("cannot write " + fileName);
+  // Written whole or not at all: a full disk or a read-only file leaves the
+  // old file as it was and is reported, never a cut-off file.  Unbuffered,
+  // so that a short write shows here and not as a lost end of the buffer.
+  std::string text;
+  QSaveFile file(fileName);
+  if (ini.Save(text) < 0 || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit())
+    throw EAppError("Не удалось записать файл \"" + QDir::toNativeSeparators(fileName) + "\": " + file.errorString());
 }
 
 // ---------------------------------------------------------------- client
@@ -237,6 +246,7 @@ QString TRDataManager::RequestUrl(const char* name, TQuery query) const {
 std::optional<QByteArray> TRDataManager::Perform(const QString& url, const QByteArray* upload) {
   FLastUrl = url;
   FLastError.clear();
+  FLastAnswer.clear();
   ApplySettings();
   CURL* h = Client->Easy;
   TAnswerBody body;
@@ -265,7 +275,10 @@ std::optional<QByteArray> TRDataManager::Perform(const QString& url, const QByte
     curl_easy_setopt(h, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
     curl_mime_free(mime);
   }
-  if (code == CURLE_OK && status >= 200 && status < 300) return body.Bytes;
+  if (code == CURLE_OK && status >= 200 && status < 300) {
+    FLastAnswer = body.Bytes;
+    return body.Bytes;
+  }
   if (body.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
     FLastError = QStringLiteral("answer larger than %1 bytes").arg(kMaxAnswerBytes);
   else

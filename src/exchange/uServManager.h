@@ -69,6 +69,9 @@ class TRDataManager {
   // The URL of the last request and the reason the last request failed.
   const QString& LastUrl() const { return FLastUrl; }
   const QString& LastError() const { return FLastError; }
+  // The body of the last answer that arrived (empty after a transport failure),
+  // so that an answer that cannot be used can be described.
+  const QByteArray& LastAnswer() const { return FLastAnswer; }
 
  private:
   struct TClient;
@@ -86,5 +89,6 @@ class TRDataManager {
   QString FBaseUrl;
   QString FLastUrl;
   QString FLastError;
+  QByteArray FLastAnswer;
   QString FLastContentType;
 };

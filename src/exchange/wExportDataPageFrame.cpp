@@ -18,6 +18,8 @@
 #include "exchange/uViewPackages.h"
 #include "exchange/wServSettings.h"
 #include "platform/uAppGlobals.h"
+#include "platform/uDialogs.h"
+#include "platform/uErrors.h"
 #include "platform/uFlowLayout.h"
 
 const QString TExportDataPageFrame::kArchiveFilter = QStringLiteral("*.7z (*.7z)");
@@ -227,7 +229,10 @@ void TExportDataPageFrame::btImportFileClick() {
   if (!Store) return;
   const QString fileName = Dialogs().OpenFileName(QString(), QString(), kArchiveFilter);
   if (fileName.isEmpty()) return;
-  ShowExchangeMessage(ImportResultMessage(ImportArchive(*Store, fileName)));
+  const TImportResult result = ImportArchive(*Store, fileName);
+  // The loaded classes and pupils show on the other pages at once.
+  if (!result.Imported.isEmpty()) TellChanged();
+  ShowExchangeMessage(ImportResultMessage(result));
 }
 
 void TExportDataPageFrame::btCheckStatusClick() {
@@ -254,8 +259,18 @@ void TExportDataPageFrame::btImportSchoolersClick() {
   // The closing message comes after the school page has taken the new lists.
   TExchangeMessages before(result.Messages.begin(), result.Messages.end() - 1);
   ShowMessages(before);
-  if (OnChanged) OnChanged();
+  TellChanged();
   ShowExchangeMessage(result.Messages.back());
+}
+
+void TExportDataPageFrame::TellChanged() {
+  if (!OnChanged) return;
+  try {
+    OnChanged();
+  } catch (const std::exception& error) {
+    // What was stored stays; the pages show it after the next refresh.
+    ShowError(ErrorText(error));
+  }
 }
 
 void TExportDataPageFrame::btSettingsClick() { EditServiceSettings(); }

@@ -43,7 +43,8 @@ class TExportDataPageFrame : public QWidget {
   // Ordered by form name.
   std::map<QString, QTreeWidgetItem*> FormItems;
   bool RestartNeeded = false;
-  // Called after the classes and pupils were updated from the service.
+  // Called after the classes and pupils were updated from the service or
+  // loaded from a file.
   std::function<void()> OnChanged;
 
   // One form, after the ones added before; View reloads the form from the
@@ -109,6 +110,8 @@ class TExportDataPageFrame : public QWidget {
   // The package sources of the checked forms, in tree order.
   std::vector<TPackageSource> CheckedForms() const;
   void SetAllChecked(bool checked);
+  // OnChanged; an error there is shown, the stored data stays.
+  void TellChanged();
   void RepaintStates();
   const TFormRow* Row(const QString& formName) const;
 

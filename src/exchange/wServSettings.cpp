@@ -12,6 +12,7 @@
 
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
+#include "platform/uErrors.h"
 
 namespace {
 // Ports reach 65535; a narrower range would silently clamp a valid port.
@@ -182,8 +183,22 @@ bool EditServiceSettings() {
   TServSettingsForm& form = ServSettingsForm();
   form.FillFrom(ServiceSettings());
   if (form.exec() != QDialog::Accepted) return false;
-  form.TakeInto(ServiceSettings());
-  SaveServiceSettings(App().AppDir + QStringLiteral("TALVSrv.ini"));
-  if (App().RequestManager) HandOver(*App().RequestManager, ServiceSettings());
+  TServiceSettings edited = ServiceSettings();
+  form.TakeInto(edited);
+  KeepServiceSettings(edited, App().AppDir + QStringLiteral("TALVSrv.ini"));
+  return true;
+}
+
+bool KeepServiceSettings(const TServiceSettings& settings, const QString& fileName) {
+  // The values and the request manager change together, whatever the file does.
+  ServiceSettings() = settings;
+  if (App().RequestManager) HandOver(*App().RequestManager, settings);
+  try {
+    SaveServiceSettings(fileName);
+  } catch (const std::exception& error) {
+    ShowError(QStringLiteral("Настройки соединения не сохранены: ") + ErrorText(error) +
+              QStringLiteral("\nНовые настройки действуют до закрытия программы."));
+    return false;
+  }
   return true;
 }

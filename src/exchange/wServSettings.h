@@ -45,3 +45,8 @@ TServSettingsForm& ServSettingsForm();
 // Shows the dialog with the current settings; on OK keeps, saves and hands
 // the new address and port to the request manager.  True when OK was pressed.
 bool EditServiceSettings();
+
+// The settings kept for the run and handed to the request manager, then
+// written to the file.  A file that cannot be written is told to the
+// operator (false); the settings still hold until the program ends.
+bool KeepServiceSettings(const TServiceSettings& settings, const QString& fileName);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <algorithm>
 #include <map>
 
 #include "catalogue/uCalcsManager.h"
@@ -11,6 +12,7 @@
 #include "catalogue/uProcessManager.h"
 #include "catalogue/uRefBookManager.h"
 #include "forms/uGridValueCell.h"
+#include "forms/wBusyWait.h"
 #include "grid/uGridParser.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uClock.h"
@@ -291,11 +293,14 @@ bool TTALVEX_QBASE::TrySave() {
                      value.IsEmpty() ? 0.0 : value.AsNumber(), value.IsEmpty()});
     saved.push_back(cell);
   }
+  // Objects in the order of their keys, as the values: two seats saving the same pupils never deadlock.
+  std::sort(changedObjects.begin(), changedObjects.end(), [](TDObject* a, TDObject* b) { return a->Id < b->Id; });
   try {
     // One unit of work: the attributes and values of this save are stored
     // all together or not at all.  A rerun (a conflict with another seat)
     // starts again from the attribute flags as they were.
     const QDateTime now = Clock().Now();
+    const TBusyWait busy(this, store);
     store->InTransaction([&] {
       for (auto& [field, flag] : fieldFlags) field->Modified = flag;
       for (TDObject* object : changedObjects)

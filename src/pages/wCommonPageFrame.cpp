@@ -263,19 +263,26 @@ void TCommonPageFrame::Settle(TGridFrame* grid) {
 void TCommonPageFrame::btRefreshClick() {
   SchoolGrid->VirtualDGrid->TryEndEdit();
   ClassesGrid->VirtualDGrid->TryEndEdit();
-  if (TDObject* school = App().CurrentSchool) {
-    school->ResetValues(false);
-    school->ReloadFromStore();
+  try {
+    if (TDObject* school = App().CurrentSchool) {
+      school->ResetValues(false);
+      school->ReloadFromStore();
+    }
+    Settle(SchoolGrid);
+    FitSchoolRows();
+    if (TMClass* classes = MetaClass(kClassClass)) {
+      // The reload only sets attributes that have a stored row; an edit of one
+      // that was never stored would survive it without this reset.
+      for (TDObject* classObject : classes->Objects()) classObject->ResetValues(false);
+      classes->LoadAllAttributes();
+    }
+    Settle(ClassesGrid);
+  } catch (const std::exception& error) {
+    // The grids show what the objects now hold; a later refresh reads them again.
+    SchoolGrid->VirtualDGrid->Invalidate();
+    ClassesGrid->VirtualDGrid->Invalidate();
+    ShowError(ErrorText(error));
   }
-  Settle(SchoolGrid);
-  FitSchoolRows();
-  if (TMClass* classes = MetaClass(kClassClass)) {
-    // The reload only sets attributes that have a stored row; an edit of one
-    // that was never stored would survive it without this reset.
-    for (TDObject* classObject : classes->Objects()) classObject->ResetValues(false);
-    classes->LoadAllAttributes();
-  }
-  Settle(ClassesGrid);
 }
 
 void TCommonPageFrame::btStoreClick() {

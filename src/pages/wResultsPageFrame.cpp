@@ -340,16 +340,19 @@ void TResultsPageFrame::ForgetPupil(const TDObject* gone, TTALVEX_QBASE* except)
   }
 }
 
+void TResultsPageFrame::RefreshClassTree() {
+  if (!ClassTree || !ClassTree->IsStale()) return;
+  TDObject* remembered = ClassTree->SelectedClass();
+  auto handler = std::move(ClassTree->OnSelect);
+  ClassTree->OnSelect = nullptr;  // keeping the choice is not a new choice
+  ClassTree->Clear();
+  if (remembered) ClassTree->SelectClass(remembered);
+  ClassTree->OnSelect = std::move(handler);
+}
+
 void TResultsPageFrame::btSelectClassClick() {
   if (!ClassTree) return;
-  if (ClassTree->IsStale()) {
-    TDObject* remembered = ClassTree->SelectedClass();
-    auto handler = std::move(ClassTree->OnSelect);
-    ClassTree->OnSelect = nullptr;  // keeping the choice is not a new choice
-    ClassTree->Clear();
-    if (remembered) ClassTree->SelectClass(remembered);
-    ClassTree->OnSelect = std::move(handler);
-  }
+  RefreshClassTree();
   ClassTree->show();
   ClassTree->raise();
 }

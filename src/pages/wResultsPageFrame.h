@@ -62,6 +62,9 @@ class TResultsPageFrame : public TPageFrame {
   void ReloadViews();
   // Every view compares its rows with the pupils of its class.
   void CheckClassLists();
+  // The class panel lists the school's classes as the store now holds them,
+  // keeping the chosen class when it is still there.
+  void RefreshClassTree();
 
   void OnPeriodSelected(TObjectsTreeFrame* sender);
   void OnClassSelected(TObjectsTreeFrame* sender);

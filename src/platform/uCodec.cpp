@@ -41,6 +41,15 @@ QByteArray Win1251Encode(const QString& text) {
   return out;
 }
 
+bool Win1251Holds(const QString& text) {
+  static const TReverseTable reverse;
+  for (const QChar ch : text) {
+    const char16_t u = ch.unicode();
+    if (u >= 0x80 && (u >= 0x2200 || reverse.map[u] == 0)) return false;
+  }
+  return true;
+}
+
 QString Win1251Decode(const QByteArray& bytes) {
   QString out;
   out.reserve(bytes.size());

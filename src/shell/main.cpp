@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/uAppGlobals.h"
+#include "shell/uGuardedApplication.h"
 #include "shell/uProgramEnd.h"
 #include "shell/uQtTexts.h"
 #include "shell/uStartupSteps.h"
@@ -16,7 +17,7 @@ std::unique_ptr<TMainForm> MainForm;
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  TGuardedApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("talvex"));
   InstallQtRussianTexts();  // without the file Qt's texts stay English
 

@@ -133,8 +133,12 @@ bool TMainForm::CreatePages() {
     tabsMain->setTabData(2, QVariant::fromValue(static_cast<void*>(ExportPage.get())));
     ExportPage->setVisible(CurrentTab == 2);
     RegisterFormsForExchange();
-    // New classes and pupils from the service show on the school page at once.
-    ExportPage->OnChanged = [this] { CommonPage->LoadClasses(); };
+    // New classes and pupils, from the service or from a file, show on the
+    // school page and in the class panel at once.
+    ExportPage->OnChanged = [this] {
+      CommonPage->LoadClasses();
+      ResultsPage->RefreshClassTree();
+    };
     return true;
   } catch (const std::exception& error) {
     ShowError(ErrorText(error));

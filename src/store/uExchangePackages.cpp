@@ -3,6 +3,7 @@
 #include "catalogue/uStringRoutines.h"
 #include "platform/uCodec.h"
 #include "platform/uXml.h"
+#include "platform/uXmlReader.h"
 
 namespace {
 const QString kHeader = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n");
@@ -26,20 +27,6 @@ void WriteValues(QString& out, const TFormDataPackage& package) {
     out += "\n\t\t\t<item i=\"" + Q(v.Indicator) + "\" o=\"" + Q(v.Object) + "\" p=\"" + Q(package.PeriodId) +
            "\" dk=\"" + QString::number(v.DataKind) + "\" v=\"" + Q(v.Value) + "\"/>";
   }
-}
-
-TPackageObject ReadObject(const TXmlElement& item) {
-  TPackageObject object{item.Attribute("name"), item.Attribute("class"), {}};
-  for (const TXmlElement& a : item.Children("attribute"))
-    object.Attributes.push_back({a.Attribute("name"), a.Attribute("caption"), a.Attribute("type"), a.Attribute("value"),
-                                 a.Attribute("valuetitle")});
-  return object;
-}
-
-TPackageValue ReadValue(const TXmlElement& item) {
-  bool ok = false;
-  const int kind = item.Attribute("dk").toInt(&ok);
-  return {item.Attribute("i"), item.Attribute("o"), item.Attribute("p"), ok ? kind : -1, item.Attribute("v")};
 }
 
 TServiceItem ReadItem(const TXmlElement& item) {
@@ -106,7 +93,9 @@ std::vector<TPackageRelation> FormRelations(const std::vector<TPackageObject>& o
 QByteArray BlankSchoolTitle(QByteArray raw) {
   const qsizetype start = raw.indexOf("<attribute name=\"school\"");
   if (start < 0) return raw;
-  const qsizetype close = raw.indexOf("/>", start);
+  qsizetype close = raw.indexOf("/>", start);
+  const qsizetype endTag = raw.indexOf("\"></attribute>", start);
+  if (endTag >= 0 && (close < 0 || endTag < close)) close = endTag + 1;  // the closing quote stays
   if (close < 0) return raw;
   const qsizetype title = raw.indexOf("valuetitle=\"", start);
   if (title < 0 || title >= close) return raw;
@@ -114,29 +103,114 @@ QByteArray BlankSchoolTitle(QByteArray raw) {
   return raw;
 }
 
-std::optional<TFormDataPackage> ReadFormDataPackage(const QByteArray& raw) {
-  const auto doc = TXmlDocument::TryParse(BlankSchoolTitle(raw));
-  const TXmlElement root = TopRoot(doc);
-  if (!root) return std::nullopt;
-  TFormDataPackage package{root.Attribute("pid"),
-                           root.Attribute("formid"),
-                           root.Attribute("objectid"),
-                           root.Attribute("periodid"),
+QString TPackageReading::ProblemText() const {
+  switch (Problem) {
+    case TPackageProblem::None: return {};
+    case TPackageProblem::NotAPackage: return QStringLiteral("не является пакетом обменного формата");
+    case TPackageProblem::WrongEncoding:
+      return QStringLiteral("объявлена кодировка windows-1251, а текст записан в UTF-8");
+    case TPackageProblem::TooManyItems: return QStringLiteral("больше %1 элементов").arg(kMaxPackageItems);
+  }
+  return {};
+}
+
+namespace {
+// Every byte above 127 belongs to a well-formed UTF-8 sequence, and there is
+// at least one: windows-1251 Cyrillic text never reads so (its lower-case
+// letters are lead bytes without continuation bytes after them).
+bool ReadsAsUtf8(const QByteArray& bytes) {
+  bool multibyte = false;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    const int length = *p >= 0xF0 && *p <= 0xF4 ? 4 : *p >= 0xE0 ? 3 : *p >= 0xC2 && *p <= 0xDF ? 2 : 0;
+    if (length == 0 || end - p < length) return false;
+    for (int i = 1; i < length; ++i)
+      if ((p[i] & 0xC0) != 0x80) return false;
+    p += length;
+    multibyte = true;
+  }
+  return multibyte;
+}
+
+bool DeclaresWin1251(const QByteArray& raw) {
+  const QByteArray encoding = DeclaredXmlEncoding(raw);
+  return encoding == "windows-1251" || encoding == "cp1251";
+}
+
+// One pass of the reader over the text; none when it is not well-formed.
+TPackageReading Stream(const QByteArray& raw, int maxItems) {
+  TPackageReading reading;
+  reading.Problem = TPackageProblem::NotAPackage;
+  TXmlReader reader(raw);
+  if (!reader.NextElement() || !reader.NameIs("root")) return reading;
+  TFormDataPackage package{reader.Attribute("pid"),
+                           reader.Attribute("formid"),
+                           reader.Attribute("objectid"),
+                           reader.Attribute("periodid"),
                            {},
                            {},
                            {}};
-  for (const TXmlElement& section : root.Children()) {
-    if (IsNamed(section, "objects")) {
-      for (const TXmlElement& item : section.Children("item")) package.Objects.push_back(ReadObject(item));
-    } else if (IsNamed(section, "data")) {
-      for (const TXmlElement& item : section.Children("item")) package.Values.push_back(ReadValue(item));
-    } else if (IsNamed(section, "relations")) {
-      for (const TXmlElement& item : section.Children("item"))
-        package.Relations.push_back({item.Attribute("relation"), item.Attribute("aobject"), item.Attribute("bobject")});
+  enum { Other, Objects, Data, Relations } section = Other;
+  bool inObject = false;  // the last item read was an object item
+  int items = 0;
+  while (reader.NextElement()) {
+    const int depth = reader.Depth();
+    if (depth == 1) {
+      section = reader.NameIs("objects")     ? Objects
+                : reader.NameIs("data")      ? Data
+                : reader.NameIs("relations") ? Relations
+                                             : Other;
+      inObject = false;
+      continue;
     }
+    const bool item = depth == 2 && reader.NameIs("item");
+    const bool attribute = depth == 3 && inObject && reader.NameIs("attribute");
+    if (section == Other || (!item && !attribute)) {
+      if (depth == 2) inObject = false;
+      continue;
+    }
+    if (++items > maxItems) {
+      reading.Problem = TPackageProblem::TooManyItems;
+      return reading;
+    }
+    if (attribute) {
+      package.Objects.back().Attributes.push_back({reader.Attribute("name"), reader.Attribute("caption"),
+                                                   reader.Attribute("type"), reader.Attribute("value"),
+                                                   reader.Attribute("valuetitle")});
+    } else if (section == Objects) {
+      package.Objects.push_back({reader.Attribute("name"), reader.Attribute("class"), {}});
+    } else if (section == Data) {
+      bool ok = false;
+      const int kind = reader.Attribute("dk").toInt(&ok);
+      package.Values.push_back(
+          {reader.Attribute("i"), reader.Attribute("o"), reader.Attribute("p"), ok ? kind : -1, reader.Attribute("v")});
+    } else {
+      package.Relations.push_back(
+          {reader.Attribute("relation"), reader.Attribute("aobject"), reader.Attribute("bobject")});
+    }
+    if (item) inObject = section == Objects;
   }
-  return package;
+  if (reader.Failed()) return reading;
+  reading.Package = std::move(package);
+  reading.Problem = TPackageProblem::None;
+  return reading;
 }
+}  // namespace
+
+TPackageReading ReadPackage(const QByteArray& raw, int maxItems) {
+  if (DeclaresWin1251(raw) && ReadsAsUtf8(raw)) return {std::nullopt, TPackageProblem::WrongEncoding};
+  TPackageReading reading = Stream(raw, maxItems);
+  if (reading.Problem != TPackageProblem::NotAPackage) return reading;
+  const QByteArray repaired = BlankSchoolTitle(raw);
+  return repaired == raw ? reading : Stream(repaired, maxItems);
+}
+
+std::optional<TFormDataPackage> ReadFormDataPackage(const QByteArray& raw) { return ReadPackage(raw).Package; }
 
 bool ReadOkAnswer(const QByteArray& body) {
   const auto doc = TXmlDocument::Parse(body);

@@ -6,11 +6,13 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -104,22 +106,19 @@ QString TrimTrailingBlanks(QString s) {
   return s;
 }
 
-// Another seat changed or stored the same rows first: running the unit again
-// in a fresh snapshot resolves it.  A lock wait that ran out does not count.
-bool IsConcurrentChange(const EDBError& e) {
-  if (e.HasCode(isc_lock_timeout)) return false;
-  return e.HasCode(isc_update_conflict) || e.HasCode(isc_deadlock) || e.HasCode(isc_no_dup) ||
-         e.HasCode(isc_unique_key_violation);
+// Another seat holds, changed or stored the same rows: running the unit
+// again in a fresh snapshot resolves it once that seat has finished.
+bool IsOtherSeat(const EDBError& e) {
+  return e.HasCode(isc_lock_timeout) || e.HasCode(isc_lock_conflict) || e.HasCode(isc_update_conflict) ||
+         e.HasCode(isc_deadlock) || e.HasCode(isc_no_dup) || e.HasCode(isc_unique_key_violation);
 }
 
-EDBError UnsavedError(const EDBError& e) {
-  const QString sentence =
-      e.HasCode(isc_lock_timeout)
-          ? QStringLiteral("Данные заняты другим рабочим местом; изменения не сохранены. Повторите сохранение позже.")
-          : QStringLiteral(
-                "Эти же данные в это же время изменили на другом рабочем месте; изменения не сохранены. "
-                "Повторите сохранение.");
-  return EDBError(sentence + "\n\r" + e.Text, e.Codes);
+// The operator is told only what happened, in the program's words; the
+// engine's text went to the log.
+EDBError BusyError(const EDBError& e) {
+  return EDBError(
+      QStringLiteral("Данные заняты другим рабочим местом; изменения не сохранены. Повторите сохранение позже."),
+      e.Codes);
 }
 
 }  // namespace
@@ -334,23 +333,37 @@ void T_IBDataBase::InTransaction(const std::function<void()>& work) {
     work();
     return;
   }
-  for (int attempt = 1;; ++attempt) {
+  QElapsedTimer clock;
+  clock.start();
+  for (int attempt = 0;;) {
     WorkDepth = 1;
     try {
-      UpdateTransaction->LockTimeout = LockWaitSeconds;
+      // No wait runs past the budget (the engine counts whole seconds).
+      const qint64 left = WorkBudgetMs - clock.elapsed();
+      UpdateTransaction->LockTimeout = static_cast<int>(std::clamp<qint64>((left + 999) / 1000, 1, LockWaitSeconds));
+      // On a server, units of all seats take turns on the values table: a unit
+      // waits at its start, in the order of arrival, and its snapshot then
+      // already holds the other seat's work, so it never has to run again for
+      // it.  A local file has one program only.
+      if (!ServerName.isEmpty()) UpdateTransaction->WriteReserved = {QStringLiteral("TB_INDICATORS")};
       UpdateTransaction->StartTransaction();
       work();
       EndWork(true);
       return;
     } catch (const EDBError& e) {
       EndWork(false);
-      if (!IsConcurrentChange(e) && !e.HasCode(isc_lock_timeout)) {
+      if (!IsOtherSeat(e)) {
         if (!ServerName.isEmpty()) throw ServerError(ServerName, e);
         throw;
       }
-      if (attempt >= WorkAttempts || e.HasCode(isc_lock_timeout)) throw UnsavedError(e);
       LogLine("Повтор после одновременного изменения: " + e.Text);
-      QThread::msleep(5 + QRandomGenerator::global()->bounded(10 * attempt));
+      // The other seat's work has just ended: run again at once, with a jitter
+      // so that two seats do not meet again in step, and a little later each
+      // time should the same answer come back without a wait.
+      const int pause = std::min(5 * attempt++, 100) + static_cast<int>(QRandomGenerator::global()->bounded(3));
+      if (clock.elapsed() + pause >= WorkBudgetMs) throw BusyError(e);
+      if (OnWorkWait) OnWorkWait(clock.elapsed(), WorkBudgetMs);
+      QThread::msleep(static_cast<unsigned long>(pause));
     } catch (...) {
       EndWork(false);
       throw;
@@ -596,7 +609,7 @@ void T_IBDataBase::BuildFoundServerDataBase() {
       break;
     } catch (const EDBError& e) {
       RollbackSchema();
-      if (attempt < 3 && (IsConcurrentChange(e) || FoundSchema(names) == TFoundSchema::Ours)) continue;
+      if (attempt < 3 && (IsOtherSeat(e) || FoundSchema(names) == TFoundSchema::Ours)) continue;
       throw EDBError("Не удалось создать таблицы в пустой базе данных " + where + ".\n\r" + e.Text, e.Codes);
     }
   }

@@ -64,18 +64,24 @@ class T_IBDataBase : public TUDataBase {
   // Unit of work.  Every write made inside `work` shares one transaction,
   // committed when work returns; an exception rolls all of it back and is
   // rethrown.  Nested calls join the outer unit.  When the outermost unit
-  // meets another seat's concurrent change (an update conflict, a key that
-  // seat has just stored) it is rolled back and run again, a few times at
-  // most: keep in-memory effects in AfterCommit/AfterRollback.
+  // meets another seat (a row it holds, an update conflict, a key that seat
+  // has just stored) it is rolled back and run again until WorkBudgetMs has
+  // passed; then it gives up with an EDBError saying only that another
+  // workstation holds the data.  Keep in-memory effects in
+  // AfterCommit/AfterRollback.
   void InTransaction(const std::function<void()>& work);
   bool InWork() const { return WorkDepth > 0; }
   // Runs when the outermost unit has committed / has been rolled back; outside
   // a unit AfterCommit runs at once.
   void AfterCommit(std::function<void()> action);
   void AfterRollback(std::function<void()> action);
-  int WorkAttempts = 20;
-  // Seconds a write waits for a row another seat holds.
-  int LockWaitSeconds = 10;
+  // Seconds a write waits for a row another seat holds (well below the
+  // engine's deadlock timer), and the time a unit keeps trying in all.
+  int LockWaitSeconds = 2;
+  int WorkBudgetMs = 6000;
+  // Called before a unit runs again after meeting another seat, with the
+  // time spent and the budget (a window shows that it waits).
+  std::function<void(qint64 elapsedMs, qint64 budgetMs)> OnWorkWait;
 
   // Prepared statements, kept for the session and run in the current unit
   // (a write outside a unit is a unit of its own).  Select leaves the cursor

@@ -160,7 +160,7 @@ void TIBTransaction::StartTransaction() {
   if (Tra) return;
   IAttachment* att = Database.Handle();
   TStatus st;
-  if (LockTimeout <= 0 && !ReadsLatest) {
+  if (LockTimeout <= 0 && !ReadsLatest && WriteReserved.isEmpty()) {
     Tra = Call([&] { return att->startTransaction(&st, 0, nullptr); });
     return;
   }
@@ -174,7 +174,11 @@ void TIBTransaction::StartTransaction() {
         return;
       }
       for (const unsigned char tag : {isc_tpb_concurrency, isc_tpb_write, isc_tpb_wait}) tpb->insertTag(&st, tag);
-      tpb->insertInt(&st, isc_tpb_lock_timeout, LockTimeout);
+      if (LockTimeout > 0) tpb->insertInt(&st, isc_tpb_lock_timeout, LockTimeout);
+      for (const QString& table : WriteReserved) {
+        tpb->insertString(&st, isc_tpb_lock_write, table.toLatin1().constData());
+        tpb->insertTag(&st, isc_tpb_protected);
+      }
     });
     Tra = Call([&] { return att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)); });
   } catch (...) {

@@ -69,6 +69,10 @@ class TIBTransaction {
   // Seconds a statement waits for a row another transaction holds before it
   // fails with a lock conflict; 0 waits as long as it takes.
   int LockTimeout = 0;
+  // Tables this transaction alone writes while it lasts (protected write):
+  // it waits at its start, up to LockTimeout, until no other transaction
+  // writes them, and its snapshot is taken after that wait.
+  QStringList WriteReserved;
   // Read-only and read committed: every statement sees the latest commits,
   // so the transaction can stay open for the whole session.
   bool ReadsLatest = false;

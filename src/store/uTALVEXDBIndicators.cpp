@@ -35,18 +35,15 @@ void TTALVEXDB::SetIndicatorValue(int ind, int obj, int period, int dataKind, co
 }
 
 void TTALVEXDB::SetIndicatorValues(const std::vector<TIndicatorWrite>& values, const QDateTime& moment) {
-  // The last value of a key wins; the keys keep the order they came in.
+  // The last value of a key wins.  Rows are written in the order of their
+  // keys, whatever the order of the form: two seats saving the same cells
+  // then wait for each other in turn and never deadlock.
+  std::map<TIndicatorKey, TIndicatorWrite> byKey;
+  for (const TIndicatorWrite& value : values)
+    byKey.insert_or_assign(std::make_tuple(value.Ind, value.Obj, value.Period, value.DataKind), value);
   std::vector<TIndicatorWrite> writes;
-  std::map<TIndicatorKey, size_t> position;
-  for (const TIndicatorWrite& value : values) {
-    const auto key = std::make_tuple(value.Ind, value.Obj, value.Period, value.DataKind);
-    if (const auto found = position.find(key); found != position.end()) {
-      writes[found->second] = value;
-      continue;
-    }
-    position.emplace(key, writes.size());
-    writes.push_back(value);
-  }
+  writes.reserve(byKey.size());
+  for (const auto& [key, value] : byKey) writes.push_back(value);
   if (writes.empty()) return;
   // Moments are kept to the second, as the operator sees them.
   const QDateTime m(moment.date(), QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));

@@ -102,14 +102,36 @@ TEST(ExchangeArchive, BrokenArchivesFail) {
     EXPECT_FALSE(ok) << bytes.size();
     EXPECT_FALSE(error.isEmpty());
   }
-  // An entry beyond the size limit is refused, not unpacked.
-  QString error;
-  EXPECT_FALSE(ReadExchangeArchive(
-      good, [](const QString&, const QByteArray&) { return true; }, &error, 10));
-  EXPECT_TRUE(error.contains("too large")) << error.toStdString();
   // A handler can stop the reading early.
   int seen = 0;
   EXPECT_TRUE(ReadExchangeArchive(good, [&](const QString&, const QByteArray&) { return ++seen < 2; }));
   EXPECT_EQ(seen, 2);
   EXPECT_FALSE(ReadExchangeArchiveFile("/nonexistent/file.7z", [](const QString&, const QByteArray&) { return true; }));
+}
+
+// What is beyond a limit is refused before it is handed over, in Russian.
+TEST(ExchangeArchive, LimitsRefuseBeforeHandingOver) {
+  const std::vector<QByteArray> packages = ThreePackages();
+  const QByteArray archive = BuildExchangeArchive(packages);
+  const qint64 two = packages[0].size() + packages[1].size();
+  const struct {
+    TArchiveLimits Limits;
+    size_t HandedOver;
+    QString Error;
+  } cases[] = {
+      {{10, 1 << 20, 100}, 0, "пакет ..\\Stream0.xml после распаковки больше 10 байт"},
+      {{1 << 20, two + 1, 100}, 2, "архив после распаковки больше " + QString::number(two + 1) + " байт"},
+      {{1 << 20, 1 << 20, 2}, 2, "в архиве больше 2 пакетов"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Error.toStdString());
+    size_t seen = 0;
+    QString error;
+    EXPECT_EQ(ReadArchive(
+                  archive, [&](const QString&, const QByteArray&) { return ++seen > 0; }, &error, c.Limits),
+              TArchiveRead::OverLimit);
+    EXPECT_EQ(seen, c.HandedOver);
+    EXPECT_EQ(error, c.Error);
+  }
+  EXPECT_EQ(ReadArchive(archive, [](const QString&, const QByteArray&) { return true; }), TArchiveRead::Done);
 }

@@ -25,6 +25,7 @@ class ExchangeStoreFixture : public ::testing::Test {
     for (const auto& process : Processes->Items)
       if (process->Id == "p_id2") Processes->CurrentProcess = process.get();
     ASSERT_NE(Processes->CurrentProcess, nullptr);
+    Processes->CurrentProcess->SetSchoolYear(2017);  // the period of the packages below, month_2018_4
     Open();
   }
   void TearDown() override {

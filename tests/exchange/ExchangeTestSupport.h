@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "exchange/uExchangeMessage.h"
 #include "exchange/uServManager.h"
 
 // A cpp-httplib server on a loopback port, listening on its own thread.
@@ -57,3 +58,9 @@ QByteArray RunProgram(const QString& program, const QStringList& args, int* exit
                       const QString& workDir = QString());
 
 QString GoldenPath(const QString& name);
+
+// Readable messages in test failure output.
+#include <ostream>
+inline void PrintTo(const TExchangeMessage& message, std::ostream* out) {
+  *out << '{' << message.Text.toStdString() << " | " << message.Caption.toStdString() << '}';
+}

@@ -326,3 +326,105 @@ TEST_F(ExportDataPageTest, TopBandFitsTheWidthOfThePage) {
     EXPECT_GE(Page->RF->y(), Page->pTop->geometry().bottom()) << c.width;
   }
 }
+
+namespace {
+// A server that answers every request alike, as a proxy in front of the
+// service does when the service is away.
+class TSameAnswer {
+ public:
+  TSameAnswer(int status, std::string body) {
+    Server.Server.Get(".*", [=](const httplib::Request&, httplib::Response& res) {
+      res.status = status;
+      res.set_content(body, "text/html");
+    });
+    Server.Server.Post(".*", [=](const httplib::Request&, httplib::Response& res) {
+      res.status = status;
+      res.set_content(body, "text/html");
+    });
+    Server.Start();
+  }
+  TTestServer Server;
+};
+}  // namespace
+
+// Whatever comes back instead of the service's answer (a proxy's page, a
+// text that is not XML, nothing, a document cut off, an HTTP error, no
+// answer in time, a connection dropped in the middle), each exchange button
+// tells the operator what failed, with the page's texts first, and nothing
+// is stored or marked.
+TEST_F(ExportDataPageTest, EveryExchangeButtonTellsABrokenService) {
+  const QString noReceiving = "Отсутствует соединение с сервисом приема данных.";
+  const QString noExchange = "Отсутствует соединение с сервисом обмена данными.";
+  const QString badStates = "Не удается получить текущий статус данных. Не верный ответ сервера";
+  const QString badClasses = "Не удается получить список классов. Не верный ответ сервера";
+  const std::string cutOff =
+      "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root>\n\t<item formid=\"talv_01\" sta";
+  struct TCase {
+    const char* Name;
+    std::function<int()> Start;  // the port of the server
+    // The first line of the message of "Отправить", "Проверить" and the update.
+    QString Send, Check, Update;
+    QString Problem;  // in every message of an answer that arrived but cannot be used
+  };
+  std::vector<std::unique_ptr<TSameAnswer>> servers;
+  std::vector<std::unique_ptr<TRawServer>> raw;
+  auto same = [&](int status, std::string body) {
+    return [&servers, status, body] {
+      servers.push_back(std::make_unique<TSameAnswer>(status, body));
+      return servers.back()->Server.Port;
+    };
+  };
+  auto rawServer = [&](TRawServer::TMode mode) {
+    return [&raw, mode] {
+      raw.push_back(std::make_unique<TRawServer>(mode));
+      return raw.back()->Port;
+    };
+  };
+  const TCase cases[] = {
+      {"proxy page", same(200, "<html>proxy error</html>"), noReceiving, badStates, noExchange,
+       "Ответ сервера не является ответом сервиса данных. Начало ответа: «<html>proxy error</html>»."},
+      {"not xml", same(200, "proxy error"), noReceiving, badStates, badClasses,
+       "Ответ сервера не является документом XML. Начало ответа: «proxy error»."},
+      {"empty body", same(200, ""), noReceiving, badStates, badClasses, "Сервер вернул пустой ответ."},
+      {"cut off", same(200, cutOff), noReceiving, badStates, badClasses, "Ответ сервера оборван или поврежден."},
+      {"HTTP error", same(502, "<html>Bad Gateway</html>"), noReceiving, noReceiving, noExchange, ""},
+      {"time-out", rawServer(TRawServer::TMode::Silent), noReceiving, noReceiving, noExchange, ""},
+      {"dropped", rawServer(TRawServer::TMode::DropMidBody), noReceiving, noReceiving, noExchange, ""},
+  };
+  ChooseClass();
+  const int relations = RelationCount();
+  const int objects = Count("select count(*) as N from TB_OBJECTS");
+  const int values = Count("select count(*) as N from TB_INDICATORS");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PointAt(c.Start());
+    const struct {
+      QPushButton* Button;
+      QString Expected;
+    } buttons[] = {{Page->btSendData, c.Send}, {Page->btCheckStatus, c.Check}, {Page->btImportSchoolers, c.Update}};
+    for (const auto& b : buttons) {
+      SCOPED_TRACE(b.Button->text().toStdString());
+      Page->SetChecked("talv_02", true);
+      Messages().clear();
+      try {
+        b.Button->click();
+      } catch (const std::exception& error) {
+        ADD_FAILURE() << "left the handler: " << error.what();
+        continue;
+      }
+      EXPECT_EQ(Messages().size(), 1u);
+      if (Messages().empty()) continue;
+      const QStringList lines = Messages()[0].Text.split('\n');
+      EXPECT_EQ(lines[0], b.Expected) << Messages()[0].Text.toStdString();
+      EXPECT_EQ(Messages()[0].Caption, "Внимание!");
+      if (c.Problem.isEmpty())
+        EXPECT_EQ(lines.size(), 1) << Messages()[0].Text.toStdString();
+      else
+        EXPECT_TRUE(lines.size() == 2 && lines[1].startsWith(c.Problem)) << Messages()[0].Text.toStdString();
+    }
+    EXPECT_EQ(Column(1), (QStringList{"Данные не загружены", "Данные не загружены", "Данные не загружены"}));
+  }
+  EXPECT_EQ(RelationCount(), relations);
+  EXPECT_EQ(Count("select count(*) as N from TB_OBJECTS"), objects);
+  EXPECT_EQ(Count("select count(*) as N from TB_INDICATORS"), values);
+}

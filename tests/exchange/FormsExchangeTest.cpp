@@ -156,7 +156,16 @@ TEST_F(FormsExchangeTest, StatesFailuresAreToldApartAndChangeNothing) {
        Attention("Не удается получить текущий статус данных.")},
       {"states not xml",
        {{"checkservice", {200, "<root/>"}}, {"getrdstates", {200, "<html>"}}},
-       Attention("Не удается получить текущий статус данных. Не верный ответ сервера")},
+       Attention("Не удается получить текущий статус данных. Не верный ответ сервера\nОтвет сервера не является "
+                 "документом XML. Начало ответа: «<html>».")},
+      {"a proxy's page",
+       {{"checkservice", {200, "<root/>"}}, {"getrdstates", {200, "<html>proxy error</html>"}}},
+       Attention("Не удается получить текущий статус данных. Не верный ответ сервера\nОтвет сервера не является "
+                 "ответом сервиса данных. Начало ответа: «<html>proxy error</html>».")},
+      {"states refused, service answers not in XML",
+       {{"checkservice", {200, "proxy error"}}, {"getrdstates", {500, ""}}},
+       Attention("Отсутствует соединение с сервисом приема данных.\nОтвет сервера не является документом XML. "
+                 "Начало ответа: «proxy error».")},
       {"service down", {}, Attention("Отсутствует соединение с сервисом приема данных.")},
   };
   for (const TCase& c : cases) {
@@ -166,7 +175,11 @@ TEST_F(FormsExchangeTest, StatesFailuresAreToldApartAndChangeNothing) {
     TRDataManager service;
     Point(service, scripted.Server.Port);
     std::vector<TFormServiceState> forms = {{"talv_02", 1, "12.04.2018"}};
-    EXPECT_EQ(CheckFormStates(service, Context(), forms), c.Expected);
+    try {
+      EXPECT_EQ(CheckFormStates(service, Context(), forms), c.Expected);
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "raised: " << error.what();
+    }
     EXPECT_EQ(forms[0].State, 1);
     EXPECT_EQ(forms[0].UpdateTime, "12.04.2018");
   }
@@ -201,6 +214,19 @@ TEST_F(FormsExchangeTest, SendFailuresAreToldApart) {
        {Source(FormPackage("talv_02"))},
        Attention("Отсутствует соединение с сервисом приема данных."),
        false},
+      {"service answers not in XML",
+       true,
+       {{"checkservice", {200, "proxy error"}}},
+       {Source(FormPackage("talv_02"))},
+       Attention("Отсутствует соединение с сервисом приема данных.\nОтвет сервера не является документом XML. "
+                 "Начало ответа: «proxy error»."),
+       false},
+      {"service answers nothing",
+       true,
+       {{"checkservice", {200, ""}}},
+       {Source(FormPackage("talv_02"))},
+       Attention("Отсутствует соединение с сервисом приема данных.\nСервер вернул пустой ответ."),
+       false},
       {"no form checked", true, {{"checkservice", serviceUp}}, {}, Attention("Не выбраны данные для отправки."), false},
       {"a package cannot be built",
        true,
@@ -223,7 +249,11 @@ TEST_F(FormsExchangeTest, SendFailuresAreToldApart) {
     Point(service, scripted.Server.Port);
     TExchangeContext context = Context();
     if (!c.HasContext) context.Class = nullptr;
-    EXPECT_EQ(SendForms(service, context, c.Forms), c.Expected);
+    try {
+      EXPECT_EQ(SendForms(service, context, c.Forms), c.Expected);
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "raised: " << error.what();
+    }
     EXPECT_EQ(scripted.WasAsked("setrdata"), c.Uploads);
   }
 }

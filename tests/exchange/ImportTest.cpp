@@ -7,6 +7,7 @@
 #include "DemoRunner.h"
 #include "ExchangeStoreFixture.h"
 #include "ExchangeTestSupport.h"
+#include "ImportFixture.h"
 #include "catalogue/uRefBookManager.h"
 #include "exchange/uExchangeArchive.h"
 #include "exchange/uExchangeImport.h"
@@ -15,73 +16,6 @@
 #include "exchange/uServManager.h"
 #include "platform/uCodec.h"
 #include "store/uExchangePackages.h"
-
-namespace {
-const QString kPeriod = "month_2018_4";
-
-TPackageAttribute Attribute(const QString& name, const QString& value) { return {name, name, "string", value, value}; }
-
-TPackageObject Pupil(const QString& name, const QString& caption) {
-  return {name, "objects.EduStudent", {Attribute("caption", caption), Attribute("idx", "1"), Attribute("sex", "2")}};
-}
-
-// A data item as packages write it.
-QString Item(const QString& indicator, const QString& object, const QString& value) {
-  return "<item i=\"" + indicator + "\" o=\"" + object + "\" p=\"" + kPeriod + "\" dk=\"1\" v=\"" + value + "\"/>";
-}
-
-// A form package of the class "cls_5081_1a" with the given pupils and data
-// items (written as raw text: the writer leaves out empty values).
-QByteArray Package(const std::vector<TPackageObject>& pupils, const QStringList& items = {},
-                   const QString& period = kPeriod) {
-  TFormDataPackage p{"p_id2", "talv_02", "cls_5081_1a", period, {}, {}, {}};
-  p.Objects.push_back({"cls_5081_1a",
-                       "objects.EduClass",
-                       {Attribute("code", "2А"), Attribute("caption", "2 «А»"), Attribute("school", "scid_5081")}});
-  for (const TPackageObject& pupil : pupils) p.Objects.push_back(pupil);
-  p.Relations = FormRelations(p.Objects, "is_student_of");
-  QString text = FormDataPackageText(p);
-  text.replace("\n\t</data>", (items.isEmpty() ? QString() : "\n\t\t" + items.join("\n\t\t")) + "\n\t</data>");
-  return Win1251Encode(text);
-}
-
-class ImportTest : public ExchangeStoreFixture {
- protected:
-  int IndicatorId(const QString& name) { return Object(name) ? Object(name)->Id : -1; }
-  // The current value of an indicator for an object: "absent", "null" or the number.
-  QString Current(const QString& indicator, const QString& object) {
-    Store->CloseQuery();
-    auto data =
-        Store->GetData("select INDVALUE from TB_INDICATORS where IND=" + QString::number(IndicatorId(indicator)) +
-                       " and OBJ=" + QString::number(Object(object)->Id) + " and PERIOD=" +
-                       QString::number(Period("month_2018_4")->Key) + " and DATAKIND=1 and UPDATED='01.01.1900'");
-    if (!data) return "error";
-    data->First();
-    QString result = "absent";
-    if (!data->Eof()) {
-      const QVariant value = Store->FieldAsVariant("INDVALUE", data.get());
-      result = value.isNull() ? "null" : QString::number(value.toDouble());
-    }
-    Store->CloseQuery();
-    return result;
-  }
-  void Set(const QString& indicator, const QString& object, double value) {
-    Store->SetIndicatorValue(IndicatorId(indicator), Object(object)->Id, Period("month_2018_4")->Key, 1,
-                             QDateTime::currentDateTime(), value, false);
-  }
-  QString WriteArchive(const std::vector<QByteArray>& packages, const QString& name = "data.7z") {
-    const QString file = Folder.File(name);
-    WriteFileBytes(file, BuildExchangeArchive(packages));
-    return file;
-  }
-  // Everything the store holds, as counts of rows.
-  QList<int> Rows() {
-    return {Count("select count(*) as N from TB_OBJECTS"), Count("select count(*) as N from TB_RELATIONS"),
-            Count("select count(*) as N from TB_INDICATORS"), Count("select count(*) as N from tb_oattrs_STR"),
-            Count("select count(*) as N from tb_oattrs_INT")};
-  }
-};
-}  // namespace
 
 TEST_F(ImportTest, ValuesAreReadAsNumbersAndEmptyClears) {
   ASSERT_TRUE(ImportPackage(*Store, Package({Pupil("std_1", "Иванов Иван")})));
@@ -92,13 +26,13 @@ TEST_F(ImportTest, ValuesAreReadAsNumbersAndEmptyClears) {
     const char* Expected;
   };
   const TCase cases[] = {
-      {"ind_talvo_2.2.1.", std::nullopt, "2,5", "2.5"},
-      {"ind_talvo_2.2.2.", std::nullopt, "-1.5e1", "-15"},
+      {"ind_talvo_2.3.6.", std::nullopt, "2,5", "2.5"},
+      {"ind_talvo_2.3.1.", std::nullopt, "-1.5e1", "-15"},
       {"ind_talvo_2.2.3.", 3, "два", "3"},
       {"ind_talvo_2.2.4.", 3, "1,2,3", "3"},
       {"ind_talvo_2.2.5.", 4, "", "null"},
       {"ind_talvo_2.2.6.", std::nullopt, "", "absent"},
-      {"ind_talvo_2.2.7.", 1, "2", "2"},
+      {"ind_talvo_2.2.7.", 1, "0", "0"},
   };
   QStringList items;
   for (const TCase& c : cases) {
@@ -162,6 +96,7 @@ TEST_F(ImportTest, LoadedRelationsHoldFromTheStartOfTheSchoolYear) {
       {"new, September", "month_2017_9", {}, {"01.09.2017-" + open}},
       {"new, December", "month_2017_12", {}, {"01.09.2017-" + open}},
       {"new, a year", "year_2018", {}, {"01.09.2017-" + open}},
+      {"new, a fourth quarter", "quarter_2018_4", {}, {"01.09.2018-" + open}},
       {"already in the class", "month_2018_4", {{QDate(2017, 9, 1), {}}}, {"01.09.2017-" + open}},
       {"joined on the day of an earlier load", "month_2018_4", {{QDate(2018, 4, 20), {}}}, {"01.09.2017-" + open}},
       {"joined for the next year", "month_2018_4", {{QDate(2018, 9, 1), {}}}, {"01.09.2017-" + open}},
@@ -313,12 +248,12 @@ TEST_F(ImportTest, SavedClassLoadsOnAnEmptyDatabase) {
   };
   TFormDataPackage form{"p_id2", "talv_02", cls->Name, kPeriod, {}, {}, {}};
   form.Objects.push_back(packageObject(cls, {"code", "caption", "school"}));
-  std::map<QString, QString> expected;  // pupil name -> value of ind_talvo_2.2.1.
+  std::map<QString, QString> expected;  // pupil name -> value of ind_talvo_2.3.6. (a number without a book)
   int n = 0;
   for (TDObject* pupil : pupils) {
     form.Objects.push_back(packageObject(pupil, {"idx", "code", "caption", "sex", "month_of_birth", "year_of_birth"}));
     const QString value = ++n % 2 ? QString::number(n % 3) : QString::number(n % 3) + ",5";
-    form.Values.push_back({"ind_talvo_2.2.1.", pupil->Name, kPeriod, 1, value});
+    form.Values.push_back({"ind_talvo_2.3.6.", pupil->Name, kPeriod, 1, value});
     expected[pupil->Name] = QString(value).replace(',', '.');
   }
   form.Relations = FormRelations(form.Objects, "is_student_of");
@@ -352,7 +287,7 @@ TEST_F(ImportTest, SavedClassLoadsOnAnEmptyDatabase) {
     for (const char* field : {"idx", "code", "caption", "sex", "month_of_birth", "year_of_birth"})
       found << pupil->Text(field);
     EXPECT_EQ(found, fields);
-    EXPECT_EQ(Current("ind_talvo_2.2.1.", name), QString::number(expected[name].toDouble()));
+    EXPECT_EQ(Current("ind_talvo_2.3.6.", name), QString::number(expected[name].toDouble()));
   }
   Store.reset();  // closed before its folder goes
 }

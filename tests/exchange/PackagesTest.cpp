@@ -62,7 +62,7 @@ TEST(FormDataPackage, EmptySectionsWithoutValuesOrPeriod) {
   EXPECT_TRUE(FormDataPackageText(p).contains("\n\t<relations>\n\t</relations>\n</root>"));
 }
 
-TEST(FormDataPackage, ReadBackWithSchoolTitleBlanked) {
+TEST(FormDataPackage, ReadBack) {
   const TFormDataPackage source = SamplePackage();
   const std::optional<TFormDataPackage> read = ReadFormDataPackage(ReadFileBytes(GoldenPath("form_package.xml")));
   ASSERT_TRUE(read);
@@ -82,7 +82,7 @@ TEST(FormDataPackage, ReadBackWithSchoolTitleBlanked) {
       EXPECT_EQ(a.Caption, b.Caption);
       EXPECT_EQ(a.Type, b.Type);
       EXPECT_EQ(a.Value, b.Value);
-      EXPECT_EQ(a.ValueTitle, a.Name == "school" ? QString() : b.ValueTitle) << a.Name.toStdString();
+      EXPECT_EQ(a.ValueTitle, b.ValueTitle) << a.Name.toStdString();
     }
   }
   ASSERT_EQ(read->Values.size(), 2u);  // the empty cell was left out
@@ -100,6 +100,9 @@ TEST(FormDataPackage, BlankingRule) {
   const QByteArray title = R"(valuetitle="A<&B")";
   // Everything from valuetitle=" up to the closing "/>" becomes blanks; "/>" stays.
   EXPECT_EQ(BlankSchoolTitle(head + title + "/>"), head + QByteArray(title.size(), ' ') + "/>");
+  // An end tag ends it too.
+  EXPECT_EQ(BlankSchoolTitle(head + title + "></attribute><attribute name=\"x\"/>"),
+            head + QByteArray(title.size(), ' ') + "></attribute><attribute name=\"x\"/>");
   // Only the first such element.
   const QByteArray second = R"(<attribute name="school" valuetitle="y"/>)";
   EXPECT_EQ(BlankSchoolTitle(head + title + "/>" + second), head + QByteArray(title.size(), ' ') + "/>" + second);
@@ -122,6 +125,50 @@ TEST(FormDataPackage, UnreadablePackages) {
   ASSERT_EQ(p->Values.size(), 1u);
   EXPECT_EQ(p->Values[0].DataKind, -1);
   EXPECT_TRUE(p->Values[0].Value.isEmpty());
+}
+
+// Attributes are elements: however the school's is written, the next one
+// is read; the title repair applies only to a text that is not XML.
+TEST(FormDataPackage, ReadsAttributesAsElements) {
+  const QByteArray head =
+      "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root><objects><item name=\"c\" "
+      "class=\"objects.EduClass\"><attribute name=\"school\" value=\"scid_1\" ";
+  const QByteArray next = "<attribute name=\"teachercode\" value=\"t9\"/></item></objects></root>";
+  const std::pair<QByteArray, QString> cases[] = {
+      {head + "valuetitle=\"S\"></attribute>" + next, "S"},
+      {head + "valuetitle=\"S\"/>" + next, "S"},
+      {head + "valuetitle=\"A<&\"B\"\"></attribute>" + next, ""},
+      {head + "valuetitle=\"A<&\"B\"\"/>" + next, ""},
+  };
+  for (const auto& [raw, title] : cases) {
+    SCOPED_TRACE(raw.constData());
+    const TPackageReading reading = ReadPackage(raw);
+    ASSERT_TRUE(reading.Package);
+    ASSERT_EQ(reading.Package->Objects.size(), 1u);
+    const auto& attributes = reading.Package->Objects[0].Attributes;
+    ASSERT_EQ(attributes.size(), 2u);
+    EXPECT_EQ(attributes[0].Value, "scid_1");
+    EXPECT_EQ(attributes[0].ValueTitle, title);
+    EXPECT_EQ(attributes[1].Name, "teachercode");
+    EXPECT_EQ(attributes[1].Value, "t9");
+  }
+}
+
+TEST(FormDataPackage, RefusedUnread) {
+  const QByteArray items =
+      "<root><data><item i=\"a\"/><item i=\"b\"/></data><objects><item name=\"c\"><attribute "
+      "name=\"x\"/></item></objects></root>";
+  EXPECT_EQ(ReadPackage(items, 3).Problem, TPackageProblem::TooManyItems);
+  EXPECT_EQ(ReadPackage(items, 4).Problem, TPackageProblem::None);
+  const QString text = "<?xml version=\"1.0\" encoding=\"%1\"?>\n<root pid=\"Пакет\"/>";
+  EXPECT_EQ(ReadPackage(text.arg("windows-1251").toUtf8()).Problem, TPackageProblem::WrongEncoding);
+  EXPECT_EQ(ReadPackage(text.arg("WINDOWS-1251").toUtf8()).Problem, TPackageProblem::WrongEncoding);
+  const TPackageReading right = ReadPackage(Win1251Encode(text.arg("windows-1251")));
+  ASSERT_TRUE(right.Package);
+  EXPECT_EQ(right.Package->ProcessId, "Пакет");
+  const TPackageReading utf8 = ReadPackage(text.arg("UTF-8").toUtf8());
+  ASSERT_TRUE(utf8.Package);
+  EXPECT_EQ(utf8.Package->ProcessId, "Пакет");
 }
 
 TEST(ServiceAnswers, OkAndServiceAnswers) {

@@ -68,6 +68,22 @@ TEST(YearStartPeriodTest, SeptemberThatStartsTheSchoolYear) {
   EXPECT_EQ(YearStartPeriod(nullptr), nullptr);
 }
 
+// A period that reaches into the autumn (a fourth or third quarter, a second
+// half-year) belongs to the school year that starts that September.
+TEST(YearStartPeriodTest, PeriodsReachingIntoTheAutumnStartThatSeptember) {
+  TPeriodsManager periods;
+  const std::pair<const char*, const char*> cases[] = {
+      {"quarter_2018_4", "month_2018_9"}, {"quarter_2018_3", "month_2018_9"}, {"halfyear_2018_2", "month_2018_9"},
+      {"quarter_2018_1", "month_2017_9"}, {"month_2018_7", "month_2017_9"},   {"month_2018_11", "month_2018_9"},
+  };
+  for (const auto& [period, expected] : cases) {
+    SCOPED_TRACE(period);
+    const TPeriodRecord* start = YearStartPeriod(periods.FindById(period));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->Id, expected);
+  }
+}
+
 class SchoolListsTest : public ExchangeStoreFixture {
  protected:
   TSchoolListsContext Context(const char* period) { return {Store.get(), School, Period(period)}; }
@@ -222,7 +238,34 @@ TEST_F(SchoolListsTest, FailuresAreToldApart) {
        {{"Не удается получить список классов.", "Внимание!", TMsgKind::Warning}}},
       {"classes not xml",
        {{"checkversion", {200, ok}}, {"checkservice", {200, service}}, {"getclsslist", {200, notXml}}},
-       {{"Не удается получить список классов. Не верный ответ сервера", "Внимание!", TMsgKind::Warning}}},
+       {{"Не удается получить список классов. Не верный ответ сервера\nОтвет сервера не является документом XML. "
+         "Начало ответа: «<html>busy».",
+         "Внимание!", TMsgKind::Warning}}},
+      {"classes cut off",
+       {{"checkversion", {200, ok}},
+        {"checkservice", {200, service}},
+        {"getclsslist", {200, std::string(kOneClass).substr(0, 120)}}},
+       {{"Не удается получить список классов. Не верный ответ сервера\nОтвет сервера оборван или поврежден. "
+         "Начало ответа: «" +
+             QString::fromUtf8(std::string(kOneClass).substr(0, 100)) + "…».",
+         "Внимание!", TMsgKind::Warning}}},
+      {"classes in a proxy's page",
+       {{"checkversion", {200, ok}},
+        {"checkservice", {200, service}},
+        {"getclsslist", {200, "<html>proxy error</html>"}}},
+       {{"Не удается получить список классов. Не верный ответ сервера\nОтвет сервера не является ответом сервиса "
+         "данных. Начало ответа: «<html>proxy error</html>».",
+         "Внимание!", TMsgKind::Warning}}},
+      {"a proxy's page to everything",
+       {{"checkversion", {200, "<html>proxy error</html>"}}, {"checkservice", {200, "<html>proxy error</html>"}}},
+       {{"Отсутствует соединение с сервисом обмена данными.\nОтвет сервера не является ответом сервиса данных. "
+         "Начало ответа: «<html>proxy error</html>».",
+         "Внимание!", TMsgKind::Warning}}},
+      {"version refused, service answers not in XML",
+       {{"checkversion", {500, ""}}, {"checkservice", {200, "proxy error"}}},
+       {{"Отсутствует соединение с сервисом обмена данными.\nОтвет сервера не является документом XML. Начало "
+         "ответа: «proxy error».",
+         "Внимание!", TMsgKind::Warning}}},
       {"pupils refused",
        {{"checkversion", {200, ok}},
         {"checkservice", {200, service}},
@@ -235,7 +278,9 @@ TEST_F(SchoolListsTest, FailuresAreToldApart) {
         {"checkservice", {200, service}},
         {"getclsslist", {200, kOneClass}},
         {"getstdslist", {200, notXml}}},
-       {{"Не удается получить список учащихся класса \"1 X\". Не верный ответ сервера", "Внимание!", TMsgKind::Warning},
+       {{"Не удается получить список учащихся класса \"1 X\". Не верный ответ сервера\nОтвет сервера не является "
+         "документом XML. Начало ответа: «<html>busy».",
+         "Внимание!", TMsgKind::Warning},
         {"Обновление данных завершено", "Внимание", TMsgKind::Information}}},
   };
   TServiceSettingsScope settings;
@@ -247,7 +292,12 @@ TEST_F(SchoolListsTest, FailuresAreToldApart) {
     manager.SetHost("127.0.0.1");
     manager.SetPort(scripted.Server.Port);
     const int rows = RelationCount();
-    const TSchoolListsResult result = UpdateSchoolLists(manager, Context("month_2018_4"), "April_2018");
+    TSchoolListsResult result;
+    try {
+      result = UpdateSchoolLists(manager, Context("month_2018_4"), "April_2018");
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "raised: " << error.what();
+    }
     EXPECT_EQ(result.Messages, c.Expected);
     if (std::string(c.Name).starts_with("pupils")) continue;  // the class itself was applied
     EXPECT_EQ(RelationCount(), rows);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <csignal>
 #include <functional>
 
 #include "ExchangeTestSupport.h"
@@ -106,6 +110,68 @@ TEST_F(SettingsDialog, OkKeepsSavesAndHandsOverAddressAndPort) {
   int shown = 0;
   EXPECT_FALSE(Edit([&](TServSettingsForm& f) { shown = f.udTimeOut->value(); }, false));
   EXPECT_EQ(shown, 2000);
+}
+
+// A settings file that cannot be written (a folder in its place, a disk
+// that takes no more bytes) is told to the operator; the new values are kept
+// for the run and the request manager uses them, and an old file is left whole.
+TEST_F(SettingsDialog, SettingsThatCannotBeWrittenAreToldAndStillAgree) {
+  const QString file = Temp.File("TALVSrv.ini");
+  const QByteArray old = "[RDService]\nAddr=old.host\nPort=8000\nTimeOut=700\n";
+  const struct {
+    const char* Name;
+    std::function<void()> Break;
+    std::function<void()> Mend;
+  } cases[] = {
+      {"a folder in its place", [&] { QDir().mkpath(file); }, [&] { QDir(file).removeRecursively(); }},
+      {"full disk",
+       [&] {
+         WriteFileBytes(file, old);
+         // Past 16 bytes every write fails, as on a full disk.
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 16;
+         setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       [&] {
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = limit.rlim_max;
+         setrlimit(RLIMIT_FSIZE, &limit);
+         EXPECT_EQ(ReadFileBytes(file), old);
+         QFile::remove(file);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ServiceSettings() = Kept;
+    Manager.SetHost("old.host");
+    Manager.SetPort(8000);
+    Dialogs.Recorder.Messages.clear();
+    c.Break();
+    bool ok = false;
+    try {
+      ok = Edit(
+          [](TServSettingsForm& f) {
+            f.eAddr->setText("new.host");
+            f.udPort->setValue(8091);
+          },
+          true);
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "left the handler: " << error.what();
+    }
+    c.Mend();
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(Dialogs.Recorder.Messages.size(), 1u);
+    const QString text = Dialogs.Recorder.Messages[0].Text;
+    EXPECT_TRUE(text.startsWith("Настройки соединения не сохранены: Не удалось записать файл \"" +
+                                QDir::toNativeSeparators(file) + "\""))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\nНовые настройки действуют до закрытия программы.")) << text.toStdString();
+    EXPECT_EQ(ServiceSettings().ServiceAddr, "new.host");
+    EXPECT_EQ(Manager.BaseUrl(), "http://new.host:8091/");
+  }
 }
 
 TEST_F(SettingsDialog, CancelChangesNothing) {

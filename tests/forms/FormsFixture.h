@@ -49,7 +49,7 @@ class FormsFixture : public StoreFixture {
 
   // A new database per process is built once per run and copied for every
   // test: building one with a shipped process takes seconds.
-  void OpenFromTemplate(const QString& processId) {
+  virtual void OpenFromTemplate(const QString& processId) {
     static TTempFolder templates;
     const QString file = Folder.File(LocalDBFileName);
     const QString saved = templates.File(processId + ".fdb");

@@ -49,18 +49,7 @@ class ExchangeJobTest : public ::testing::Test {
 
   // The first process of the dialog on a database in `folder`, logged in as sch5081.
   std::unique_ptr<TMainForm> Start(TTempFolder& folder) {
-    App().AppDir = folder.Path();
-    WriteFileBytes(folder.File("TALVSrv.ini"),
-                   QStringLiteral("[RDService]\r\nAddr=127.0.0.1\r\nPort=%1\r\n").arg(Demo.Port).toLatin1());
-    auto form = StartMainWindowOnFirstProcess();
-    OnNextDialog<TLoginForm>([this](TLoginForm* dialog) {
-      dialog->eLogin->setText("sch5081");
-      dialog->ePass->setText("kolokol17");
-      Dialogs.Recorder.Answers = {TMsgResult::Yes};  // "is this your school?"
-      dialog->btOk->click();
-    });
-    QApplication::processEvents();
-    return form;
+    return StartLoggedInAsDemoSchool(folder, Demo.Port, Dialogs.Recorder);
   }
   // Class 01А of the demo school, chosen in the results page's class panel.
   static void ChooseFirstClass(TResultsPageFrame* page) {

@@ -78,7 +78,7 @@ class NamedControlsTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(NamedControlsTest, EveryNamedControlIsFoundByItsName) {
-  std::unique_ptr<TMainForm> form = StartLoggedInAtDemo(Folder.Path(), Demo.Port, Dialogs.Recorder);
+  std::unique_ptr<TMainForm> form = StartLoggedInAsDemoSchool(Folder, Demo.Port, Dialogs.Recorder);
   ASSERT_NE(form->ResultsPage, nullptr);
   TResultsPageFrame* results = form->ResultsPage.get();
 

@@ -105,7 +105,7 @@ TEST_F(ScreenFitTest, EveryBarLabelIsDrawnWholeOnSmallScreens) {
 }
 
 TEST_F(ScreenFitTest, EveryPageAndCardFitsASmallScreen) {
-  std::unique_ptr<TMainForm> form = StartLoggedInAtDemo(Folder.Path(), Demo.Port, Dialogs.Recorder);
+  std::unique_ptr<TMainForm> form = StartLoggedInAsDemoSchool(Folder, Demo.Port, Dialogs.Recorder);
   ASSERT_NE(form->ExportPage, nullptr);
   TResultsPageFrame* results = OpenSummaryOfFirstClass(*form);
   ASSERT_NE(results, nullptr);

@@ -61,12 +61,14 @@ inline std::unique_ptr<TMainForm> StartMainWindowOnFirstProcess() {
   return form;
 }
 
-// The main window on the first process over a database in `folder`, logged
-// in as the demo school sch5081 of the demo service on `port`.
-inline std::unique_ptr<TMainForm> StartLoggedInAtDemo(const QString& folder, int port, TRecordingDialogs& dialogs) {
-  App().AppDir = folder;
-  WriteFileBytes(folder + "TALVSrv.ini",
-                 QStringLiteral("[RDService]\r\nAddr=127.0.0.1\r\nPort=%1\r\n").arg(port).toLatin1());
+// The program started as `main` starts it on the data folder, with the
+// service settings pointing at a local port, and logged in as the demo school
+// sch5081 (the "is this your school?" question answered through `dialogs`).
+inline std::unique_ptr<TMainForm> StartLoggedInAsDemoSchool(const TTempFolder& folder, int servicePort,
+                                                            TRecordingDialogs& dialogs) {
+  App().AppDir = folder.Path();
+  WriteFileBytes(folder.File("TALVSrv.ini"),
+                 QStringLiteral("[RDService]\r\nAddr=127.0.0.1\r\nPort=%1\r\n").arg(servicePort).toLatin1());
   auto form = StartMainWindowOnFirstProcess();
   OnNextDialog<TLoginForm>([&dialogs](TLoginForm* dialog) {
     dialog->eLogin->setText("sch5081");

@@ -5,11 +5,16 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <functional>
+#include <string>
+#include <thread>
 
 #include "StoreFixture.h"
 #include "platform/uResources.h"
@@ -287,8 +292,7 @@ TEST_F(ServerTest, TwoSeatsFindingOneEmptyDatabaseBuildItOnce) {
       // Each seat got through its start: it saved, or (both saving the same
       // keys in a tight loop) was told its save met the other seat's.
       const QString output = QString::fromUtf8(seat.readAllStandardOutput());
-      EXPECT_TRUE(output.startsWith("saved ") ||
-                  output.startsWith("error Эти же данные в это же время изменили на другом рабочем месте"))
+      EXPECT_TRUE(output.startsWith("saved ") || output.startsWith("error Данные заняты другим рабочим местом"))
           << output.toStdString();
     }
     Open();
@@ -325,4 +329,65 @@ TEST_F(ServerTest, StartWaitsWhileAnotherSeatIsStarting) {
   Open();
   EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM TB_OBJECTS WHERE IDNAME = 'scid_100'"), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'TALVEX_START_LOCK'"), 0);
+}
+
+// Two seats save the same 80 cells round after round, one in the order of the
+// form, the other backwards.  Each writes the rows in the order of their
+// keys whatever the order it was given (seen in the statements the session
+// logs), so they only ever wait for each other in turn: no save is refused,
+// and every value either seat wrote is kept (one current row per cell, the
+// others in its history).
+TEST_F(ServerTest, TwoSeatsSavingCellsInOppositeOrdersNeverDeadlock) {
+  constexpr int kRounds = 150, kCells = 80, kPeriod = 18204;
+  Open();
+  const int ind = Object("ind_t.1.")->Id;
+  const int pupil = Class("objects.EduStudent")->NewObject("std_race")->Id;
+  auto other = std::make_unique<TTALVEXDB>();
+  TTALVEXDB* seats[] = {Store.get(), other.get()};
+  // Per statement of a seat's first save: the data kinds of its values, in the order written.
+  std::vector<std::vector<int>> written[2];
+  for (int seat = 0; seat < 2; ++seat)
+    seats[seat]->OnLogLine = [&written, seat](const QString& line) {
+      if (!line.startsWith("Exec ( EXECUTE BLOCK")) return;
+      // The parameters: the moment, then IND, OBJ, PERIOD, DATAKIND and value per slot.
+      const QStringList params = line.section(" [", -1).chopped(1).split("; ");
+      std::vector<int>& kinds = written[seat].emplace_back();
+      for (qsizetype slot = 4; slot < params.size(); slot += 5)
+        if (params[slot] != "NULL") kinds.push_back(params[slot].toInt());
+    };
+  const QDateTime start(QDate(2018, 4, 10), QTime(8, 0));
+  std::string errors[2];
+  std::thread threads[2];
+  for (int seat = 0; seat < 2; ++seat)
+    threads[seat] = std::thread([&, seat] {
+      for (int round = 1; round <= kRounds && errors[seat].empty(); ++round) {
+        std::vector<TIndicatorWrite> cells;
+        for (int k = 0; k < kCells; ++k) cells.push_back({ind, pupil, kPeriod, 100 + k, seat * 1000.0 + round, false});
+        if (seat == 1) std::reverse(cells.begin(), cells.end());
+        try {
+          seats[seat]->SetIndicatorValues(cells, start.addSecs(round));
+        } catch (const std::exception& e) {
+          errors[seat] = e.what();
+        }
+        if (round > 1) continue;
+        seats[seat]->OnLogLine = nullptr;  // the first save shows the order
+        for (const std::vector<int>& kinds : written[seat])
+          if (!std::is_sorted(kinds.begin(), kinds.end()))  // such seats deadlock: the race is not run
+            errors[seat] =
+                QString("values written out of key order: %1..%2").arg(kinds.front()).arg(kinds.back()).toStdString();
+      }
+    });
+  for (auto& t : threads) t.join();
+  for (TTALVEXDB* seat : seats) seat->OnLogLine = nullptr;
+  EXPECT_FALSE(written[0].empty());
+  EXPECT_FALSE(written[1].empty());
+  EXPECT_EQ(errors[0], "");
+  EXPECT_EQ(errors[1], "");
+  other.reset();
+  if (!errors[0].empty() || !errors[1].empty()) return;  // the rounds were cut short
+  const QString rows = QString("select count(*) as N from TB_INDICATORS where OBJ=%1 and IND=%2").arg(pupil).arg(ind);
+  EXPECT_EQ(Count(rows + " and UPDATED='01.01.1900'"), kCells);
+  EXPECT_EQ(Count(rows), kCells * 2 * kRounds);  // every value of either seat: current or replaced
+  EXPECT_EQ(Count(QString("select count(distinct INDVALUE) as N from TB_INDICATORS where OBJ=%1").arg(pupil)),
+            2 * kRounds);
 }
