@@ -81,7 +81,7 @@ QStringList ElidedTexts(QChartView* View) {
 }  // namespace
 
 TEST_F(ScreenFitTest, EveryBarLabelIsDrawnWholeOnSmallScreens) {
-  std::unique_ptr<TMainForm> form = StartLoggedInAtDemo(Folder.Path(), Demo.Port, Dialogs.Recorder);
+  std::unique_ptr<TMainForm> form = StartLoggedInAsDemoSchool(Folder, Demo.Port, Dialogs.Recorder);
   TResultsPageFrame* results = OpenSummaryOfFirstClass(*form);
   ASSERT_NE(results, nullptr);
   for (const QSize screen : {QSize(1024, 700), QSize(1366, 700)}) {
