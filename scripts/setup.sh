@@ -8,11 +8,12 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
-  libxml2-dev libcurl4-openssl-dev libarchive-dev
+  libxml2-dev libcurl4-openssl-dev libssl-dev libarchive-dev
   libsimpleini-dev libxlsxwriter-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev
   python3 7zip xvfb xauth fonts-dejavu-core clang-format
   xdotool imagemagick qt6-translations-l10n
+  dpkg-dev librsvg2-bin lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -14,7 +14,9 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include "exchange/uSecureLink.h"
 #include "platform/uCodec.h"
+#include "platform/uDataFolder.h"
 #include "platform/uErrors.h"
 #include "store/uExchangePackages.h"
 
@@ -54,6 +56,8 @@ void LoadServiceSettings(const QString& fileName) {
   s.ProxyPort = IniInt(ini, "ProxyPort", defaults.ProxyPort);
   s.ProxyUser = IniText(ini, "ProxyUser", defaults.ProxyUser);
   s.ProxyPassword = IniText(ini, "ProxyPassword", defaults.ProxyPassword);
+  s.ServiceSecure = IniInt(ini, "Secure", defaults.ServiceSecure ? 1 : 0) != 0;
+  s.ServiceCAFile = IniText(ini, "CAFile", defaults.ServiceCAFile);
 }
 
 void SaveServiceSettings(const QString& fileName) {
@@ -68,7 +72,9 @@ void SaveServiceSettings(const QString& fileName) {
                                                     {"Proxy", s.ProxyHost},
                                                     {"ProxyPort", QString::number(s.ProxyPort)},
                                                     {"ProxyUser", s.ProxyUser},
-                                                    {"ProxyPassword", s.ProxyPassword}};
+                                                    {"ProxyPassword", s.ProxyPassword},
+                                                    {"Secure", QString::number(s.ServiceSecure ? 1 : 0)},
+                                                    {"CAFile", s.ServiceCAFile}};
   // Removed first so that the keys come back in this order.
   for (const auto& [key, value] : values) ini.Delete(kSection, key, false);
   for (const auto& [key, value] : values) ini.SetValue(kSection, key, Win1251Encode(value).constData());
@@ -80,6 +86,7 @@ void SaveServiceSettings(const QString& fileName) {
   if (ini.Save(text) < 0 || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
       file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit())
     throw EAppError("Не удалось записать файл \"" + QDir::toNativeSeparators(fileName) + "\": " + file.errorString());
+  MakeFilePrivate(fileName);  // the proxy password
 }
 
 // ---------------------------------------------------------------- client
@@ -130,6 +137,7 @@ struct TRDataManager::TClient {
   CURLM* Multi = nullptr;
   curl_slist* Headers = nullptr;
   int ReadTimeOut = 500;
+  TSecureLink Secure;  // read by the TLS set-up of each connection
 
   TClient() {
     static TCurlInit init;
@@ -139,7 +147,6 @@ struct TRDataManager::TClient {
     Headers = curl_slist_append(nullptr, "Expect:");  // no 100-continue round trip before uploads
     curl_easy_setopt(Easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(Easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(Easy, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(Easy, CURLOPT_HTTPHEADER, Headers);
     curl_easy_setopt(Easy, CURLOPT_WRITEFUNCTION, AppendBody);
     // An answer that announces its size is refused before its body is read.
@@ -188,22 +195,19 @@ struct TRDataManager::TClient {
   }
 };
 
-TRDataManager::TRDataManager() : Client(std::make_unique<TClient>()) { RebuildBaseUrl(); }
+TRDataManager::TRDataManager() : Client(std::make_unique<TClient>()) {}
 
 TRDataManager::~TRDataManager() = default;
 
-void TRDataManager::SetHost(const QString& host) {
-  FHost = host;
-  RebuildBaseUrl();
-}
+void TRDataManager::SetHost(const QString& host) { FHost = host; }
 
-void TRDataManager::SetPort(int port) {
-  FPort = port;
-  RebuildBaseUrl();
-}
+void TRDataManager::SetPort(int port) { FPort = port; }
 
-void TRDataManager::RebuildBaseUrl() {
-  FBaseUrl = FPort < 1 ? "http://" + FHost + "/" : "http://" + FHost + ":" + QString::number(FPort) + "/";
+// The scheme follows the settings at every request, so a request can never
+// go out as plain HTTP while HTTPS is asked for.
+QString TRDataManager::BaseUrl() const {
+  const QString scheme = ServiceSettings().ServiceSecure ? QStringLiteral("https://") : QStringLiteral("http://");
+  return FPort < 1 ? scheme + FHost + "/" : scheme + FHost + ":" + QString::number(FPort) + "/";
 }
 
 void TRDataManager::ApplySettings() {
@@ -213,6 +217,7 @@ void TRDataManager::ApplySettings() {
   // never): the default stands in for it.
   const int timeOut = s.ServiceTimeOut > 0 ? s.ServiceTimeOut : TServiceSettings().ServiceTimeOut;
   Client->ReadTimeOut = timeOut;
+  ApplySecureOptions(h, s, FHost, Client->Secure);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeOut));
   if (!s.ProxyHost.isEmpty()) {
     curl_easy_setopt(h, CURLOPT_PROXY, s.ProxyHost.toUtf8().constData());
@@ -234,7 +239,7 @@ void TRDataManager::ApplySettings() {
 }
 
 QString TRDataManager::RequestUrl(const char* name, TQuery query) const {
-  QString url = FBaseUrl + QLatin1String(name);
+  QString url = BaseUrl() + QLatin1String(name);
   char separator = '?';
   for (const auto& [key, value] : query) {
     url += separator + QLatin1String(key) + '=' + QString::fromLatin1(QUrl::toPercentEncoding(value));
@@ -247,6 +252,7 @@ std::optional<QByteArray> TRDataManager::Perform(const QString& url, const QByte
   FLastUrl = url;
   FLastError.clear();
   FLastAnswer.clear();
+  FSecureProblem.clear();
   ApplySettings();
   CURL* h = Client->Easy;
   TAnswerBody body;
@@ -283,6 +289,7 @@ std::optional<QByteArray> TRDataManager::Perform(const QString& url, const QByte
     FLastError = QStringLiteral("answer larger than %1 bytes").arg(kMaxAnswerBytes);
   else
     FLastError = code != CURLE_OK ? QString::fromUtf8(curl_easy_strerror(code)) : QStringLiteral("HTTP %1").arg(status);
+  if (code != CURLE_OK) FSecureProblem = SecureProblemText(h, code, ServiceSettings(), FHost);
   Client = std::make_unique<TClient>();  // close the connection: the next request opens a new one
   return std::nullopt;
 }
@@ -328,8 +335,12 @@ std::optional<QByteArray> TRDataManager::GetStates(const QString& process, const
 QString TRDataManager::SendData(const QByteArray& archive) {
   TWaitCursor wait;
   // Sent straight from memory: no temporary file to collide with or to leave behind.
-  const std::optional<QByteArray> answer = Perform(FBaseUrl + QLatin1String("setrdata"), &archive);
+  const std::optional<QByteArray> answer = Perform(BaseUrl() + QLatin1String("setrdata"), &archive);
   if (!answer) return QStringLiteral("ERROR");
   return FLastContentType.contains(QLatin1String("1251"), Qt::CaseInsensitive) ? Win1251Decode(*answer)
                                                                                : QString::fromUtf8(*answer);
+}
+
+QString WithSecureProblem(const QString& text, const TRDataManager& service) {
+  return service.SecureProblem().isEmpty() ? text : text + QChar(10) + service.SecureProblem();
 }

@@ -14,6 +14,11 @@ struct TServiceSettings {
   int ProxyPort = 80;
   QString ProxyUser;  // empty: proxy without authentication
   QString ProxyPassword;
+  // HTTPS for every request, the certificate and the host name verified;
+  // never a fall-back to plain HTTP.
+  bool ServiceSecure = false;
+  // A PEM file of authorities trusted besides the system's (empty: none).
+  QString ServiceCAFile;
 
   bool operator==(const TServiceSettings&) const = default;
 };
@@ -24,7 +29,8 @@ TServiceSettings& ServiceSettings();
 // Section "RDService" of the settings file; missing keys (and integers that
 // do not read as integers) give the defaults.
 void LoadServiceSettings(const QString& fileName);
-// Writes the seven keys in their fixed order, keeping every other key and section.
+// Writes the seven keys in their fixed order, then "Secure" and "CAFile",
+// keeping every other key and section.
 void SaveServiceSettings(const QString& fileName);
 
 // The client of the central data service: one synchronous HTTP request per
@@ -46,7 +52,8 @@ class TRDataManager {
   void SetPort(int port);
   const QString& Host() const { return FHost; }
   int Port() const { return FPort; }
-  const QString& BaseUrl() const { return FBaseUrl; }
+  // "http://" or, with ServiceSecure set, "https://", then host, port and "/".
+  QString BaseUrl() const;
 
   // A body that is not XML raises EXmlError to the caller.
   bool CheckVersion(const QString& version);
@@ -72,6 +79,10 @@ class TRDataManager {
   // The body of the last answer that arrived (empty after a transport failure),
   // so that an answer that cannot be used can be described.
   const QByteArray& LastAnswer() const { return FLastAnswer; }
+  // Why the last request could not open a secure connection, in words for
+  // the operator; empty when it failed otherwise or did not fail.  Nothing
+  // was sent then.
+  const QString& SecureProblem() const { return FSecureProblem; }
 
  private:
   struct TClient;
@@ -81,14 +92,17 @@ class TRDataManager {
   std::optional<QByteArray> Get(const QString& url);
   std::optional<QByteArray> Perform(const QString& url, const QByteArray* upload);
   bool AskBoolean(const QString& url, bool (*read)(const QByteArray&));
-  void RebuildBaseUrl();
 
   std::unique_ptr<TClient> Client;
   QString FHost;
   int FPort = 0;
-  QString FBaseUrl;
   QString FLastUrl;
   QString FLastError;
   QByteArray FLastAnswer;
+  QString FSecureProblem;
   QString FLastContentType;
 };
+
+// The operator's message about a failed request, followed by the reason
+// when it was the secure connection that failed.
+QString WithSecureProblem(const QString& text, const TRDataManager& service);

@@ -44,7 +44,8 @@ TServiceProbe ProbeService(TRDataManager& service) {
     return {TServiceProbe::Unusable, AnswerProblem(service.LastAnswer())};
   }
   // No body: the transport failed.  A body without "root": not the service.
-  if (!service.LastError().isEmpty()) return {TServiceProbe::Unreachable, QString()};
+  // A refused secure connection says why (nothing was sent then).
+  if (!service.LastError().isEmpty()) return {TServiceProbe::Unreachable, service.SecureProblem()};
   return {TServiceProbe::Unusable, AnswerProblem(service.LastAnswer())};
 }
 

@@ -17,7 +17,7 @@ QString AnswerProblem(const QByteArray& body);
 struct TServiceProbe {
   enum TReach { Reached, Unreachable, Unusable };
   TReach Reach = Unreachable;
-  QString Problem;  // for Unusable: AnswerProblem of the answer
+  QString Problem;  // Unusable: AnswerProblem of the answer; Unreachable: a refused secure connection
 };
 
 // Asks "checkservice"; an answer that is not XML is Unusable, never an error.

@@ -1,5 +1,6 @@
 #include "exchange/wServSettings.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -62,6 +63,18 @@ TServSettingsForm::TServSettingsForm(QWidget* parent) : QDialog(parent) {
   portRow->addRow(QStringLiteral("Порт"), udPort);
   portRow->addRow(QStringLiteral("Время ожидания (TimeOut) сервера (милисекунд)"), udTimeOut);
   serviceLayout->addLayout(portRow);
+  cbSecure = new QCheckBox(QStringLiteral("Защищённое соединение (HTTPS)"), service);
+  cbSecure->setObjectName(QStringLiteral("cbSecure"));
+  eCAFile = NewEdit("eCAFile", QString(), service);
+  eCAFile->setPlaceholderText(QStringLiteral("только центры сертификации системы"));
+  btCAFile = new QPushButton(QStringLiteral("..."), service);
+  btCAFile->setObjectName(QStringLiteral("btCAFile"));
+  auto* caRow = new QHBoxLayout();
+  caRow->addWidget(eCAFile);
+  caRow->addWidget(btCAFile);
+  serviceLayout->addWidget(cbSecure);
+  serviceLayout->addWidget(new QLabel(QStringLiteral("Файл сертификата центра сертификации (необязательно)"), service));
+  serviceLayout->addLayout(caRow);
 
   gbUseProxy = new QGroupBox(QStringLiteral("Использовать ПРОКСИ"), this);
   gbUseProxy->setObjectName(QStringLiteral("gbUseProxy"));
@@ -105,6 +118,13 @@ TServSettingsForm::TServSettingsForm(QWidget* parent) : QDialog(parent) {
   connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(JvSpeedButton2, &QPushButton::clicked, this, &TServSettingsForm::JvSpeedButton2Click);
+  connect(btCAFile, &QPushButton::clicked, this, &TServSettingsForm::ChooseCAFile);
+}
+
+void TServSettingsForm::ChooseCAFile() {
+  const QString file = Dialogs().OpenFileName(QStringLiteral("Сертификат центра сертификации"), eCAFile->text(),
+                                              QStringLiteral("Сертификаты (*.pem *.crt *.cer);;Все файлы (*)"));
+  if (!file.isEmpty()) eCAFile->setText(file);
 }
 
 void TServSettingsForm::FillFrom(const TServiceSettings& s) {
@@ -117,12 +137,16 @@ void TServSettingsForm::FillFrom(const TServiceSettings& s) {
   gbUseProxy->setChecked(!s.ProxyHost.isEmpty());
   gbProxyAuth->setChecked(!s.ProxyUser.isEmpty());
   udTimeOut->setValue(s.ServiceTimeOut);
+  cbSecure->setChecked(s.ServiceSecure);
+  eCAFile->setText(s.ServiceCAFile);
 }
 
 void TServSettingsForm::TakeInto(TServiceSettings& s) const {
   s.ServiceTimeOut = udTimeOut->value();
   s.ServiceAddr = eAddr->text();
   s.ServicePort = udPort->value();
+  s.ServiceSecure = cbSecure->isChecked();
+  s.ServiceCAFile = eCAFile->text().trimmed();
   if (gbUseProxy->isChecked()) {
     s.ProxyHost = eProxy->text();
     s.ProxyPort = udProxyPort->value();
@@ -167,8 +191,8 @@ void TServSettingsForm::JvSpeedButton2Click() {
     Dialogs().Message(QStringLiteral("Ок! Соединение прошло успешно"), QStringLiteral("Ок"), TMsgButtons::Ok,
                       TMsgKind::Information);
   else
-    Dialogs().Message(QStringLiteral("Ошибка! Не удалось подключиться к сервису"), QStringLiteral("Error!"),
-                      TMsgButtons::Ok, TMsgKind::Error);
+    Dialogs().Message(WithSecureProblem(QStringLiteral("Ошибка! Не удалось подключиться к сервису"), *manager),
+                      QStringLiteral("Error!"), TMsgButtons::Ok, TMsgKind::Error);
 }
 
 TServSettingsForm& ServSettingsForm() {

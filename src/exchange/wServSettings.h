@@ -3,6 +3,7 @@
 
 #include "exchange/uServManager.h"
 
+class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -24,10 +25,15 @@ class TServSettingsForm : public QDialog {
   // The connection test: tries the service with the dialog's values and
   // restores the kept values whatever happens.
   void JvSpeedButton2Click();
+  // Chooses the file of an authority to trust besides the system's.
+  void ChooseCAFile();
 
   QLineEdit* eAddr;
   QSpinBox* udPort;
   QSpinBox* udTimeOut;
+  QCheckBox* cbSecure;
+  QLineEdit* eCAFile;
+  QPushButton* btCAFile;
   QGroupBox* gbUseProxy;
   QLineEdit* eProxy;
   QSpinBox* udProxyPort;

@@ -50,6 +50,7 @@ TTALVEX_OBJLIST::~TTALVEX_OBJLIST() {
     ShowError(ErrorText(e));
   }
   Pupils.clear();
+  RowObjects.clear();
   for (TGridValueCell* cell : ValueCells()) cell->SetModified(false);
 }
 
@@ -63,13 +64,10 @@ bool TTALVEX_OBJLIST::ConfirmDelete(TDObject* Object) {
                            QStringLiteral("Внимание!"), TMsgButtons::YesNo, TMsgKind::Question) == TMsgResult::Yes;
 }
 
-void TTALVEX_OBJLIST::AskSaveChanges() {
-  if (!IsModified()) return;
+QString TTALVEX_OBJLIST::UnsavedQuestion() const {
   const QString caption = FormItem ? FormItem->Caption : QString();
-  if (Dialogs().Message(QStringLiteral("В форме '") + caption +
-                            QStringLiteral("'имеются несохраненные данные.\nВыполнить их сохранение?"),
-                        QStringLiteral("Внимание"), TMsgButtons::YesNo, TMsgKind::Question) == TMsgResult::Yes)
-    Save();
+  return QStringLiteral("В форме '") + caption +
+         QStringLiteral("'имеются несохраненные данные.\nВыполнить их сохранение?");
 }
 
 void TTALVEX_OBJLIST::OpenCard() {
@@ -129,7 +127,8 @@ bool TTALVEX_OBJLIST::CardKeys(int Key) {
 }
 
 bool TTALVEX_OBJLIST::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == VG && Event->type() == QEvent::KeyPress) {
+  // A hidden form never acts on a key, whatever still holds the focus.
+  if (Watched == VG && Event->type() == QEvent::KeyPress && VG->isVisible()) {
     const int key = static_cast<QKeyEvent*>(Event)->key();
     if (SwallowPostedReturn && key == Qt::Key_Return) {
       SwallowPostedReturn = false;

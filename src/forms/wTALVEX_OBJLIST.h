@@ -21,7 +21,7 @@ class TTALVEX_OBJLIST : public TTALVEX_QBASE {
 
   void Initialize() override;
   bool ConfirmDelete(TDObject* Object) override;
-  void AskSaveChanges() override;
+  QString UnsavedQuestion() const override;
 
   // Edits the focused pupil's row through the card.
   void OpenCard();

@@ -120,8 +120,18 @@ PVirtualAxisItem TTALVEX_QBASE::RowOfObject(TDObject* Object) const {
 }
 
 void TTALVEX_QBASE::SetContext(TDObject* AClass, TPeriodRecord* APeriod) {
-  AskSaveChanges();
-  ValuesDirty = ValuesDirty || APeriod != Period || AClass != ClassObject;
+  const TUnsavedAnswer answer = AskSaveChanges();
+  if (answer == TUnsavedAnswer::Stay) return;
+  if (answer == TUnsavedAnswer::NotSaved && ContextDiffers(AClass, APeriod)) DiscardChanges();
+  ApplyContext(AClass, APeriod);
+}
+
+bool TTALVEX_QBASE::ContextDiffers(const TDObject* AClass, const TPeriodRecord* APeriod) const {
+  return AClass != ClassObject || APeriod != Period;
+}
+
+void TTALVEX_QBASE::ApplyContext(TDObject* AClass, TPeriodRecord* APeriod) {
+  ValuesDirty = ValuesDirty || ContextDiffers(AClass, APeriod);
   Period = APeriod;
   ContextObject = AClass;
   if (AClass != ClassObject) {
@@ -131,14 +141,50 @@ void TTALVEX_QBASE::SetContext(TDObject* AClass, TPeriodRecord* APeriod) {
   Reload(false);
 }
 
+namespace {
+// What the operator entered and has not saved, kept while the rows are built
+// again for the same class and period.
+struct TUnsavedEntries {
+  struct TCellEntry {
+    TDObject* Object;
+    PVirtualAxisItem Column;
+    TFormValue Value;
+  };
+  std::vector<TCellEntry> Cells;
+  std::vector<std::pair<TDFLD*, QVariant>> Fields;
+};
+}  // namespace
+
 void TTALVEX_QBASE::Reload(bool Force) {
   if (!isVisible() && !Force) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
+    TUnsavedEntries kept;
+    if (RowsDirty && !ValuesDirty) {
+      // Rows rebuilt for the same class and period (a pupil came or went):
+      // the stored values are read again and what was entered stays.
+      for (TDObject* object : ModifiedRowObjects())
+        for (const auto& field : object->Values)
+          if (field->Modified) kept.Fields.emplace_back(field.get(), field->Value);
+      for (PVirtualAxisItem row : PupilRows())
+        for (const auto& column : Columns)
+          if (TGridValueCell* cell = ValueCellAt(row, column->Item); cell && cell->IsModified() && RowObject(row))
+            kept.Cells.push_back({RowObject(row), column->Item, cell->CellValue()});
+      ValuesDirty = true;
+    }
     if (RowsDirty) RebuildRows();
     if (ValuesDirty) {
       LoadValues();
       ValuesDirty = false;
+    }
+    for (auto& [field, value] : kept.Fields) field->SetValue(value);
+    for (const auto& entry : kept.Cells) {
+      const PVirtualAxisItem row = RowOfObject(entry.Object);  // none for a pupil who left the class
+      TGridValueCell* cell = row ? ValueCellAt(row, entry.Column) : nullptr;
+      if (!cell) continue;
+      cell->AssignValue(entry.Value);
+      cell->SetModified(true);
+      RaiseValueEdited(cell);
     }
   } catch (...) {
     QApplication::restoreOverrideCursor();
@@ -252,24 +298,69 @@ void TTALVEX_QBASE::LoadValues() {
     RaiseValueEdited(cell);
   }
   MarkCellsWithHistory();
+  // Derived values recomputed from what is stored are no edit of the
+  // operator's (they differ when stored without them, as an archive may).
   RecalculateAll();
+  if (TCalcsManager* calcs = App().CalcsManager)
+    for (TGridValueCell* cell : cells)
+      if (cell->Indicator && !calcs->FormulaOf(cell->Indicator->Name).isEmpty()) cell->SetModified(false);
+  if (SummaryView) SummaryView->FollowValues(this);
   VG->update();
   emit ValuesChanged();
 }
 
+std::vector<TDObject*> TTALVEX_QBASE::ModifiedRowObjects() const {
+  // Only attributes this form lets the operator edit count: a name typed on
+  // the class list is that form's change, not one of every form showing it.
+  std::vector<TDObject*> objects;
+  for (PVirtualAxisItem row : PupilRows()) {
+    TDObject* object = RowObject(row);
+    if (!object || std::find(objects.begin(), objects.end(), object) != objects.end()) continue;
+    for (const auto& column : Columns) {
+      if (!column->AttrDef || column->Locked) continue;
+      if (const TDFLD* field = object->FieldByName(column->AttrDef->Name); field && field->Modified) {
+        objects.push_back(object);
+        break;
+      }
+    }
+  }
+  return objects;
+}
+
 bool TTALVEX_QBASE::IsModified() {
-  for (TDObject* pupil : Pupils)
-    if (pupil->IsModified()) return true;
+  if (!ModifiedRowObjects().empty()) return true;
   for (TGridValueCell* cell : ValueCells())
     if (cell->IsModified()) return true;
   return false;
 }
 
-void TTALVEX_QBASE::AskSaveChanges() {
-  if (!IsModified()) return;
-  if (Dialogs().Message(QStringLiteral("В форме имеются несохраненные данные.\nВыполнить их сохранение?"),
-                        QStringLiteral("Внимание"), TMsgButtons::YesNo, TMsgKind::Question) == TMsgResult::Yes)
-    Save();
+QString TTALVEX_QBASE::UnsavedQuestion() const {
+  return QStringLiteral("В форме имеются несохраненные данные.\nВыполнить их сохранение?");
+}
+
+TUnsavedAnswer TTALVEX_QBASE::AskSaveChanges(bool MayCancel) {
+  VG->TryEndEdit();  // the text being typed is entered too
+  if (!IsModified()) return TUnsavedAnswer::Nothing;
+  const TMsgResult answer =
+      Dialogs().Message(UnsavedQuestion(), QStringLiteral("Внимание"),
+                        MayCancel ? TMsgButtons::YesNoCancel : TMsgButtons::YesNo, TMsgKind::Question);
+  if (answer == TMsgResult::Yes) return TrySave() ? TUnsavedAnswer::Saved : TUnsavedAnswer::Stay;
+  if (answer == TMsgResult::Cancel && MayCancel) return TUnsavedAnswer::Stay;
+  return TUnsavedAnswer::NotSaved;
+}
+
+void TTALVEX_QBASE::DiscardChanges(bool ReadStored) {
+  for (TDObject* object : ModifiedRowObjects()) {
+    if (ReadStored) {
+      object->ResetValues(false);
+      object->ReloadFromStore();
+    } else {
+      object->SetModified(false);
+    }
+  }
+  for (TGridValueCell* cell : ValueCells()) cell->SetModified(false);
+  ValuesDirty = true;  // what is shown is no longer what is stored
+  VG->update();
 }
 
 bool TTALVEX_QBASE::TrySave() {
@@ -277,6 +368,7 @@ bool TTALVEX_QBASE::TrySave() {
   if (!store) return false;
   VG->TryEndEdit();
   RecalculateAll();
+  // Every edited row object is written, whichever form it was edited in.
   std::vector<TDObject*> changedObjects;
   for (PVirtualAxisItem row : PupilRows())
     if (TDObject* object = RowObject(row); object && object->IsModified()) changedObjects.push_back(object);
@@ -292,6 +384,13 @@ bool TTALVEX_QBASE::TrySave() {
     batch.push_back({cell->Indicator->Id, cell->Object->Id, Period->Key, cell->DataKind->Code,
                      value.IsEmpty() ? 0.0 : value.AsNumber(), value.IsEmpty()});
     saved.push_back(cell);
+  }
+  // The class list's summaries that follow these values are stored with them.
+  if (SummaryView) {
+    std::vector<TDObject*> objects;
+    for (TGridValueCell* cell : saved)
+      if (std::find(objects.begin(), objects.end(), cell->Object) == objects.end()) objects.push_back(cell->Object);
+    for (const TIndicatorWrite& write : SummaryView->SummaryWrites(this, objects)) batch.push_back(write);
   }
   // Objects in the order of their keys, as the values: two seats saving the same pupils never deadlock.
   std::sort(changedObjects.begin(), changedObjects.end(), [](TDObject* a, TDObject* b) { return a->Id < b->Id; });

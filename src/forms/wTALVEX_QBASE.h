@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -14,6 +15,13 @@ class TGridValueCell;
 class TExVariant;
 class TValueHistoryForm;
 struct TValueHistoryLine;
+struct TIndicatorWrite;
+
+// What became of a form's unsaved values when the operator was asked about
+// them: nothing was unsaved, they were saved, the operator chose not to save
+// them, or the change that asked must not happen (the save failed, or the
+// operator cancelled).
+enum class TUnsavedAnswer { Nothing, Saved, NotSaved, Stay };
 
 // Key of a loaded value: object, indicator, period and data kind, ordered
 // by object identifier, indicator identifier, period key, data-kind code.
@@ -51,8 +59,18 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   TGridValueCell* FormulaCell = nullptr;
 
   virtual bool ConfirmDelete(TDObject* Object) { return true; }
-  virtual void AskSaveChanges();
+  // Asks whether to save the unsaved values (with "Отмена" when MayCancel)
+  // and saves them on "Да".
+  TUnsavedAnswer AskSaveChanges(bool MayCancel = false);
+  // The question about unsaved values; the pupil forms name themselves.
+  virtual QString UnsavedQuestion() const;
+  // Forgets the unsaved values the operator chose not to save: their cells
+  // and the rows' attributes count as stored; with ReadStored the edited
+  // attributes are read back from the store.
+  void DiscardChanges(bool ReadStored = true);
   virtual void Reload(bool Force);
+  // Something entered here differs from what is stored: a value or an
+  // attribute of a row's object (a pupil added a moment ago included).
   bool IsModified() override;
   // "1" when the pupil's row holds a value in one of the indicators named, cleared otherwise.
   virtual TFormValue DependentValue(TDObject* Object, const QStringList& Indicators);
@@ -61,7 +79,12 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   // definition resource (an error in it propagates to the caller).
   void Initialize() override;
   void LoadDefinition(const QString& Text) override;
+  // Asks about unsaved values, then takes the class and period; a failed
+  // save keeps the view as it was.
   void SetContext(TDObject* AClass, TPeriodRecord* APeriod) override;
+  // Takes the class and period once the view has been asked about its values.
+  void ApplyContext(TDObject* AClass, TPeriodRecord* APeriod);
+  bool ContextDiffers(const TDObject* AClass, const TPeriodRecord* APeriod) const;
   QString BuildValuesQuery() override;
   QString BuildDataPackage() override;
   void LoadValues() override;
@@ -70,12 +93,20 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   virtual bool TrySave();
   void Save() override { TrySave(); }
 
-  void CheckMembers();
+  virtual void CheckMembers();
   void AddPupil();
   void DeletePupil();
   // Runs on the class list: the summary indicator that depends on the
   // edited cell's indicator follows the sender's row of that pupil.
   void DependsHandler(TTALVEX_QBASE* Sender, TGridValueCell* Cell);
+  // The form whose summary cells follow this one's values (the class list,
+  // known from its first summary); its followed values are saved with ours.
+  QPointer<TTALVEX_QBASE> SummaryView;
+  // Writes of the summaries that follow Sender's values for the objects given;
+  // none unless this view shows Sender's class and period.
+  std::vector<TIndicatorWrite> SummaryWrites(const TTALVEX_QBASE* Sender, const std::vector<TDObject*>& Objects);
+  // Every summary that follows Sender's values, recomputed from them.
+  void FollowValues(TTALVEX_QBASE* Sender);
   // The package as data (BuildDataPackage writes it as text).
   TFormDataPackage DataPackage();
 
@@ -132,5 +163,12 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   void AddValueHistoryItem();
   void FnSV(const std::vector<TExVariant>& Args, TExVariant& Result);
   void RebuildRows();
+  // Row objects and value cells with unsaved changes.
+  std::vector<TDObject*> ModifiedRowObjects() const;
+  // The summary column's cell in the row of Object takes Value; a value that
+  // follows another form is no edit of this one.
+  void Follow(TGridValueCell* Target, const TFormValue& Value);
+  // The indicators of the summary columns that follow one of Sender's columns.
+  std::vector<TGridColumn*> SummaryColumnsOf(const TTALVEX_QBASE* Sender) const;
   bool IsFormulaColumn(const TGridColumn* Column) const;
 };

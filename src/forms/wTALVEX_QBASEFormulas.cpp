@@ -2,12 +2,15 @@
 // the question-base form.
 #include "catalogue/uCalcsManager.h"
 #include "catalogue/uObjsManager.h"
+#include "catalogue/uPeriodsManager.h"
+#include "catalogue/uRefBookManager.h"
 #include "catalogue/uStringRoutines.h"
 #include "forms/uGridValueCell.h"
 #include "forms/wTALVEX_QBASE.h"
 #include "grid/uGridParser.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
+#include "store/uTALVEXDB.h"
 
 namespace {
 const QString kTokenBreaks = QStringLiteral("\t\n\r ,-+/\\;:()[]{}|");
@@ -228,14 +231,68 @@ void TTALVEX_QBASE::DependsHandler(TTALVEX_QBASE* Sender, TGridValueCell* Cell) 
   if (!Sender || !Cell || !Cell->Indicator || !App().CalcsManager) return;
   const QString dependent = App().CalcsManager->DependentOf(Cell->Indicator->Name);
   if (dependent.isEmpty()) return;
+  if (Sender != this) Sender->SummaryView = this;
   const QStringList* inputs = App().CalcsManager->DependsOf(dependent);
   PVirtualAxisItem row = RowOfObject(Cell->Object);
   if (!row || !inputs) return;
   for (const auto& column : Columns) {
     TGridValueCell* target = ValueCellAt(row, column->Item);
     if (target && target->Indicator && target->Indicator->Name == dependent) {
-      target->AssignValue(Sender->DependentValue(Cell->Object, *inputs));
+      Follow(target, Sender->DependentValue(Cell->Object, *inputs));
       break;
+    }
+  }
+  VG->update();
+}
+
+void TTALVEX_QBASE::Follow(TGridValueCell* Target, const TFormValue& Value) {
+  // The operator's own entry in the summary stays one; a value that only
+  // follows another form is saved with that form.
+  const bool entered = Target->IsModified();
+  Target->AssignValue(Value);
+  if (!entered) Target->SetModified(false);
+}
+
+std::vector<TGridColumn*> TTALVEX_QBASE::SummaryColumnsOf(const TTALVEX_QBASE* Sender) const {
+  std::vector<TGridColumn*> summaries;
+  TCalcsManager* calcs = App().CalcsManager;
+  if (!calcs || !Sender || Sender == this) return summaries;
+  for (const auto& column : Columns) {
+    const QStringList* inputs = column->Indicator ? calcs->DependsOf(column->Indicator->Name) : nullptr;
+    if (!inputs) continue;
+    for (const auto& input : Sender->Columns)
+      if (input->Indicator && inputs->contains(input->Indicator->Name)) {
+        summaries.push_back(column.get());
+        break;
+      }
+  }
+  return summaries;
+}
+
+std::vector<TIndicatorWrite> TTALVEX_QBASE::SummaryWrites(const TTALVEX_QBASE* Sender,
+                                                          const std::vector<TDObject*>& Objects) {
+  std::vector<TIndicatorWrite> writes;
+  if (!Sender || Sender->ClassObject != ClassObject || Sender->Period != Period) return writes;
+  for (const TGridColumn* column : SummaryColumnsOf(Sender))
+    for (TDObject* object : Objects) {
+      const PVirtualAxisItem row = RowOfObject(object);
+      TGridValueCell* cell = row ? ValueCellAt(row, column->Item) : nullptr;
+      if (!cell || cell->IsModified() || !HasFullKey(cell)) continue;  // an entry of its own is saved here
+      const TFormValue& value = cell->CellValue();
+      writes.push_back({cell->Indicator->Id, cell->Object->Id, Period->Key, cell->DataKind->Code,
+                        value.IsEmpty() ? 0.0 : value.AsNumber(), value.IsEmpty()});
+    }
+  return writes;
+}
+
+void TTALVEX_QBASE::FollowValues(TTALVEX_QBASE* Sender) {
+  if (!Sender || Sender->ClassObject != ClassObject) return;
+  for (const TGridColumn* column : SummaryColumnsOf(Sender)) {
+    const QStringList* inputs = App().CalcsManager->DependsOf(column->Indicator->Name);
+    for (PVirtualAxisItem row : PupilRows()) {
+      TDObject* object = RowObject(row);
+      TGridValueCell* cell = ValueCellAt(row, column->Item);
+      if (cell && object && Sender->RowOfObject(object)) Follow(cell, Sender->DependentValue(object, *inputs));
     }
   }
   VG->update();

@@ -15,6 +15,9 @@ class TTALVEX_TEACHER : public TTALVEX_QBASE {
   // Initialize reads the form item's definition through LoadDefinition.
   void LoadDefinition(const QString& Text) override;
   void Reload(bool Force) override;
+  // The rows are questions, not pupils: a change of the class's pupils
+  // changes nothing here.
+  void CheckMembers() override {}
 
   // The question rows, in definition order.
   std::vector<PVirtualAxisItem> QuestionRows;

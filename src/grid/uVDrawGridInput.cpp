@@ -142,6 +142,10 @@ void TVirtualDGrid::PageFocus(int Key, bool Ctrl) {
 }
 
 void TVirtualDGrid::keyPressEvent(QKeyEvent* E) {
+  if (!isVisible()) {  // a grid nobody sees changes nothing
+    E->ignore();
+    return;
+  }
   E->accept();
   HideHint();
   HandleKey(E->key(), E->modifiers(), E->text());

@@ -285,7 +285,9 @@ void TCommonPageFrame::btRefreshClick() {
   }
 }
 
-void TCommonPageFrame::btStoreClick() {
+void TCommonPageFrame::btStoreClick() { TryStore(); }
+
+bool TCommonPageFrame::TryStore() {
   SchoolGrid->VirtualDGrid->TryEndEdit();
   ClassesGrid->VirtualDGrid->TryEndEdit();
   try {
@@ -297,7 +299,29 @@ void TCommonPageFrame::btStoreClick() {
     Settle(ClassesGrid);
   } catch (const std::exception& error) {
     ShowError(ErrorText(error));
+    return false;
   }
+  return true;
+}
+
+bool TCommonPageFrame::IsModified() const {
+  if (App().CurrentSchool && App().CurrentSchool->IsModified()) return true;
+  if (TMClass* classes = MetaClass(kClassClass))
+    for (TDObject* classObject : classes->Objects())
+      if (classObject->IsModified()) return true;
+  return false;
+}
+
+bool TCommonPageFrame::MayClose() {
+  SchoolGrid->VirtualDGrid->TryEndEdit();
+  ClassesGrid->VirtualDGrid->TryEndEdit();
+  if (!IsModified()) return true;
+  const TMsgResult answer = Dialogs().Message(
+      QStringLiteral("В карточке учебного заведения или в списке классов имеются несохраненные данные.\n"
+                     "Выполнить их сохранение?"),
+      QStringLiteral("Внимание"), TMsgButtons::YesNoCancel, TMsgKind::Question);
+  if (answer == TMsgResult::Yes) return TryStore();
+  return answer == TMsgResult::No;
 }
 
 void TCommonPageFrame::Export(TGridFrame* grid) {

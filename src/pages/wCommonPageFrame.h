@@ -46,6 +46,14 @@ class TCommonPageFrame : public TPageFrame {
 
   void btRefreshClick();
   void btStoreClick();
+  // The school or one of its classes holds an edit not stored yet.
+  bool IsModified() const;
+  // Stores the school and every class held; false, after the message, when
+  // the store refuses.
+  bool TryStore();
+  // Before the program ends: unsaved edits are asked about, with "Отмена";
+  // false when the operator stays (cancelled, or the save failed).
+  bool MayClose();
   void miSCInfoToExcelClick();
   void miClassesInfoToExcelClick();
 

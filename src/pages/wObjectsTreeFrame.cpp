@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include "pages/uTreeItem.h"
@@ -73,6 +74,22 @@ void TObjectsTreeFrame::RaiseSelect() {
 void TObjectsTreeFrame::ClosePanel() {
   hide();
   if (OnClose) OnClose(this);
+}
+
+void TObjectsTreeFrame::Reselect(void* Data) {
+  QTreeWidgetItem* node = nullptr;
+  for (QTreeWidgetItemIterator it(ObjectsTree); *it && !node; ++it) {
+    TTreeItem* item = TTreeItem::Of(*it);
+    if (item && item->ItemKind() == TCustomObjectTreeItem::kKind &&
+        static_cast<TCustomObjectTreeItem*>(item)->Data == Data)
+      node = *it;
+  }
+  Selected = Data;
+  CurrentNode = node;
+  const QSignalBlocker quiet(ObjectsTree);
+  ObjectsTree->clearSelection();
+  ObjectsTree->setCurrentItem(node);
+  if (node) node->setSelected(true);
 }
 
 void TObjectsTreeFrame::ObjectsTreeClick() {

@@ -32,6 +32,9 @@ class TObjectsTreeFrame : public QWidget {
   void ObjectsTreeFocusChanged(QTreeWidgetItem* node);
   // Hides the panel and tells the owner.
   void ClosePanel();
+  // Puts the selection back on the node of Data without telling the owner
+  // (the owner could not take the operator's pick).
+  void Reselect(void* Data);
 
  protected:
   // The object node the last press or focus change picked, or nullptr.

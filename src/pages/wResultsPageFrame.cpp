@@ -28,6 +28,7 @@
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
+#include "platform/uFocus.h"
 #include "store/uTALVEXDB.h"
 
 namespace {
@@ -251,14 +252,32 @@ void TResultsPageFrame::EnablePanels() {
   pDataTools->setEnabled(true);
 }
 
-void TResultsPageFrame::ReloadViews() {
+bool TResultsPageFrame::ReloadViews() { return ChangeContext(CurrentClass, CurrentPeriod); }
+
+bool TResultsPageFrame::ChangeContext(TDObject* classObject, TPeriodRecord* period) {
+  std::vector<TTALVEX_QBASE*> declined;
+  for (TTALVEX_QBASE* view : Views) {
+    TUnsavedAnswer answer = TUnsavedAnswer::Stay;
+    try {
+      answer = view->AskSaveChanges();
+    } catch (const std::exception& error) {
+      ShowError(ErrorText(error));
+    }
+    if (answer == TUnsavedAnswer::Stay) return false;
+    if (answer == TUnsavedAnswer::NotSaved) declined.push_back(view);
+  }
+  CurrentClass = classObject;
+  CurrentPeriod = period;
   EnablePanels();
   QStringList failures;
   for (int tab = 0; tab < tabsMain->count(); ++tab) {
     TTALVEX_QBASE* view = ViewOfTab(tab);
     if (!view) continue;
     try {
-      view->SetContext(CurrentClass, CurrentPeriod);
+      // Values the operator chose not to save go with the class or period they belong to.
+      const bool discard = std::find(declined.begin(), declined.end(), view) != declined.end();
+      if (discard && view->ContextDiffers(classObject, period)) view->DiscardChanges();
+      view->ApplyContext(classObject, period);
     } catch (const std::exception& error) {
       // The other views still get the class and period.
       failures << tabsMain->tabText(tab) + ": " + ErrorText(error);
@@ -266,6 +285,19 @@ void TResultsPageFrame::ReloadViews() {
   }
   FollowSelectedView();
   if (!failures.isEmpty()) ShowError(failures.join('\n'));
+  return true;
+}
+
+bool TResultsPageFrame::MayClose() {
+  std::vector<TTALVEX_QBASE*> declined;
+  for (TTALVEX_QBASE* view : Views) {
+    const TUnsavedAnswer answer = view->AskSaveChanges(true);
+    if (answer == TUnsavedAnswer::Stay) return false;
+    if (answer == TUnsavedAnswer::NotSaved) declined.push_back(view);
+  }
+  // Answered: nothing is asked again as the views are released.
+  for (TTALVEX_QBASE* view : declined) view->DiscardChanges(false);
+  return true;
 }
 
 void TResultsPageFrame::CheckClassLists() {
@@ -276,18 +308,24 @@ void TResultsPageFrame::CheckClassLists() {
 void TResultsPageFrame::OnPeriodSelected(TObjectsTreeFrame*) {
   TPeriodRecord* period = PeriodTree ? PeriodTree->SelectedPeriod() : nullptr;
   if (!period) return;
+  if (CurrentClass && !ChangeContext(CurrentClass, period)) {
+    PeriodTree->Reselect(CurrentPeriod);  // the views stay on what they show
+    return;
+  }
   PaintBlue(selInfoPeriod, period->Caption);
   CurrentPeriod = period;
-  if (CurrentClass) ReloadViews();
 }
 
 void TResultsPageFrame::OnClassSelected(TObjectsTreeFrame*) {
   TDObject* classObject = ClassTree ? ClassTree->SelectedClass() : nullptr;
   if (!classObject) return;
+  if (CurrentPeriod && !ChangeContext(classObject, CurrentPeriod)) {
+    ClassTree->Reselect(CurrentClass);
+    return;
+  }
   PaintBlue(selInfoClass,
             classObject->Text(QStringLiteral("code")) + "\" (" + classObject->Text(QStringLiteral("caption")) + ")");
   CurrentClass = classObject;
-  if (CurrentPeriod) ReloadViews();
 }
 
 template <typename Operation>
@@ -376,6 +414,7 @@ void TResultsPageFrame::tabsMainTabSelecting(int index) {
   if (index == 0) CheckClassLists();
   if (TTALVEX_QBASE* view = ViewOfTab(index)) {
     view->show();
+    FocusShownArea(view);  // the keys go to the form now shown, not to the one hidden
     OnSelectedView([view] { view->Reload(false); });
   }
   FollowSelectedView();

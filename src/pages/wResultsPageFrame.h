@@ -57,9 +57,14 @@ class TResultsPageFrame : public TPageFrame {
 
   // Once, after the page is created: the trees, the views, the process's period.
   void Init();
-  // Every view, in tab order, gets the current class and period.  A view that
-  // fails does not stop the others; the failures are shown once at the end.
-  void ReloadViews();
+  // Every view, in tab order, gets the current class and period, once each
+  // was asked about its unsaved values.  A save that fails stops it before
+  // any view changes: false.  A view that fails to load does not stop the
+  // others; the failures are shown once at the end.
+  bool ReloadViews();
+  // Before the program ends: every view with unsaved values asks, with
+  // "Отмена"; false when the operator stays (cancelled, or a save failed).
+  bool MayClose();
   // Every view compares its rows with the pupils of its class.
   void CheckClassLists();
   // The class panel lists the school's classes as the store now holds them,
@@ -97,6 +102,9 @@ class TResultsPageFrame : public TPageFrame {
 
  private:
   void BuildViews();
+  // The views are asked about their unsaved values, then take the class and
+  // period; false (and nothing changed) when one of them must stay.
+  bool ChangeContext(TDObject* classObject, TPeriodRecord* period);
   // Runs one view's operation; an error is shown to the operator.
   template <typename Operation>
   void OnSelectedView(Operation operation);

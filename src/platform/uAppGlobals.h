@@ -15,7 +15,8 @@ class IScriptProgress;
 // and clear them; tests set up what they need and call ResetAppGlobals.
 struct TAppGlobals {
   QString VersionTag = QStringLiteral("April_2018");
-  QString AppDir;  // with a trailing separator
+  QString AppDir;    // the data folder, with a trailing separator
+  QString AdminDir;  // the administrator's default settings; empty: none
   TProcessManager* ProcessManager = nullptr;
   TTALVEXDB* Store = nullptr;
   TObjsManager* ObjsManager = nullptr;

@@ -74,7 +74,8 @@ TSchoolLogin::TOutcome TSchoolLogin::Login(TDObject* listed, const QString& logi
 TSchoolLogin::TOutcome TSchoolLogin::LoginFromService(const QString& name, const QString& loginText) {
   TRDataManager* requests = App().RequestManager;
   if (!requests || !requests->CheckService()) {
-    ShowError(QStringLiteral("Не удается подключиться к сервису ВЕКТА"));
+    const QString text = QStringLiteral("Не удается подключиться к сервису ВЕКТА");
+    ShowError(requests ? WithSecureProblem(text, *requests) : text);
     return {};
   }
   if (!requests->TryLogin(name, Sign)) {

@@ -14,6 +14,7 @@
 #include "catalogue/uObjsManager.h"
 #include "exchange/wServSettings.h"
 #include "platform/uAppGlobals.h"
+#include "platform/uDataFolder.h"
 #include "shell/wMainForm.h"
 
 Q_DECLARE_METATYPE(TDObject*)
@@ -132,7 +133,7 @@ void TLoginForm::btOkClick() {
 void TLoginForm::btConnectionSettingsClick() { EditServiceSettings(); }
 
 void LoginWithDialog(TMainForm& mainForm) {
-  LoadServiceSettings(App().AppDir + QStringLiteral("TALVSrv.ini"));
+  LoadServiceSettings(SettingsFilePath(QStringLiteral("TALVSrv.ini")));
   mainForm.RequestManager = std::make_unique<TRDataManager>();
   App().RequestManager = mainForm.RequestManager.get();
   App().RequestManager->SetHost(ServiceSettings().ServiceAddr);

@@ -1,6 +1,9 @@
 #include "shell/wMainForm.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -14,7 +17,12 @@
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
+#include "platform/uFocus.h"
 #include "platform/uResources.h"
+#include "shell/uBackupCommands.h"
+#include "shell/wBackupsForm.h"
+#include "store/uBackups.h"
+#include "store/uNewDataBase.h"
 #include "store/uTALVEXDB.h"
 
 const QString TMainForm::kBaseCaption = QStringLiteral("ТАЛВЕКС — результаты диагностики учащихся");
@@ -36,7 +44,16 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(tabsMain);
+  btBackups = new QPushButton(QStringLiteral("Резервные копии"), this);
+  btBackups->setObjectName(QStringLiteral("btBackups"));
+  btBackups->setFlat(true);
+  connect(btBackups, &QPushButton::clicked, this, &TMainForm::btBackupsClick);
+  auto* top = new QHBoxLayout();
+  top->setContentsMargins(0, 0, 4, 0);
+  top->addWidget(tabsMain);
+  top->addStretch();
+  top->addWidget(btBackups);
+  layout->addLayout(top);
   // The pages fill the client area below the tab bar, one visible at a time.
   auto* pageHost = new QWidget(this);
   PageArea = new QVBoxLayout(pageHost);
@@ -97,7 +114,7 @@ void TMainForm::RunStartupSteps() {
   ProgressWindow->show();
   ProgressWindow->ProcessMessages();
 
-  Store = std::make_unique<TTALVEXDB>();
+  OpenStore();
   Store->SetSchoolYear(SchoolYear);
 
   // The login waits until the message loop runs and the window is on screen.
@@ -106,6 +123,37 @@ void TMainForm::RunStartupSteps() {
   setWindowTitle(windowTitle() + " (версия ПО: " + app.VersionTag + "; БД:" + Store->DBVersion + ")");
 
   ProgressWindow->hide();
+}
+
+void TMainForm::OpenStore() {
+  try {
+    Store = std::make_unique<TTALVEXDB>();
+    return;
+  } catch (const EDBError& error) {
+    const TBackupPlan plan = BackupPlanOf(App().AppDir);
+    const std::vector<TBackupFile> backups = plan.Local ? ListBackups(App().AppDir) : std::vector<TBackupFile>();
+    if (backups.empty() || !DamagedDataBase(plan.Database, error)) throw;
+    if (ProgressWindow) ProgressWindow->hide();
+    const QString question = error.Text + "\n\nВосстановить базу данных из последней резервной копии от " +
+                             backups.front().Made.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
+                             "? Повреждённый файл будет сохранён рядом с пометкой даты и окончанием .old.";
+    if (Dialogs().Message(question, QStringLiteral("Внимание!"), TMsgButtons::YesNo, TMsgKind::Question) !=
+        TMsgResult::Yes)
+      throw;
+    const TBackupOutcome restored = RestoreIntoDataFolder(App().AppDir, backups.front().Path);
+    if (!restored.Done) throw EDBError(restored.Text);
+    Dialogs().Message(restored.Text, QStringLiteral("Резервные копии"), TMsgButtons::Ok, TMsgKind::Information);
+  }
+  if (ProgressWindow) ProgressWindow->show();
+  Store = std::make_unique<TTALVEXDB>();
+}
+
+void TMainForm::btBackupsClick() {
+  TBackupsForm form(App().AppDir, this);
+  form.exec();
+  if (form.ChosenRestore.isEmpty()) return;
+  PendingRestore = form.ChosenRestore;
+  close();
 }
 
 void TMainForm::WMStartLogin() {
@@ -156,12 +204,33 @@ void TMainForm::ShowTabPage(int tabIndex, bool hide) {
 void TMainForm::tabsMainTabSelecting(int index) {
   const bool toExchange =
       ExportPage && ResultsPage && tabsMain->tabData(index).value<void*>() == static_cast<void*>(ExportPage.get());
-  // The views get the chosen class and period again, so that what is sent is what the results page shows.
-  if (toExchange && index != CurrentTab) ResultsPage->ReloadViews();
+  // The views get the chosen class and period again, so that what is sent is
+  // what the results page shows; a save that fails there keeps the results page.
+  if (toExchange && index != CurrentTab && !ResultsPage->ReloadViews()) {
+    const QSignalBlocker quiet(tabsMain);
+    tabsMain->setCurrentIndex(CurrentTab);
+    return;
+  }
   ShowTabPage(CurrentTab, true);
   ShowTabPage(index, false);
   CurrentTab = index;
+  // The keys go to the page now shown, never to a control of the hidden one.
+  if (auto* page = static_cast<QWidget*>(tabsMain->tabData(index).value<void*>())) FocusShownArea(page);
   if (ExportPage && ResultsPage) ExportPage->SetContext(ResultsPage->CurrentClass, ResultsPage->CurrentPeriod);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  bool mayClose = true;
+  try {
+    mayClose = (!CommonPage || CommonPage->MayClose()) && (!ResultsPage || ResultsPage->MayClose());
+  } catch (const std::exception& error) {
+    ShowError(ErrorText(error));
+    mayClose = false;
+  }
+  if (mayClose)
+    event->accept();
+  else
+    event->ignore();
 }
 
 void TMainForm::RegisterFormsForExchange() {

@@ -4,6 +4,7 @@
 
 #include "shell/uStartupSteps.h"
 
+class QPushButton;
 class QTabBar;
 class QVBoxLayout;
 class TCommonPageFrame;
@@ -27,6 +28,9 @@ class TMainForm : public QWidget {
 
   int SchoolYear = 0;
   QTabBar* tabsMain;
+  QPushButton* btBackups;  // "Резервные копии"
+  // The backup chosen in "Резервные копии", restored once the window is gone.
+  QString PendingRestore;
   // The client of the central service, created by the login step.
   std::unique_ptr<TRDataManager> RequestManager;
   // The pages, built after the login.
@@ -50,9 +54,19 @@ class TMainForm : public QWidget {
   bool StartupCompleted() const { return StartupDone; }
   // Shows or hides the page carried by a tab; nothing when there is none.
   void ShowTabPage(int tabIndex, bool hide);
+  // Opens "Резервные копии"; a backup chosen there closes the program.
+  void btBackupsClick();
+
+ protected:
+  // The pages ask about their unsaved values while the window is still on
+  // screen; "Отмена" or a failed save keeps the program open.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void RunStartupSteps();
+  // The store; a local database the engine finds damaged may be replaced
+  // by its newest backup when the operator agrees.
+  void OpenStore();
   void WMStartLogin();
   void tabsMainTabSelecting(int index);
   // Hands the exchange page every form view of the results page, in tab order.

@@ -18,6 +18,7 @@
 #include <csignal>
 
 #include "platform/uCodec.h"
+#include "platform/uDataFolder.h"
 #include "platform/uResources.h"
 #include "store/uNewDataBase.h"
 
@@ -391,6 +392,7 @@ void T_IBDataBase::EndWork(bool commit) {
       throw;
     }
     actions.swap(CommitActions);
+    ++CommittedUnits;
   } else {
     try {
       UpdateTransaction->Rollback();
@@ -476,6 +478,7 @@ void T_IBDataBase::ExecDirect(const QString& sql) {
 
 void T_IBDataBase::ConnectOrCreate(bool local) {
   if (local) RemoveStrayBuildFiles(Database->DatabaseName);
+  if (local) MakeFilePrivate(Database->DatabaseName);  // one an older version left readable to others
   if (local && !QFileInfo::exists(Database->DatabaseName)) {
     CreateLocalDataBase();
     if (BuildingNewDataBase()) return;
@@ -688,6 +691,7 @@ void T_IBDataBase::CreateLocalDataBase() {
   Database->DatabaseName = building;
   try {
     Database->Create(TForcedWrites::Off);
+    MakeFilePrivate(building);  // the engine makes it readable to its group
   } catch (const EDBError& e) {
     Database->DatabaseName = name;
     throw EDBError(failure + e.Text, e.Codes);

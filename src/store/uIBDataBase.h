@@ -82,6 +82,9 @@ class T_IBDataBase : public TUDataBase {
   // Called before a unit runs again after meeting another seat, with the
   // time spent and the budget (a window shows that it waits).
   std::function<void(qint64 elapsedMs, qint64 budgetMs)> OnWorkWait;
+  // Units of work committed by every session of this process: whether a
+  // session saved something (the program then makes a backup as it ends).
+  static inline int CommittedUnits = 0;
 
   // Prepared statements, kept for the session and run in the current unit
   // (a write outside a unit is a unit of its own).  Select leaves the cursor

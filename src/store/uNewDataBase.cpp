@@ -86,16 +86,24 @@ void RunSqlScript(const QString& script, const std::function<void(const QString&
   }
 }
 
+bool HeldByAnotherProgram(const EDBError& error) {
+  return error.HasCode(isc_already_opened) || error.HasCode(isc_lock_timeout) || error.HasCode(isc_lock_conflict);
+}
+
+bool DamagedDataBase(const QString& fileName, const EDBError& error) {
+  return error.HasCode(isc_bad_db_format) || error.HasCode(isc_wrong_ods) || error.HasCode(isc_io_read_err) ||
+         error.HasCode(isc_db_corrupt) ||
+         (error.HasCode(isc_io_error) && !error.HasCode(isc_io_open_err) && !error.HasCode(isc_io_access_err)) ||
+         QFileInfo(fileName).size() < kSmallestPage;
+}
+
 EDBError LocalOpenError(const QString& fileName, const EDBError& error) {
   QString sentence;
-  if (error.HasCode(isc_already_opened) || error.HasCode(isc_lock_timeout) || error.HasCode(isc_lock_conflict))
+  if (HeldByAnotherProgram(error))
     sentence = "Файл базы данных \"" + fileName +
                "\" занят другой программой (возможно, уже запущена другая копия). "
                "Закройте её и запустите программу снова.";
-  else if (error.HasCode(isc_bad_db_format) || error.HasCode(isc_wrong_ods) || error.HasCode(isc_io_read_err) ||
-           error.HasCode(isc_db_corrupt) ||
-           (error.HasCode(isc_io_error) && !error.HasCode(isc_io_open_err) && !error.HasCode(isc_io_access_err)) ||
-           QFileInfo(fileName).size() < kSmallestPage)
+  else if (DamagedDataBase(fileName, error))
     sentence = "Файл \"" + fileName +
                "\" не является базой данных программы или повреждён. Файл не изменён. "
                "Восстановите базу данных из резервной копии или переместите этот файл в другую папку: "

@@ -19,6 +19,12 @@ QStringList SplitSqlScript(const QString& script);
 // names the statement it came from.
 void RunSqlScript(const QString& script, const std::function<void(const QString&)>& execute);
 
+// The local file is held by another running program.
+bool HeldByAnotherProgram(const EDBError& error);
+// The local file exists but the engine finds no sound database in it (not
+// one that is merely locked, missing or unreadable for its rights).
+bool DamagedDataBase(const QString& fileName, const EDBError& error);
+
 // The text shown when the local database file exists but cannot be opened:
 // a Russian sentence naming the file, then the engine's own text.  Errors of
 // other kinds come back unchanged.

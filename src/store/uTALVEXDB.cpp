@@ -9,6 +9,7 @@
 #include "catalogue/uRefBookManager.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uClock.h"
+#include "platform/uDataFolder.h"
 #include "platform/uDateTime.h"
 #include "platform/uErrors.h"
 #include "platform/uResources.h"
@@ -50,7 +51,7 @@ TTALVEXDB::TTALVEXDB(const QString& schoolName, std::function<void(const QString
   OnLogLine = std::move(onLogLine);
   TAppGlobals& app = App();
   try {
-    Params = std::make_unique<TDBParams>(app.AppDir + "DBSettings.ini");
+    Params = std::make_unique<TDBParams>(SettingsFilePath(QStringLiteral("DBSettings.ini")));
     Params->SaveOnDestroy = false;  // the settings file is only ever read
     const TDBConnection connection = DBConnectionOf(*Params, app.AppDir);
     Database->DatabaseName = connection.DatabaseName;

@@ -4,7 +4,10 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "exchange/uExchangeMessage.h"
 #include "exchange/uServManager.h"
@@ -38,6 +41,28 @@ class TRawServer {
   TMode Mode;
   int Listener = -1;
   std::atomic<bool> Stopping{false};
+  std::thread Thread;
+};
+
+// An HTTP proxy that only tunnels (CONNECT host:port), as HTTPS goes
+// through a proxy; one thread per client.
+class TConnectProxy {
+ public:
+  TConnectProxy();
+  ~TConnectProxy();
+  int Port = 0;
+  // The "host:port" of every tunnel asked for, and the first line of any
+  // other request (which it refuses).
+  std::vector<std::string> Requests() const;
+
+ private:
+  void Run();
+  void Serve(int client);
+  int Listener = -1;
+  std::atomic<bool> Stopping{false};
+  mutable std::mutex Mutex;
+  std::vector<std::string> Seen;
+  std::vector<std::thread> Clients;
   std::thread Thread;
 };
 

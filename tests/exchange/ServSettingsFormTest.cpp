@@ -12,7 +12,11 @@
 #include <csignal>
 #include <functional>
 
+#include <QCheckBox>
+
+#include "DemoRunner.h"
 #include "ExchangeTestSupport.h"
+#include "TestCertificates.h"
 #include "TestSupport.h"
 #include "exchange/wServSettings.h"
 #include "platform/uAppGlobals.h"
@@ -260,4 +264,53 @@ TEST_F(SettingsDialog, ConnectionTestRestoresTheKeptValues) {
       false);
   EXPECT_EQ(Manager.BaseUrl(), "http://old.host:8000/");
   EXPECT_EQ(ServiceSettings(), Kept);
+}
+
+TEST_F(SettingsDialog, SecureConnectionIsChosenAndTriedInTheDialog) {
+  TServSettingsForm& form = ServSettingsForm();
+  EXPECT_EQ(form.cbSecure->text(), "Защищённое соединение (HTTPS)");
+  form.FillFrom(Kept);
+  EXPECT_FALSE(form.cbSecure->isChecked());  // plain HTTP by default
+  Dialogs.Recorder.FileAnswers.push_back("/srv/region-ca.pem");
+  form.btCAFile->click();
+  EXPECT_EQ(form.eCAFile->text(), "/srv/region-ca.pem");
+
+  const TTestCertificates& c = SharedTestCertificates();
+  TTempFolder data;
+  TRunningDemo expired(data.File("expired"), {c.ExpiredCert, c.ExpiredKey});
+  TRunningDemo good(data.File("good"), {c.GoodCert, c.GoodKey});
+  const struct {
+    int Port;
+    const char* Text;
+  } cases[] = {
+      {expired.Port,
+       "Ошибка! Не удалось подключиться к сервису\nЗащищённое соединение (HTTPS) с сервисом не установлено, данные "
+       "не отправлены: срок действия сертификата сервиса истёк."},
+      {good.Port, "Ок! Соединение прошло успешно"},
+  };
+  for (const auto& t : cases) {
+    Dialogs.Recorder.Messages.clear();
+    form.FillFrom(Kept);
+    form.eAddr->setText("127.0.0.1");
+    form.udPort->setValue(t.Port);
+    form.gbUseProxy->setChecked(false);
+    form.cbSecure->setChecked(true);
+    form.eCAFile->setText(c.CaFile);
+    form.JvSpeedButton2->click();
+    ASSERT_EQ(Dialogs.Recorder.Messages.size(), 1u);
+    EXPECT_EQ(Dialogs.Recorder.Messages[0].Text, t.Text);
+    EXPECT_EQ(ServiceSettings(), Kept);
+  }
+  EXPECT_EQ(expired.Service.RequestCount(), 0);
+
+  Edit(
+      [&](TServSettingsForm& f) {
+        f.cbSecure->setChecked(true);
+        f.eCAFile->setText(c.CaFile);
+      },
+      true);
+  EXPECT_TRUE(ServiceSettings().ServiceSecure);
+  EXPECT_EQ(ServiceSettings().ServiceCAFile, c.CaFile);
+  EXPECT_EQ(Manager.BaseUrl(), "https://old.host:8000/");
+  EXPECT_TRUE(IniText().contains("Secure=1\nCAFile=" + c.CaFile)) << IniText().toStdString();
 }

@@ -72,3 +72,29 @@ TEST(ServiceSettingsFile, SavesInTableOrderAndKeepsTheRest) {
   SaveServiceSettings(temp.File("new.ini"));
   EXPECT_TRUE(Win1251Decode(ReadFileBytes(temp.File("new.ini"))).startsWith("[RDService]\nAddr=svc.example\n"));
 }
+
+TEST(ServiceSettingsFile, SecureConnectionKeysFollowTheSevenAndReadBack) {
+  TServiceSettings secure;
+  secure.ServiceSecure = true;
+  secure.ServiceCAFile = "/etc/школа/ca.pem";
+  TServiceSettingsScope scope(secure);
+  TTempFolder temp;
+  const QString file = temp.File("TALVSrv.ini");
+  SaveServiceSettings(file);
+  const QString text = Win1251Decode(ReadFileBytes(file));
+  EXPECT_TRUE(text.contains("ProxyPassword=\nSecure=1\nCAFile=/etc/школа/ca.pem\n")) << text.toStdString();
+  ServiceSettings() = TServiceSettings();
+  LoadServiceSettings(file);
+  EXPECT_EQ(ServiceSettings(), secure);
+
+  // Plain HTTP unless the file says otherwise; any non-zero number means HTTPS.
+  const struct {
+    const char* line;
+    bool secure;
+  } cases[] = {{"", false}, {"Secure=0\n", false}, {"Secure=1\n", true}, {"Secure=yes\n", false}, {"Secure=2\n", true}};
+  for (const auto& c : cases) {
+    WriteFileBytes(file, QByteArray("[RDService]\n") + c.line);
+    LoadServiceSettings(file);
+    EXPECT_EQ(ServiceSettings().ServiceSecure, c.secure) << c.line;
+  }
+}

@@ -150,17 +150,15 @@ TEST_F(ResultsPageTest, ButtonsActOnTheSelectedViewAndAnotherClassAsksAboutUnsav
   Page->btRefresh->click();
   EXPECT_EQ(Text(View("talv_02"), 0, "ind_talvo_2.2.1."), "1");
 
-  // Another class with an unsaved value: every form with unsaved values asks,
-  // in tab order; the class list holds the summary that follows the mathematics.
+  // Another class with an unsaved value: the form with unsaved values asks
+  // (the class list's summary that follows the mathematics is no edit of its own).
   Cell("talv_02", 1, "ind_talvo_2.2.1.")->AssignValue(TFormValue::Number(0));
   TDObject* secondPupil = Cell("talv_02", 1, "ind_talvo_2.2.1.")->Object;
-  Recorded.Recorder.Answers = {TMsgResult::No, TMsgResult::Yes};
+  Recorded.Recorder.Answers = {TMsgResult::Yes};
   Page->ClassTree->SelectClass(second);
-  ASSERT_EQ(Recorded.Recorder.Messages.size(), 2u);
-  EXPECT_EQ(Recorded.Recorder.Messages[0].Text,
-            "В форме 'Список класса'имеются несохраненные данные.\nВыполнить их сохранение?");
-  EXPECT_EQ(Recorded.Recorder.Messages[1].Text, kUnsavedMaths);
-  for (const auto& message : Recorded.Recorder.Messages) EXPECT_EQ(message.Caption, "Внимание");
+  ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Recorded.Recorder.Messages[0].Text, kUnsavedMaths);
+  EXPECT_EQ(Recorded.Recorder.Messages[0].Caption, "Внимание");
   EXPECT_EQ(Stored("ind_talvo_2.2.1.", secondPupil), "0");
   EXPECT_EQ(View("talv_02")->PupilRows().size(), 4u);
   EXPECT_EQ(Page->selInfoClass->text(), "01Б\" (01Б)");
@@ -302,13 +300,10 @@ TEST_F(ResultsPageTest, TheSummaryFollowsTheTabTheClassThePeriodAndTheEnteredVal
   EXPECT_FALSE(View("talv_02")->IsModified());
 
   // Another period has no values yet; coming back shows the saved ones.  The
-  // class list's figure of the mathematics followed the entry and is the one
-  // unsaved change: it alone is asked about (and saved) on leaving the period.
+  // class list's figure of the mathematics followed the entry and was saved
+  // with it: nothing is asked on leaving the period.
   ChoosePeriod("month_2017_9");
-  ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
-  EXPECT_EQ(Recorded.Recorder.Messages[0].Text,
-            "В форме 'Список класса'имеются несохраненные данные.\nВыполнить их сохранение?");
-  Recorded.Recorder.Messages.clear();
+  EXPECT_TRUE(Recorded.Recorder.Messages.empty());
   EXPECT_EQ(Summarised(task)->WithResult, 0);
   EXPECT_EQ(Page->FormSummary->lCaption->text(), "Сводка: Математика, 01А, Сентябрь 2017, учеников 3");
   ChoosePeriod(Period->Id);
@@ -412,10 +407,9 @@ TEST_F(ResultsPageTest, SavedValuesComeBackWithAPeriodAsNoUnsavedChanges) {
   Enter("talv_02", 0, task, "1");
   Enter("talv_02", 2, task, "0");
   Page->btStore->click();
-  // The class list's figure of the mathematics followed the entry; it is saved too.
+  // The class list's figure of the mathematics followed the entry and was saved with it.
   Page->tabsMain->setCurrentIndex(0);
-  EXPECT_TRUE(View("talv_01")->IsModified());
-  Page->btStore->click();
+  EXPECT_FALSE(View("talv_01")->IsModified());
   Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
   QApplication::processEvents();
 
@@ -439,4 +433,170 @@ TEST_F(ResultsPageTest, SavedValuesComeBackWithAPeriodAsNoUnsavedChanges) {
   ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
   EXPECT_EQ(Recorded.Recorder.Messages[0].Text, kUnsavedMaths);
   EXPECT_EQ(Recorded.Recorder.Messages[0].Caption, "Внимание");
+}
+
+namespace {
+// The value cell of a class-level question of the teacher's form.
+TGridValueCell* QuestionCell(TTALVEX_QBASE* teacher, const QString& indicator) {
+  for (TGridValueCell* cell : teacher->ValueCells())
+    if (cell->Indicator && cell->Indicator->Name == indicator) return cell;
+  return nullptr;
+}
+}  // namespace
+
+// Wherever unsaved values sit (a new pupil's name, the teacher's answers),
+// another class asks about them first.
+TEST_F(ResultsPageTest, UnsavedValuesOfANewPupilAndOfTheTeacherAreAskedAboutBeforeAnotherClass) {
+  TDObject* first = NewClass("01А", 2);
+  TDObject* second = NewClass("01Б", 1);
+  OpenPage();
+  Page->ClassTree->SelectClass(first);
+
+  // A pupil added and named on the class list.
+  Page->btAddObject->click();
+  TTALVEX_QBASE* list = View("talv_01");
+  const PVirtualAxisItem added = list->PupilRows().back();
+  TDObject* pupil = list->RowObject(added);
+  ASSERT_NE(pupil, nullptr);
+  list->VG->DoValueChanged(added, list->ColumnByName("caption")->Item, QStringLiteral("Петров Пётр"));
+  EXPECT_TRUE(list->IsModified());
+
+  // The teacher's answer stays through a look at the class list.
+  Page->tabsMain->setCurrentIndex(TabOf("talv_09"));
+  TTALVEX_QBASE* teacher = View("talv_09");
+  TGridValueCell* answer = QuestionCell(teacher, "ind_talvo_9.3.");
+  ASSERT_NE(answer, nullptr);
+  answer->AssignValue(TFormValue::Number(25));
+  Page->tabsMain->setCurrentIndex(0);
+  Page->tabsMain->setCurrentIndex(TabOf("talv_09"));
+  EXPECT_EQ(answer->CellValue().AsNumber(), 25);
+  EXPECT_TRUE(teacher->IsModified());
+
+  Recorded.Recorder.Answers = {TMsgResult::Yes, TMsgResult::Yes};
+  Page->ClassTree->SelectClass(second);
+  ASSERT_EQ(Recorded.Recorder.Messages.size(), 2u);
+  EXPECT_EQ(Recorded.Recorder.Messages[0].Text,
+            "В форме 'Список класса'имеются несохраненные данные.\nВыполнить их сохранение?");
+  EXPECT_EQ(Recorded.Recorder.Messages[1].Text, "В форме имеются несохраненные данные.\nВыполнить их сохранение?");
+  pupil->ResetValues(false);
+  pupil->ReloadFromStore();
+  EXPECT_EQ(pupil->Text("caption"), "Петров Пётр");
+  EXPECT_EQ(Stored("ind_talvo_9.3.", first), "25");
+}
+
+// The class list's figure of the mathematics follows what is entered there:
+// saved with the mathematics, never an edit of the class list of its own.
+TEST_F(ResultsPageTest, TheClassListsFigureOfTheMathematicsIsSavedWithItAndIsNoEditOfTheList) {
+  TDObject* first = NewClass("01А", 2);
+  TDObject* second = NewClass("01Б", 1);
+  TDObject* third = NewClass("01В", 1);
+  const QString task = QStringLiteral("ind_talvo_2.2.1.");
+  const QString figure = QStringLiteral("ind_talvo_1.6.");
+  OpenPage();
+  Page->ClassTree->SelectClass(first);
+  TDObject* pupil = Cell("talv_01", 0, figure)->Object;
+  Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
+  Enter("talv_02", 0, task, "1");
+  EXPECT_EQ(Cell("talv_01", 0, figure)->CellValue().AsNumber(), 1);
+  EXPECT_FALSE(View("talv_01")->IsModified());
+  Recorded.Recorder.Answers = {TMsgResult::Yes};
+  Page->ClassTree->SelectClass(second);
+  ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Recorded.Recorder.Messages[0].Text, kUnsavedMaths);
+  EXPECT_EQ(Stored(task, pupil), "1");
+  EXPECT_EQ(Stored(figure, pupil), "1");
+
+  // Results stored without the figure (as an archive may bring them) are read
+  // into the class list's figure without an edit to ask about.
+  TDObject* loaded = Store->GetRelated("is_student_of", third).front();
+  Store->SetIndicatorValues({{Object(task.toUtf8().constData())->Id, loaded->Id, Period->Key, 1, 0, false}},
+                            QDateTime(QDate(2018, 4, 20), QTime(10, 0)));
+  Page->tabsMain->setCurrentIndex(0);
+  Page->ClassTree->SelectClass(third);
+  Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
+  EXPECT_EQ(Cell("talv_01", 0, figure)->Object, loaded);
+  EXPECT_EQ(Cell("talv_01", 0, figure)->CellValue().AsNumber(), 1);
+  for (int tab = 0; tab < Page->tabsMain->count(); ++tab)
+    EXPECT_FALSE(Page->ViewOfTab(tab)->IsModified()) << Page->tabsMain->tabText(tab).toStdString();
+  Recorded.Recorder.Messages.clear();
+  Page->ClassTree->SelectClass(first);
+  EXPECT_TRUE(Recorded.Recorder.Messages.empty());
+}
+
+// A save that fails stops the change of class or period that asked for it:
+// the page stays on what it showed, the values still on screen, still unsaved.
+TEST_F(ResultsPageTest, AFailedSaveStopsTheChangeOfClassOrPeriod) {
+  TDObject* first = NewClass("01А", 2);
+  TDObject* second = NewClass("01Б", 1);
+  const QString task = QStringLiteral("ind_talvo_2.2.1.");
+  OpenPage();
+  Page->ClassTree->SelectClass(first);
+  Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
+  Enter("talv_02", 0, task, "1");
+  Store->UpdateSQL("CREATE EXCEPTION E_REFUSED 'refused by the test'");
+  Store->UpdateSQL(
+      "CREATE TRIGGER T_REFUSE FOR TB_INDICATORS BEFORE INSERT OR UPDATE AS BEGIN "
+      "EXCEPTION E_REFUSED; END");
+  Store->CloseUpdate();
+  struct Case {
+    const char* Name;
+    std::function<void()> Change;
+  };
+  const Case cases[] = {
+      {"another class", [&] { Page->ClassTree->SelectClass(second); }},
+      {"another period",
+       [&] { Page->PeriodTree->ObjectsTree->setCurrentItem(Page->PeriodTree->FindPeriodNode("month_2017_9")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Recorded.Recorder.Messages.clear();
+    Recorded.Recorder.Answers = {TMsgResult::Yes, TMsgResult::Yes};
+    c.Change();
+    ASSERT_FALSE(Recorded.Recorder.Messages.empty());
+    EXPECT_TRUE(Recorded.Recorder.Messages.back().Text.contains("refused by the test"));
+    EXPECT_EQ(Page->CurrentClass, first);
+    EXPECT_EQ(Page->CurrentPeriod, Period);
+    EXPECT_EQ(Page->ClassTree->SelectedClass(), first);
+    EXPECT_EQ(Page->PeriodTree->SelectedPeriod(), Period);
+    EXPECT_EQ(Page->selInfoClass->text(), "01А\" (01А)");
+    EXPECT_EQ(Page->selInfoPeriod->text(), "Апрель 2018");
+    for (int tab = 0; tab < Page->tabsMain->count(); ++tab) {
+      EXPECT_EQ(Page->ViewOfTab(tab)->ClassObject, first);
+      EXPECT_EQ(Page->ViewOfTab(tab)->Period, Period);
+    }
+    EXPECT_EQ(Text(View("talv_02"), 0, task), "1");
+    EXPECT_TRUE(Cell("talv_02", 0, task)->IsModified());
+  }
+}
+
+// A pupil added on the class list rebuilds the rows of the other forms when
+// they are shown again; their unsaved values stay, and stored ones are shown.
+TEST_F(ResultsPageTest, RowsRebuiltForANewPupilKeepTheUnsavedValuesAndShowTheStoredOnes) {
+  TDObject* cls = NewClass("01А", 2);
+  const QString task = QStringLiteral("ind_talvo_2.2.1.");
+  OpenPage();
+  Page->ClassTree->SelectClass(cls);
+  Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
+  Enter("talv_02", 0, task, "1");
+  Page->btStore->click();
+  Enter("talv_02", 1, task, "0");
+  TDObject* saved = Cell("talv_02", 0, task)->Object;
+  TDObject* typed = Cell("talv_02", 1, task)->Object;
+  Page->tabsMain->setCurrentIndex(0);
+  Page->btAddObject->click();
+  Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
+  Page->tabsMain->setCurrentIndex(0);  // the forms compare their pupils with the class's
+  Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
+  TTALVEX_QBASE* maths = View("talv_02");
+  ASSERT_EQ(maths->PupilRows().size(), 3u);
+  const auto cellOf = [&](TDObject* pupil) {
+    return maths->ValueCellAt(maths->RowOfObject(pupil), maths->ColumnByName(task)->Item);
+  };
+  ASSERT_NE(cellOf(saved), nullptr);
+  ASSERT_NE(cellOf(typed), nullptr);
+  EXPECT_EQ(cellOf(saved)->GetDisplayText(), "1");
+  EXPECT_FALSE(cellOf(saved)->IsModified());
+  EXPECT_EQ(cellOf(typed)->GetDisplayText(), "0");
+  EXPECT_TRUE(cellOf(typed)->IsModified());
+  EXPECT_TRUE(Recorded.Recorder.Messages.empty());
 }

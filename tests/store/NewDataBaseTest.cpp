@@ -82,6 +82,20 @@ TEST(NewDataBase, ExistingFileIsOpenedNotRecreated) {
   EXPECT_EQ(IntOf(*db, "SELECT COUNT(*) AS N FROM TB_OBJECTS WHERE ID=" + QString::number(id)), 1);
 }
 
+// The school's data are for its operator alone: a new file, and one that an
+// older version left readable to others, are made 0600.
+TEST(NewDataBase, FileReadableByItsOwnerOnly) {
+  TTempFolder folder;
+  const QString file = folder.File("TALVEXDB.FDB");
+  const auto mode = [&file] { return QFile::permissions(file) & 0x7777; };
+  const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+  OpenLocal(file);
+  EXPECT_EQ(mode(), ownerOnly);
+  QFile::setPermissions(file, ownerOnly | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther);
+  OpenLocal(file);
+  EXPECT_EQ(mode(), ownerOnly);
+}
+
 TEST(NewDataBase, NewObjectGivesIncreasingIdentifiers) {
   TTempFolder folder;
   auto db = OpenLocal(folder.File("TALVEXDB.FDB"));

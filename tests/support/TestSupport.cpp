@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <stdexcept>
 
@@ -21,6 +23,11 @@ void WriteFileBytes(const QString& path, const QByteArray& bytes) {
 
 #include <QDir>
 #include <QWidget>
+
+int FileMode(const QString& path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
+}
 
 void SaveScreenshot(QWidget* widget, const QString& name) {
   const QString dir = qEnvironmentVariable("TALVEX_SCREENSHOTS");

@@ -18,6 +18,31 @@ class TTempFolder {
 // Reads and writes whole files (bytes).
 QByteArray ReadFileBytes(const QString& path);
 void WriteFileBytes(const QString& path, const QByteArray& bytes);
+// The file's access bits as ls shows them in octal (0600), or -1 when it is missing.
+int FileMode(const QString& path);
+
+// Sets an environment variable for the life of the object.
+class TEnvVar {
+ public:
+  TEnvVar(const char* name, const QByteArray& value) : Name(name), Had(qEnvironmentVariableIsSet(name)) {
+    Old = qgetenv(name);
+    if (value.isNull())
+      qunsetenv(name);
+    else
+      qputenv(name, value);
+  }
+  ~TEnvVar() {
+    if (Had)
+      qputenv(Name, Old);
+    else
+      qunsetenv(Name);
+  }
+
+ private:
+  const char* Name;
+  bool Had;
+  QByteArray Old;
+};
 
 class QWidget;
 // Saves a picture of the widget to $TALVEX_SCREENSHOTS/<name>.png when that

@@ -18,16 +18,20 @@ struct TOptions {
   QString Fixtures = QStringLiteral("tools/demo_service/fixtures");
   QString Data = QStringLiteral("service_data");
   bool Quiet = false;
+  TDemoTls Tls;
 };
 
 int Usage(const char* problem) {
   if (problem) std::fprintf(stderr, "%s\n", problem);
   std::fprintf(stderr,
                "usage: talvex_demo_service [--port P] [--host ADDRESS] [--fixtures DIR] [--data DIR] [--quiet]\n"
+               "                           [--tls-cert FILE --tls-key FILE]\n"
                "  --port      port to listen on (default 8091)\n"
                "  --host      address to listen on (default 127.0.0.1)\n"
                "  --fixtures  folder holding service.xml (default tools/demo_service/fixtures)\n"
-               "  --data      folder where uploaded archives are kept (default service_data)\n");
+               "  --data      folder where uploaded archives are kept (default service_data)\n"
+               "  --tls-cert  certificate (PEM) to serve HTTPS with\n"
+               "  --tls-key   its private key (PEM)\n");
   return 2;
 }
 
@@ -51,10 +55,16 @@ bool ParseOptions(int argc, char** argv, TOptions& o, const char** problem) {
       o.Fixtures = QString::fromLocal8Bit(value);
     } else if (arg == "--data") {
       o.Data = QString::fromLocal8Bit(value);
+    } else if (arg == "--tls-cert") {
+      o.Tls.CertFile = QString::fromLocal8Bit(value);
+    } else if (arg == "--tls-key") {
+      o.Tls.KeyFile = QString::fromLocal8Bit(value);
     } else {
       return (*problem = "unknown option"), false;
     }
   }
+  if (o.Tls.IsOn() && (o.Tls.CertFile.isEmpty() || o.Tls.KeyFile.isEmpty()))
+    return (*problem = "--tls-cert and --tls-key go together"), false;
   return true;
 }
 }  // namespace
@@ -72,7 +82,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   try {
-    TDemoService service(LoadDemoFixtures(options.Fixtures), options.Data);
+    TDemoService service(LoadDemoFixtures(options.Fixtures), options.Data, options.Tls);
     service.Verbose = !options.Quiet;
     if (service.Bind(options.Host, options.Port) < 0) {
       std::fprintf(stderr, "cannot listen on %s:%d\n", options.Host.c_str(), options.Port);
@@ -84,8 +94,8 @@ int main(int argc, char** argv) {
       service.Stop();
     });
     waiter.detach();
-    std::printf("demo service on http://%s:%d/ (fixtures %s, data %s)\n", options.Host.c_str(), options.Port,
-                qPrintable(options.Fixtures), qPrintable(options.Data));
+    std::printf("demo service on %s://%s:%d/ (fixtures %s, data %s)\n", options.Tls.IsOn() ? "https" : "http",
+                options.Host.c_str(), options.Port, qPrintable(options.Fixtures), qPrintable(options.Data));
     std::fflush(stdout);
     return service.Serve() ? 0 : 1;
   } catch (const std::exception& e) {

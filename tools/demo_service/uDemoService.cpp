@@ -1,6 +1,7 @@
 #include "uDemoService.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cstdio>
@@ -52,8 +53,19 @@ QDateTime UploadTime(const QFileInfo& file) {
 }
 }  // namespace
 
-TDemoService::TDemoService(TDemoFixtures fixtures, const QString& dataFolder)
-    : Fixtures(std::move(fixtures)), DataFolder(dataFolder) {
+namespace {
+std::unique_ptr<httplib::Server> MakeServer(const TDemoTls& tls) {
+  if (!tls.IsOn()) return std::make_unique<httplib::Server>();
+  auto server = std::make_unique<httplib::SSLServer>(QFile::encodeName(tls.CertFile).constData(),
+                                                     QFile::encodeName(tls.KeyFile).constData());
+  if (!server->is_valid())
+    throw EAppError("cannot use the certificate " + tls.CertFile + " with the key " + tls.KeyFile);
+  return server;
+}
+}  // namespace
+
+TDemoService::TDemoService(TDemoFixtures fixtures, const QString& dataFolder, const TDemoTls& tls)
+    : Fixtures(std::move(fixtures)), DataFolder(dataFolder), OwnServer(MakeServer(tls)), Server(*OwnServer) {
   if (!QDir().mkpath(DataFolder)) throw EAppError("cannot create " + DataFolder);
   LoadKeptUploads();
   Route();
@@ -80,6 +92,7 @@ void TDemoService::Route() {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
   });
   Server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    ++Requests;
     if (Verbose) std::printf("%s %s -> %d\n", req.method.c_str(), req.target.c_str(), res.status), std::fflush(stdout);
   });
   Server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {

@@ -3,7 +3,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 
@@ -12,10 +14,18 @@
 // A small stand-in for the central data service: answers the eight requests
 // of the workstation from fixture data, keeps every uploaded archive in its
 // data folder and reports form states from what it holds.
+// A certificate and its key (PEM files); both empty: plain HTTP.
+struct TDemoTls {
+  QString CertFile;
+  QString KeyFile;
+  bool IsOn() const { return !CertFile.isEmpty() || !KeyFile.isEmpty(); }
+};
+
 class TDemoService {
  public:
-  // Reads the archives already kept in dataFolder (creating the folder).
-  TDemoService(TDemoFixtures fixtures, const QString& dataFolder);
+  // Reads the archives already kept in dataFolder (creating the folder);
+  // serves HTTPS with tls on.  Throws when the certificate or key cannot be used.
+  TDemoService(TDemoFixtures fixtures, const QString& dataFolder, const TDemoTls& tls = {});
 
   // Binds host:port (port 0: any free port); returns the port, or -1.
   int Bind(const std::string& host, int port);
@@ -23,6 +33,8 @@ class TDemoService {
   bool Serve();
   void Stop() { Server.stop(); }
   bool IsRunning() const { return Server.is_running(); }
+  // Requests answered so far (a connection refused in its TLS handshake sends none).
+  int RequestCount() const { return Requests.load(); }
 
   bool Verbose = false;                                   // one line per request on standard output
   static constexpr size_t kMaxUpload = 32 * 1024 * 1024;  // larger uploads, sized or chunked, get 413
@@ -51,7 +63,9 @@ class TDemoService {
 
   TDemoFixtures Fixtures;
   QString DataFolder;
-  httplib::Server Server;
+  std::unique_ptr<httplib::Server> OwnServer;  // plain or TLS
+  httplib::Server& Server;
+  std::atomic<int> Requests{0};
   std::mutex Mutex;  // guards States and UploadCount
   std::map<TStateKey, QDateTime> StatesHeld;
   int UploadCount = 0;

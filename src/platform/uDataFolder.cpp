@@ -1,0 +1,82 @@
+#include "platform/uDataFolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/uAppGlobals.h"
+#include "platform/uErrors.h"
+
+namespace {
+QString WithSeparator(const QString& folder) {
+  const QString path = QDir(folder).absolutePath();
+  return path.endsWith('/') ? path : path + '/';
+}
+
+bool Writable(const QString& folder) { return ::access(QFile::encodeName(folder).constData(), W_OK) == 0; }
+
+bool HoldsProgramData(const QString& folder) {
+  for (const QString& name : DataFolderMarkers())
+    if (QFileInfo::exists(folder + name)) return true;
+  return false;
+}
+
+bool SetMode(const QString& path, mode_t mode) { return ::chmod(QFile::encodeName(path).constData(), mode) == 0; }
+}  // namespace
+
+QStringList DataFolderMarkers() {
+  return {QStringLiteral("TALVEXDB.FDB"), QStringLiteral("DBSettings.ini"), QStringLiteral("TALVSrv.ini")};
+}
+
+QString ChooseDataFolder(const TDataFolderPlaces& places) {
+  if (!places.DirOption.isEmpty()) return WithSeparator(places.DirOption);
+  const QString own = WithSeparator(places.ProgramDir);
+  if (!places.ProgramDir.isEmpty() && Writable(own) && HoldsProgramData(own)) return own;
+  return WithSeparator(places.UserDataHome + "/talvex");
+}
+
+QString UserDataHome() {
+  const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+  if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return QDir::cleanPath(xdg);
+  return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
+void PrepareDataFolder(const QString& folder, bool makePrivate) {
+  const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+  // Top down, so that every folder this creates is private from its first moment.
+  QStringList missing;
+  for (QString up = path; !QFileInfo::exists(up); up = QFileInfo(up).path()) {
+    missing.prepend(up);
+    if (up == QFileInfo(up).path()) break;
+  }
+  for (const QString& level : missing)
+    if (::mkdir(QFile::encodeName(level).constData(), 0700) != 0 && !QFileInfo(level).isDir())
+      throw EAppError("Не удалось создать папку данных \"" + level + "\": " + QString::fromLocal8Bit(strerror(errno)));
+  if (!QFileInfo(path).isDir()) throw EAppError("Папка данных \"" + path + "\" не является папкой");
+  if (makePrivate) SetMode(path, 0700);
+}
+
+QString OpenDataFolder(const TDataFolderPlaces& places) {
+  const QString folder = ChooseDataFolder(places);
+  const bool inDataHome = places.DirOption.isEmpty() && folder == WithSeparator(places.UserDataHome + "/talvex");
+  PrepareDataFolder(folder, inDataHome);
+  for (const QString& name : {QStringLiteral("DBSettings.ini"), QStringLiteral("TALVSrv.ini")})
+    MakeFilePrivate(folder + name);
+  return folder;
+}
+
+bool MakeFilePrivate(const QString& path) { return QFileInfo::exists(path) && SetMode(path, 0600); }
+
+QString SettingsFilePath(const QString& name) {
+  const TAppGlobals& app = App();
+  const QString own = app.AppDir + name;
+  if (QFileInfo::exists(own) || app.AdminDir.isEmpty()) return own;
+  const QString admin = WithSeparator(app.AdminDir) + name;
+  return QFileInfo::exists(admin) ? admin : own;
+}
