@@ -27,7 +27,8 @@ QString DataDirOf(const QStringList& arguments) {
   const int at = static_cast<int>(arguments.indexOf(QStringLiteral("--dir")));
   const QString dir = at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
   // Without --dir: the folder the program itself would use.
-  return ChooseDataFolder({dir.isEmpty() ? dir : QDir(dir).absolutePath(), QCoreApplication::applicationDirPath(), UserDataHome()});
+  return ChooseDataFolder(
+      {dir.isEmpty() ? dir : QDir(dir).absolutePath(), QCoreApplication::applicationDirPath(), UserDataHome()});
 }
 
 // The value after the option, when there is one that is not another option.
