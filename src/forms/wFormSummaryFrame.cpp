@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -32,6 +34,10 @@ QChartView* NewChartView(const QString& Name, QWidget* Parent) {
   view->setRenderHint(QPainter::Antialiasing);
   view->chart()->setAnimationOptions(QChart::NoAnimation);
   view->chart()->legend()->setAlignment(Qt::AlignBottom);
+  // Every pixel of a narrow panel goes to the bars and their labels.
+  view->chart()->setMargins(QMargins(2, 2, 2, 2));
+  view->chart()->layout()->setContentsMargins(0, 0, 0, 0);
+  view->chart()->setBackgroundRoundness(0);
   view->setMinimumHeight(200);
   return view;
 }
@@ -45,6 +51,26 @@ double RoundStep(double Raw) {
   for (double mantissa : {1.0, 2.0, 2.5, 5.0})
     if (mantissa * power >= Raw) return mantissa * power;
   return 10 * power;
+}
+
+// Category labels read across while they fit their bars and upwards, with
+// the chart's height for room, when the panel is too narrow for them: the
+// axis would otherwise cut them short to "…".
+void FitCategoryLabels(QChart* Chart, QBarCategoryAxis* Axis) {
+  if (Axis->count() == 0) return;
+  const QFont font = Chart->font();
+  const QFontMetricsF metrics(font);
+  qreal widest = 0;
+  for (const QString& label : Axis->categories()) widest = std::max(widest, metrics.horizontalAdvance(label));
+  // The axis keeps several pixels either side of every label.
+  const qreal room = Chart->plotArea().width() / Axis->count() - 20;
+  const bool upright = widest > room;
+  // Upright, a label needs its line's height across the bar: a point smaller
+  // leaves room for fourteen bars in the panel of a 1024-pixel screen.
+  QFont labels = font;
+  if (upright) labels.setPointSizeF(font.pointSizeF() - 1);
+  if (Axis->labelsFont() != labels) Axis->setLabelsFont(labels);
+  if (Axis->labelsAngle() != (upright ? -90 : 0)) Axis->setLabelsAngle(upright ? -90 : 0);
 }
 
 using TBarSets = std::vector<std::pair<QString, std::vector<double>>>;
@@ -84,6 +110,8 @@ void BuildBars(QChart* Chart, const QString& Title, const QStringList& Categorie
   x->append(Categories);
   Chart->addAxis(x, Qt::AlignBottom);
   series->attachAxis(x);
+  QObject::connect(Chart, &QChart::plotAreaChanged, x, [Chart, x] { FitCategoryLabels(Chart, x); });
+  FitCategoryLabels(Chart, x);
   auto* y = new QValueAxis;
   y->setProperty(kDrawnMax, Max);
   const double top = Max > 0 ? Max : 1;
@@ -100,6 +128,8 @@ void BuildBars(QChart* Chart, const QString& Title, const QStringList& Categorie
   Chart->addAxis(y, Qt::AlignLeft);
   series->attachAxis(y);
   Chart->legend()->setVisible(Sets.size() > 1);
+  // A legend entry cut short by a narrow panel names itself in full under the pointer.
+  Chart->legend()->setShowToolTips(true);
 }
 
 // The chart's bars when it already has these categories and sets: only the

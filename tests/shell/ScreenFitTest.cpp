@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QLayout>
 #include <QPushButton>
 #include <QTabBar>
@@ -44,22 +47,68 @@ QSize Needed(QWidget* window) {
   window->layout()->activate();
   return window->minimumSizeHint().expandedTo(window->minimumSize());
 }
+
+// The results page of the demo school's first class with the summary open.
+TResultsPageFrame* OpenSummaryOfFirstClass(TMainForm& Form) {
+  TResultsPageFrame* results = Form.ResultsPage.get();
+  Form.tabsMain->setCurrentIndex(2);
+  Form.ExportPage->btImportSchoolers->click();  // the demo school's classes and pupils
+  Form.tabsMain->setCurrentIndex(1);
+  results->btSelectClass->click();
+  QTreeWidget* classes = results->ClassTree->ObjectsTree;
+  if (classes->topLevelItemCount() == 0) return nullptr;
+  classes->setCurrentItem(classes->topLevelItem(0));
+  results->ClassTree->btSelectClass->click();
+  if (!results->CurrentClass) return nullptr;
+  results->btSummary->click();
+  return results;
+}
+
+// The texts a chart draws outside its legend that end cut short, as the
+// charts elide a text that does not fit its room (the legend's entries name
+// themselves in full under the pointer).
+QStringList ElidedTexts(QChartView* View) {
+  QStringList elided;
+  for (QGraphicsItem* item : View->scene()->items()) {
+    if (!item->isVisible() || View->chart()->legend()->isAncestorOf(item)) continue;
+    QString text;
+    if (auto* rich = dynamic_cast<QGraphicsTextItem*>(item)) text = rich->toPlainText();
+    if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item)) text = simple->text();
+    if (text.contains(QChar(0x2026)) || text.contains(QStringLiteral("..."))) elided << text;
+  }
+  return elided;
+}
 }  // namespace
+
+TEST_F(ScreenFitTest, EveryBarLabelIsDrawnWholeOnSmallScreens) {
+  std::unique_ptr<TMainForm> form = StartLoggedInAsDemoSchool(Folder, Demo.Port, Dialogs.Recorder);
+  TResultsPageFrame* results = OpenSummaryOfFirstClass(*form);
+  ASSERT_NE(results, nullptr);
+  for (const QSize screen : {QSize(1024, 700), QSize(1366, 700)}) {
+    form->resize(screen);
+    for (int tab = 0; tab < results->tabsMain->count(); ++tab) {
+      results->tabsMain->setCurrentIndex(tab);
+      // The charts lay out their axes through posted events and take the
+      // items of replaced axes away through deferred deletes.
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QApplication::processEvents();
+      for (QChartView* chart :
+           {results->FormSummary->chShares, results->FormSummary->chMeans, results->FormSummary->chLevels}) {
+        if (!chart->isVisible()) continue;
+        EXPECT_EQ(ElidedTexts(chart), QStringList())
+            << screen.width() << " px, " << results->tabsMain->tabText(tab).toStdString() << ", "
+            << chart->objectName().toStdString() << ", " << chart->width() << " px wide";
+      }
+    }
+  }
+}
 
 TEST_F(ScreenFitTest, EveryPageAndCardFitsASmallScreen) {
   std::unique_ptr<TMainForm> form = StartLoggedInAsDemoSchool(Folder, Demo.Port, Dialogs.Recorder);
   ASSERT_NE(form->ExportPage, nullptr);
-  TResultsPageFrame* results = form->ResultsPage.get();
-  form->tabsMain->setCurrentIndex(2);
-  form->ExportPage->btImportSchoolers->click();  // the demo school's classes and pupils
-  form->tabsMain->setCurrentIndex(1);
-  results->btSelectClass->click();
-  QTreeWidget* classes = results->ClassTree->ObjectsTree;
-  ASSERT_GT(classes->topLevelItemCount(), 0);
-  classes->setCurrentItem(classes->topLevelItem(0));
-  results->ClassTree->btSelectClass->click();
-  ASSERT_NE(results->CurrentClass, nullptr);
-  results->btSummary->click();
+  TResultsPageFrame* results = OpenSummaryOfFirstClass(*form);
+  ASSERT_NE(results, nullptr);
 
   for (int tab = 0; tab < results->tabsMain->count(); ++tab) {
     results->tabsMain->setCurrentIndex(tab);
