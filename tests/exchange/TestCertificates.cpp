@@ -32,29 +32,29 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
   X509_EXTENSION_free(extension);
 }
 
-struct TCertSpec {
+struct TCertProfile {
   const char* CommonName;
   const char* AltNames;   // null: an authority
   long FromDays, ToDays;  // validity, in days from now
 };
 
 // Signed by issuer (with issuerKey), or by itself when issuer is null.
-TCert NewCert(const TCertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
+TCert NewCert(const TCertProfile& profile, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
   static long serial = 1;
   TCert cert(X509_new(), X509_free);
   X509_set_version(cert.get(), 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), ++serial);
-  X509_gmtime_adj(X509_getm_notBefore(cert.get()), spec.FromDays * kDay);
-  X509_gmtime_adj(X509_getm_notAfter(cert.get()), spec.ToDays * kDay);
+  X509_gmtime_adj(X509_getm_notBefore(cert.get()), profile.FromDays * kDay);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), profile.ToDays * kDay);
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(spec.CommonName), -1, -1,
-                             0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(profile.CommonName), -1,
+                             -1, 0);
   X509* signer = issuer ? issuer : cert.get();
   X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
-  if (spec.AltNames) {
+  if (profile.AltNames) {
     AddExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
-    AddExtension(cert.get(), signer, NID_subject_alt_name, spec.AltNames);
+    AddExtension(cert.get(), signer, NID_subject_alt_name, profile.AltNames);
     AddExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
   } else {
     AddExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
@@ -82,9 +82,9 @@ TTestCertificates::TTestCertificates(const QString& folder) {
   TCert ca = NewCert({"TALVEX test authority", nullptr, -1, 30}, caKey.get(), nullptr, nullptr);
   CaFile = dir.filePath("ca.pem");
   WritePem(CaFile, ca.get(), nullptr);
-  const auto issue = [&](const char* stem, const TCertSpec& spec, QString& certFile, QString& keyFile) {
+  const auto issue = [&](const char* stem, const TCertProfile& profile, QString& certFile, QString& keyFile) {
     TKey key = NewKey();
-    TCert cert = NewCert(spec, key.get(), ca.get(), caKey.get());
+    TCert cert = NewCert(profile, key.get(), ca.get(), caKey.get());
     certFile = dir.filePath(QLatin1String(stem) + ".pem");
     keyFile = dir.filePath(QLatin1String(stem) + ".key");
     WritePem(certFile, cert.get(), nullptr);
