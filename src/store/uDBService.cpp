@@ -20,37 +20,7 @@ QByteArray ParamValue(const QStringList& params, const QString& name) {
   return {};
 }
 
-// A services parameter block; released on leaving the scope.
-class TSpb {
- public:
-  explicit TSpb(unsigned kind) {
-    Call([&] { B = Master()->getUtilInterface()->getXpbBuilder(&St, kind, nullptr, 0); });
-  }
-  ~TSpb() {
-    if (B) B->dispose();
-  }
-  TSpb(const TSpb&) = delete;
-  TSpb& operator=(const TSpb&) = delete;
-  void Tag(unsigned char tag) {
-    Call([&] { B->insertTag(&St, tag); });
-  }
-  void Text(unsigned char tag, const QByteArray& value) {
-    Call([&] { B->insertString(&St, tag, value.constData()); });
-  }
-  void Int(unsigned char tag, int value) {
-    Call([&] { B->insertInt(&St, tag, value); });
-  }
-  unsigned Length() {
-    return Call([&] { return B->getBufferLength(&St); });
-  }
-  const unsigned char* Data() {
-    return Call([&] { return B->getBuffer(&St); });
-  }
-
- private:
-  TStatus St;
-  IXpbBuilder* B = nullptr;
-};
+using TSpb = TXpb;  // a services parameter block
 
 // Reads the service's output until it has finished; the engine reports a
 // failed backup or restore as the error of this query.  The service runs

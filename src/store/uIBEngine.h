@@ -2,6 +2,7 @@
 // Shared plumbing of the Firebird objects (not for use outside the session).
 #include <firebird/Interface.h>
 #include <ibase.h>
+#include <QByteArray>
 
 #include "store/uUDataBase.h"
 
@@ -52,5 +53,39 @@ inline void Release(T*& handle) {
   if (handle) handle->release();
   handle = nullptr;
 }
+
+// A parameter block (database, services) built tag by tag; released on
+// leaving the scope.
+class TXpb {
+ public:
+  explicit TXpb(unsigned kind) {
+    Call([&] { B = Master()->getUtilInterface()->getXpbBuilder(&St, kind, nullptr, 0); });
+  }
+  ~TXpb() {
+    if (B) B->dispose();
+  }
+  TXpb(const TXpb&) = delete;
+  TXpb& operator=(const TXpb&) = delete;
+  void Tag(unsigned char tag) {
+    Call([&] { B->insertTag(&St, tag); });
+  }
+  void Text(unsigned char tag, const char* value) {
+    Call([&] { B->insertString(&St, tag, value); });
+  }
+  void Text(unsigned char tag, const QByteArray& value) { Text(tag, value.constData()); }
+  void Int(unsigned char tag, int value) {
+    Call([&] { B->insertInt(&St, tag, value); });
+  }
+  unsigned Length() {
+    return Call([&] { return B->getBufferLength(&St); });
+  }
+  const unsigned char* Data() {
+    return Call([&] { return B->getBuffer(&St); });
+  }
+
+ private:
+  TStatus St;
+  IXpbBuilder* B = nullptr;
+};
 
 }  // namespace fbapi

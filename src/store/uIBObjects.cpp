@@ -9,11 +9,10 @@ using namespace fbapi;
 
 namespace {
 
-// Builds a database parameter block from the "name=value" lines.
-class TDpb {
+// A database parameter block from the "name=value" lines.
+class TDpb : public TXpb {
  public:
-  explicit TDpb(const QStringList& params) {
-    Call([&] { B = Master()->getUtilInterface()->getXpbBuilder(&St, IXpbBuilder::DPB, nullptr, 0); });
+  explicit TDpb(const QStringList& params) : TXpb(IXpbBuilder::DPB) {
     for (const QString& line : params) {
       const int eq = line.indexOf('=');
       const QString name = line.left(eq).trimmed().toLower();
@@ -29,28 +28,9 @@ class TDpb {
         tag = isc_dpb_sql_role_name;
       else
         throw EDBError("Неизвестный параметр подключения: " + line);
-      Call([&] { B->insertString(&St, tag, value.constData()); });
+      Text(tag, value.constData());
     }
   }
-  ~TDpb() {
-    if (B) B->dispose();
-  }
-  void AddInt(unsigned char tag, int value) {
-    Call([&] { B->insertInt(&St, tag, value); });
-  }
-  void AddString(unsigned char tag, const char* value) {
-    Call([&] { B->insertString(&St, tag, value); });
-  }
-  unsigned Length() {
-    return Call([&] { return B->getBufferLength(&St); });
-  }
-  const unsigned char* Data() {
-    return Call([&] { return B->getBuffer(&St); });
-  }
-
- private:
-  TStatus St;
-  IXpbBuilder* B = nullptr;
 };
 
 }  // namespace
@@ -82,11 +62,11 @@ void TIBConnection::Attach(bool create, TForcedWrites forcedWrites) {
   if (Att) return;
   TDpb dpb(Params);
   if (create) {
-    dpb.AddInt(isc_dpb_sql_dialect, 1);
-    dpb.AddString(isc_dpb_set_db_charset, "WIN1251");
+    dpb.Int(isc_dpb_sql_dialect, 1);
+    dpb.Text(isc_dpb_set_db_charset, "WIN1251");
   }
-  if (forcedWrites != TForcedWrites::Unchanged) dpb.AddInt(isc_dpb_force_write, forcedWrites == TForcedWrites::On);
-  if (ConnectTimeout > 0) dpb.AddInt(isc_dpb_connect_timeout, ConnectTimeout);
+  if (forcedWrites != TForcedWrites::Unchanged) dpb.Int(isc_dpb_force_write, forcedWrites == TForcedWrites::On);
+  if (ConnectTimeout > 0) dpb.Int(isc_dpb_connect_timeout, ConnectTimeout);
   TStatus st;
   IProvider* provider = Master()->getDispatcher();
   const QByteArray file = QFile::encodeName(DatabaseName);
