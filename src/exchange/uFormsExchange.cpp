@@ -11,6 +11,8 @@
 #include "platform/uErrors.h"
 #include "store/uExchangePackages.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 const QString kChooseClassAndPeriod = QStringLiteral(
     "Для выгрузки данных, необходимо выбрать учебный класс и период в закладке \"Образовательные результаты\"");
 
@@ -47,7 +49,7 @@ QString TFormServiceState::StateText() const {
 
 QString SelectedClassText(const TDObject* schoolClass) {
   if (!schoolClass) return QStringLiteral("Учебный класс не выбран");
-  return schoolClass->Text(QStringLiteral("code")) + "\" (" + schoolClass->Text(QStringLiteral("caption")) + ")";
+  return schoolClass->Text(QStringLiteral("code")) + u"\" ("_s + schoolClass->Text(QStringLiteral("caption")) + u")"_s;
 }
 
 QString SelectedPeriodText(const TPeriodRecord* period) {

@@ -38,7 +38,7 @@ bool TakeBook(const QString& Type, const char* Prefix, TRBook*& Book) {
 // spreadsheet's, the clipboard's), or none.
 bool ReadWholeNumber(const QString& Text, double& Number) {
   QString text = Text;
-  if (text.count(',') == 1 && !text.contains('.')) text.replace(',', '.');
+  if (text.count(u',') == 1 && !text.contains(u'.')) text.replace(u',', u'.');
   bool ok = false;
   Number = text.toDouble(&ok);  // C form, no grouping
   return ok && std::isfinite(Number);
@@ -89,24 +89,24 @@ QString TGridValueCell::AllowedValues(const TRBook* Book) {
     const QString code = QString::number(item->Code);
     const bool shown = item->Caption.startsWith(code) &&
                        (item->Caption.size() == code.size() || !item->Caption[code.size()].isDigit());
-    text += '\n' + (shown ? item->Caption : code + QStringLiteral(" - ") + item->Caption);
+    text += u'\n' + (shown ? item->Caption : code + QStringLiteral(" - ") + item->Caption);
   }
   return text;
 }
 
-void TGridValueCell::AssignValue(const TFormValue& Value) {
-  if (Value.IsEmpty()) {
+void TGridValueCell::AssignValue(const TFormValue& NewValue) {
+  if (NewValue.IsEmpty()) {
     if (FValue.IsEmpty()) {
       FValue = TFormValue::Cleared();
       return;
     }
     Modified = true;
-    FValue = Value;
+    FValue = NewValue;
     return;
   }
-  if (FValue.IsAbsent() || !SameValue(FValue, Value)) {
+  if (FValue.IsAbsent() || !SameValue(FValue, NewValue)) {
     Modified = true;
-    FValue = Value;
+    FValue = NewValue;
   }
 }
 
@@ -145,7 +145,7 @@ void TGridValueCell::SetSetText(const QString& Digits) {
 
 QString TGridValueCell::GetClipboardText() const {
   if (!FValue.IsNumber()) return GetText();
-  return GetText().replace('.', ',');
+  return GetText().replace(u'.', u',');
 }
 
 QString TGridValueCell::GetText() const {

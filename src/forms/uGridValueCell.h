@@ -52,7 +52,7 @@ class TGridValueCell : public TCellValue {
   const TFormValue& CellValue() const { return FValue; }
   // Puts a value back as it was, without touching the modified flag
   // (an editor's cancel).
-  void RestoreValue(const TFormValue& Value) { FValue = Value; }
+  void RestoreValue(const TFormValue& Saved) { FValue = Saved; }
 
   // The one setter for values from editors, the store and calculations;
   // keeps the modified flag.  Assigning absent or cleared to an empty cell

@@ -158,8 +158,8 @@ void TObjsGridFormFrame::AddTitleRow(const TXmlElement& Node, PVirtualAxisItem P
 
 void TObjsGridFormFrame::ReadMergeCols(const QString& Value, PVirtualAxisItem Row) {
   if (Value.isEmpty()) return;
-  for (const QString& entry : Value.split(';')) {
-    const int colon = entry.indexOf(':');
+  for (const QString& entry : Value.split(u';')) {
+    const int colon = entry.indexOf(u':');
     if (colon < 0) continue;
     TGridColumn* first = ColumnByName(entry.left(colon));
     TGridColumn* last = ColumnByName(entry.mid(colon + 1));
@@ -172,8 +172,8 @@ void TObjsGridFormFrame::ReadMergeCols(const QString& Value, PVirtualAxisItem Ro
 void TObjsGridFormFrame::ReadRowSpan(const QString& Value, PVirtualAxisItem Row) {
   if (Value.isEmpty()) return;
   const int row = PositionOf(Row);
-  for (const QString& entry : Value.split(';')) {
-    const int colon = entry.indexOf(':');
+  for (const QString& entry : Value.split(u';')) {
+    const int colon = entry.indexOf(u':');
     if (colon < 0) continue;
     TGridColumn* column = ColumnByName(entry.left(colon));
     bool ok = false;
@@ -321,13 +321,13 @@ QString TObjsGridFormFrame::ExpandMacros(const QString& Text, TDObject* Object) 
   // holding brackets is never expanded again.
   QStringList replacements;
   for (;;) {
-    const qsizetype open = text.indexOf('[');
-    const qsizetype close = text.indexOf(']');
+    const qsizetype open = text.indexOf(u'[');
+    const qsizetype close = text.indexOf(u']');
     if (open < 0 || close < 0 || open > close) break;
     const QString bracketed = text.mid(open, close - open + 1);
     const QString inner = ResolveObjectWord(bracketed.mid(1, bracketed.size() - 2), Object);
     QString replacement;
-    const qsizetype dot = inner.indexOf('.');
+    const qsizetype dot = inner.indexOf(u'.');
     if (dot >= 0) {
       replacement = QStringLiteral("-");
       const TDFLD* link = Object ? Object->FieldByName(inner.left(dot)) : nullptr;
@@ -347,7 +347,7 @@ QString TObjsGridFormFrame::ExpandMacros(const QString& Text, TDObject* Object) 
   }
   for (qsizetype i = 0; i < replacements.size(); ++i)
     text.replace(QChar(static_cast<char16_t>(0xE000 + i)), replacements[i]);
-  if (text.startsWith('#') && Object)
+  if (text.startsWith(u'#') && Object)
     if (const TDFLD* field = Object->FieldByName(text.mid(1))) return field->AsText();
   return text;
 }

@@ -58,7 +58,7 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   PVirtualAxisItem LastHeaderRow = nullptr;
   TGridValueCell* FormulaCell = nullptr;
 
-  virtual bool ConfirmDelete(TDObject* Object) { return true; }
+  virtual bool ConfirmDelete(TDObject* /*Object*/) { return true; }
   // Asks whether to save the unsaved values (with "Отмена" when MayCancel)
   // and saves them on "Да".
   TUnsavedAnswer AskSaveChanges(bool MayCancel = false);

@@ -31,6 +31,8 @@
 #include "platform/uFocus.h"
 #include "store/uTALVEXDB.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const QString kClassListForm = QStringLiteral("talv_01");
 const QString kObjListKind = QStringLiteral("objlist");
@@ -67,8 +69,8 @@ TResultsPageFrame::TResultsPageFrame(QWidget* parent) : TPageFrame(parent) {
   btRefresh = NewButton("btRefresh", "Обновить", pDataTools, "Обновить данные по объектам из базы");
   btStore = NewButton("btStore", "Сохранить", pDataTools, "Сохранить изменения в базу");
   btToExcel = NewButton("btToExcel", "В Excel", pDataTools, "Экспорт данных в таблицу MS Excel");
-  QHBoxLayout* data = RowLayout(pDataTools);
-  for (QPushButton* button : {btRefresh, btStore, btToExcel}) data->addWidget(button);
+  QHBoxLayout* dataRow = RowLayout(pDataTools);
+  for (QPushButton* button : {btRefresh, btStore, btToExcel}) dataRow->addWidget(button);
   pDataTools->setEnabled(false);
 
   pParams = NewGroup("pParams", "параметры ", TopBand);
@@ -280,11 +282,11 @@ bool TResultsPageFrame::ChangeContext(TDObject* classObject, TPeriodRecord* peri
       view->ApplyContext(classObject, period);
     } catch (const std::exception& error) {
       // The other views still get the class and period.
-      failures << tabsMain->tabText(tab) + ": " + ErrorText(error);
+      failures << tabsMain->tabText(tab) + u": "_s + ErrorText(error);
     }
   }
   FollowSelectedView();
-  if (!failures.isEmpty()) ShowError(failures.join('\n'));
+  if (!failures.isEmpty()) ShowError(failures.join(u'\n'));
   return true;
 }
 
@@ -323,8 +325,8 @@ void TResultsPageFrame::OnClassSelected(TObjectsTreeFrame*) {
     ClassTree->Reselect(CurrentClass);
     return;
   }
-  PaintBlue(selInfoClass,
-            classObject->Text(QStringLiteral("code")) + "\" (" + classObject->Text(QStringLiteral("caption")) + ")");
+  PaintBlue(selInfoClass, classObject->Text(QStringLiteral("code")) + u"\" ("_s +
+                              classObject->Text(QStringLiteral("caption")) + u")"_s);
   CurrentClass = classObject;
 }
 

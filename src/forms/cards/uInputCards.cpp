@@ -16,6 +16,8 @@
 #include "forms/cards/wStudent2CardForm.h"
 #include "forms/cards/wStudent3CardForm.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using TMaker = std::function<std::unique_ptr<TSetParamsForm>(QWidget*)>;
@@ -27,12 +29,12 @@ TMaker Make() {
 
 const std::vector<std::pair<QString, TMaker>>& Dispatch() {
   static const std::vector<std::pair<QString, TMaker>> table{
-      {"id1_1st", Make<TStudent1CardForm>()},     {"id2_2st", Make<TStudent2CardForm>()},
-      {"id3_3st", Make<TStudent3CardForm>()},     {"sd_1st", Make<TStudent1SDCardForm>()},
-      {"id1_parents", Make<TParentAnketForm>()},  {"id2_parents", Make<TParent2AnketForm>()},
-      {"id3_parents", Make<TParent3AnketForm>()}, {"sd_parents", Make<TParentAnketSDForm>()},
-      {"id2_2st_a", Make<TAnkStudent2Form>()},    {"id3_3st_a", Make<TAnkStudent3Form>()},
-      {"id1_selfy", Make<TSelfyStudentForm>()},
+      {u"id1_1st"_s, Make<TStudent1CardForm>()},     {u"id2_2st"_s, Make<TStudent2CardForm>()},
+      {u"id3_3st"_s, Make<TStudent3CardForm>()},     {u"sd_1st"_s, Make<TStudent1SDCardForm>()},
+      {u"id1_parents"_s, Make<TParentAnketForm>()},  {u"id2_parents"_s, Make<TParent2AnketForm>()},
+      {u"id3_parents"_s, Make<TParent3AnketForm>()}, {u"sd_parents"_s, Make<TParentAnketSDForm>()},
+      {u"id2_2st_a"_s, Make<TAnkStudent2Form>()},    {u"id3_3st_a"_s, Make<TAnkStudent3Form>()},
+      {u"id1_selfy"_s, Make<TSelfyStudentForm>()},
   };
   return table;
 }

@@ -2,28 +2,31 @@
 
 #include "forms/cards/uParentAnketItems.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 TCardTable TParent2AnketForm::Table() {
   using namespace card;
   using namespace parents;
-  const QString p = "ind_talvo_8.";
+  const QString p = u"ind_talvo_8."_s;
   TCardTable t{
-      Radio(p + "1.1.", "rgQ1_1", "1.1) Кто заполняет анкету", Respondent()),
-      Radio(p + "1.2.", "rgQ1_2", "1.2) Ваш возраст", Age()),
-      Radio(p + "2.", "rgQ2", "2) Ваше образование", Education(), TCoding::Plain, 1),
+      Radio(p + u"1.1."_s, u"rgQ1_1"_s, u"1.1) Кто заполняет анкету"_s, Respondent()),
+      Radio(p + u"1.2."_s, u"rgQ1_2"_s, u"1.2) Ваш возраст"_s, Age()),
+      Radio(p + u"2."_s, u"rgQ2"_s, u"2) Ваше образование"_s, Education(), TCoding::Plain, 1),
   };
-  AppendMiddle(t, {"На родительских собраниях", "На встречах с учителем", "На школьных мероприятиях"});
-  t.push_back(Radio(p + "19.", "rgQ19", "19) Как Вы оцениваете отношения ребенка с учителем", Relation()));
-  t.push_back(Radio(p + "20.", "rgQ20", "20) Как Вы оцениваете отношения ребенка с одноклассниками", Relation()));
+  AppendMiddle(t, {u"На родительских собраниях"_s, u"На встречах с учителем"_s, u"На школьных мероприятиях"_s});
+  t.push_back(Radio(p + u"19."_s, u"rgQ19"_s, u"19) Как Вы оцениваете отношения ребенка с учителем"_s, Relation()));
+  t.push_back(
+      Radio(p + u"20."_s, u"rgQ20"_s, u"20) Как Вы оцениваете отношения ребенка с одноклассниками"_s, Relation()));
   // only the first item of question 21) runs from the better answer down
-  t.push_back(Radio(p + "21.1.", "rgQ21_1", "21.1) Как изменилось за год отношение ребенка к учебе",
-                    {"Улучшилось", "Не изменилось", "Ухудшилось"}, TCoding::Reversed));
-  t.push_back(Radio(p + "21.2.", "rgQ21_2", "21.2) Как изменилась за год успеваемость ребенка", Change()));
+  t.push_back(Radio(p + u"21.1."_s, u"rgQ21_1"_s, u"21.1) Как изменилось за год отношение ребенка к учебе"_s,
+                    {u"Улучшилось"_s, u"Не изменилось"_s, u"Ухудшилось"_s}, TCoding::Reversed));
+  t.push_back(Radio(p + u"21.2."_s, u"rgQ21_2"_s, u"21.2) Как изменилась за год успеваемость ребенка"_s, Change()));
   AppendClosing(t);
   return t;
 }
 
 TParent2AnketForm::TParent2AnketForm(QWidget* parent) : TSetParamsForm(parent) {
-  setWindowTitle("Форма \"Анкета родителей\"");
+  setWindowTitle(u"Форма \"Анкета родителей\""_s);
 }
 
 void TParent2AnketForm::Initialize() {

@@ -2,29 +2,33 @@
 
 #include "forms/cards/uParentAnketItems.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 TCardTable TParent3AnketForm::Table() {
   using namespace card;
   using namespace parents;
-  const QString p = "ind_talvo_8.";
+  const QString p = u"ind_talvo_8."_s;
   TCardTable t{
-      Radio(p + "1.1.", "rgQ1_1", "1.1) Кто заполняет анкету", Respondent()),
-      Radio(p + "1.2.", "rgQ1_2", "1.2) Ваш возраст", Age()),
-      Radio(p + "2.", "rgQ2", "2) Ваше образование", Education(), TCoding::Plain, 1),
+      Radio(p + u"1.1."_s, u"rgQ1_1"_s, u"1.1) Кто заполняет анкету"_s, Respondent()),
+      Radio(p + u"1.2."_s, u"rgQ1_2"_s, u"1.2) Ваш возраст"_s, Age()),
+      Radio(p + u"2."_s, u"rgQ2"_s, u"2) Ваше образование"_s, Education(), TCoding::Plain, 1),
   };
-  AppendMiddle(t, {"На родительских собраниях", "На встречах с учителем", "На школьных мероприятиях",
-                   "На открытых уроках", "На заседаниях родительского комитета"});
-  t.push_back(Radio(p + "19.", "rgQ19", "19) Как Вы оцениваете отношения ребенка с учителем", Relation()));
-  t.push_back(Radio(p + "20.", "rgQ20", "20) Как Вы оцениваете отношения ребенка с одноклассниками", Relation()));
-  AppendMatrix(t, "21) Как изменилось за год", p + "21.", "rgQ21",
-               {"Отношение ребенка к учебе", "Успеваемость ребенка", "Интерес ребенка к чтению",
-                "Самостоятельность ребенка", "Отношения ребенка с одноклассниками", "Уверенность ребенка в себе"},
-               Change());
+  AppendMiddle(t, {u"На родительских собраниях"_s, u"На встречах с учителем"_s, u"На школьных мероприятиях"_s,
+                   u"На открытых уроках"_s, u"На заседаниях родительского комитета"_s});
+  t.push_back(Radio(p + u"19."_s, u"rgQ19"_s, u"19) Как Вы оцениваете отношения ребенка с учителем"_s, Relation()));
+  t.push_back(
+      Radio(p + u"20."_s, u"rgQ20"_s, u"20) Как Вы оцениваете отношения ребенка с одноклассниками"_s, Relation()));
+  AppendMatrix(
+      t, u"21) Как изменилось за год"_s, p + u"21."_s, u"rgQ21"_s,
+      {u"Отношение ребенка к учебе"_s, u"Успеваемость ребенка"_s, u"Интерес ребенка к чтению"_s,
+       u"Самостоятельность ребенка"_s, u"Отношения ребенка с одноклассниками"_s, u"Уверенность ребенка в себе"_s},
+      Change());
   AppendClosing(t);
   return t;
 }
 
 TParent3AnketForm::TParent3AnketForm(QWidget* parent) : TSetParamsForm(parent) {
-  setWindowTitle("Форма \"Анкета родителей\"");
+  setWindowTitle(u"Форма \"Анкета родителей\""_s);
 }
 
 void TParent3AnketForm::Initialize() {

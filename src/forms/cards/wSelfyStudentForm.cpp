@@ -7,27 +7,29 @@
 
 #include "forms/wRadioSelectorFrame.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 TCardTable TSelfyStudentForm::Table() {
   using card::ScaleV;
-  const QString p = "ind_talvo_6.";
+  const QString p = u"ind_talvo_6."_s;
   return {
-      ScaleV(p + "1.", "Самый здоровый", "Самый больной"),
-      ScaleV(p + "2.", "Самый аккуратный", "Самый неаккуратный"),
-      ScaleV(p + "3.", "Самый дисципли- нированный", "Самый недисципли- нированный"),
-      ScaleV(p + "4.", "Самый добрый", "Самый злой"),
-      ScaleV(p + "5.", "Самый умный", "Самый глупый"),
-      ScaleV(p + "6.", "Самый счастливый", "Самый несчастный"),
-      ScaleV(p + "7.", "Самый активный", "Самый неактивный"),
-      ScaleV(p + "8.", "Самый хороший ученик", "Самый плохой ученик"),
-      ScaleV(p + "9.", "Самый веселый", "Самый грустный"),
-      ScaleV(p + "10.", "Самый умелый", "Самый неумелый"),
-      ScaleV(p + "11.", "Имею много друзей", "Не имею друзей"),
-      ScaleV(p + "12.", "Самый довольный собой", "Самый недовольный собой"),
+      ScaleV(p + u"1."_s, u"Самый здоровый"_s, u"Самый больной"_s),
+      ScaleV(p + u"2."_s, u"Самый аккуратный"_s, u"Самый неаккуратный"_s),
+      ScaleV(p + u"3."_s, u"Самый дисципли- нированный"_s, u"Самый недисципли- нированный"_s),
+      ScaleV(p + u"4."_s, u"Самый добрый"_s, u"Самый злой"_s),
+      ScaleV(p + u"5."_s, u"Самый умный"_s, u"Самый глупый"_s),
+      ScaleV(p + u"6."_s, u"Самый счастливый"_s, u"Самый несчастный"_s),
+      ScaleV(p + u"7."_s, u"Самый активный"_s, u"Самый неактивный"_s),
+      ScaleV(p + u"8."_s, u"Самый хороший ученик"_s, u"Самый плохой ученик"_s),
+      ScaleV(p + u"9."_s, u"Самый веселый"_s, u"Самый грустный"_s),
+      ScaleV(p + u"10."_s, u"Самый умелый"_s, u"Самый неумелый"_s),
+      ScaleV(p + u"11."_s, u"Имею много друзей"_s, u"Не имею друзей"_s),
+      ScaleV(p + u"12."_s, u"Самый довольный собой"_s, u"Самый недовольный собой"_s),
   };
 }
 
 TSelfyStudentForm::TSelfyStudentForm(QWidget* parent) : TSetParamsForm(parent) {
-  setWindowTitle("Бланк \"Самооценка\"");
+  setWindowTitle(u"Бланк \"Самооценка\""_s);
 }
 
 void TSelfyStudentForm::Initialize() {

@@ -2,6 +2,8 @@
 
 #include "forms/cards/wStudent1CardForm.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 TCardTable TStudent2CardForm::Table() {
   TCardTable table = PupilCardHead();
   AppendCardStatements(table, PupilCardStatements());
@@ -9,7 +11,7 @@ TCardTable TStudent2CardForm::Table() {
 }
 
 TStudent2CardForm::TStudent2CardForm(QWidget* parent) : TSetParamsForm(parent) {
-  setWindowTitle("Форма \"Карта учащегося 2-го класса\"");
+  setWindowTitle(u"Форма \"Карта учащегося 2-го класса\""_s);
 }
 
 void TStudent2CardForm::Initialize() {

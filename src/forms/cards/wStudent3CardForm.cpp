@@ -2,6 +2,8 @@
 
 #include "forms/cards/wStudent1CardForm.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 TCardTable TStudent3CardForm::Table() {
   TCardTable table = PupilCardHead();
   AppendCardStatements(table, PupilCardStatements());
@@ -9,7 +11,7 @@ TCardTable TStudent3CardForm::Table() {
 }
 
 TStudent3CardForm::TStudent3CardForm(QWidget* parent) : TSetParamsForm(parent) {
-  setWindowTitle("Форма \"Карта учащегося 3-го класса\"");
+  setWindowTitle(u"Форма \"Карта учащегося 3-го класса\""_s);
 }
 
 void TStudent3CardForm::Initialize() {
