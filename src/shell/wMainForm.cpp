@@ -25,6 +25,8 @@
 #include "store/uNewDataBase.h"
 #include "store/uTALVEXDB.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 const QString TMainForm::kBaseCaption = QStringLiteral("ТАЛВЕКС — результаты диагностики учащихся");
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
@@ -97,7 +99,7 @@ bool TMainForm::Startup() {
 void TMainForm::RunStartupSteps() {
   TAppGlobals& app = App();
   app.VersionTag = QStringLiteral("April_2018");
-  if (app.AppDir.isEmpty()) app.AppDir = QCoreApplication::applicationDirPath() + '/';
+  if (app.AppDir.isEmpty()) app.AppDir = QCoreApplication::applicationDirPath() + u'/';
 
   ProcessManager = std::make_unique<TProcessManager>();
   app.ProcessManager = ProcessManager.get();
@@ -120,7 +122,7 @@ void TMainForm::RunStartupSteps() {
   // The login waits until the message loop runs and the window is on screen.
   QMetaObject::invokeMethod(this, &TMainForm::WMStartLogin, Qt::QueuedConnection);
 
-  setWindowTitle(windowTitle() + " (версия ПО: " + app.VersionTag + "; БД:" + Store->DBVersion + ")");
+  setWindowTitle(windowTitle() + u" (версия ПО: "_s + app.VersionTag + u"; БД:"_s + Store->DBVersion + u")"_s);
 
   ProgressWindow->hide();
 }
@@ -134,9 +136,9 @@ void TMainForm::OpenStore() {
     const std::vector<TBackupFile> backups = plan.Local ? ListBackups(App().AppDir) : std::vector<TBackupFile>();
     if (backups.empty() || !DamagedDataBase(plan.Database, error)) throw;
     if (ProgressWindow) ProgressWindow->hide();
-    const QString question = error.Text + "\n\nВосстановить базу данных из последней резервной копии от " +
+    const QString question = error.Text + u"\n\nВосстановить базу данных из последней резервной копии от "_s +
                              backups.front().Made.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
-                             "? Повреждённый файл будет сохранён рядом с пометкой даты и окончанием .old.";
+                             u"? Повреждённый файл будет сохранён рядом с пометкой даты и окончанием .old."_s;
     if (Dialogs().Message(question, QStringLiteral("Внимание!"), TMsgButtons::YesNo, TMsgKind::Question) !=
         TMsgResult::Yes)
       throw;
