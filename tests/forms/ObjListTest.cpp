@@ -10,9 +10,7 @@
 #include <QtTest/QTest>
 
 #include "FormsFixture.h"
-#include "forms/cards/wParentAnketForm.h"
-#include "forms/cards/wSelfyStudentForm.h"
-#include "forms/cards/wStudent1CardForm.h"
+#include "forms/cards/wInputCard.h"
 #include "forms/wCardControls.h"
 #include "forms/wRadioSelectorFrame.h"
 #include "forms/wSetObjParamsForm.h"

@@ -1,0 +1,24 @@
+#pragma once
+#include "forms/cards/uInputCardRows.h"
+#include "forms/wSetObjParamsForm.h"
+
+// The input card: a TSetParamsForm that builds the questions, the check-box
+// limits, the caption and the fit of one row of InputCardRows().  A card
+// with behaviour of its own derives from it (TParentAnketSDForm).
+class TInputCard : public TSetParamsForm {
+ public:
+  TInputCard(const TInputCardRow& row, QWidget* parent = nullptr);
+  void Initialize() override;
+  const TInputCardRow& Row() const { return *CardRow; }
+
+ private:
+  void FitScreenTall();
+  void FitScaleRow();
+
+  const TInputCardRow* CardRow;
+};
+
+// The names the class-list view and its tests give the table-built cards.
+using TStudent1CardForm = TInputCard;
+using TParentAnketForm = TInputCard;
+using TSelfyStudentForm = TInputCard;
