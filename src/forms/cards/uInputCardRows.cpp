@@ -1,5 +1,11 @@
 #include "forms/cards/uInputCardRows.h"
 
+#include "forms/cards/uParentAnketSD.h"
+#include "forms/cards/uParentAnkets.h"
+#include "forms/cards/uPupilCards.h"
+#include "forms/cards/uPupilQuestionnaires.h"
+#include "forms/cards/uStudent1SDCard.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {

@@ -28,16 +28,3 @@ struct TInputCardRow {
 const std::vector<TInputCardRow>& InputCardRows();
 // The row of a key, or none for a key that names no card.
 const TInputCardRow* InputCardRowOf(const QString& key);
-
-// The questions of each card.
-TCardTable Student1CardQuestions();  // the first-grade pupil card
-TCardTable Student2CardQuestions();
-TCardTable Student3CardQuestions();
-TCardTable Student1SDCardQuestions();  // the first-grader card of the start diagnostics
-TCardTable ParentAnketQuestions();     // the parent questionnaire of the first grade
-TCardTable Parent2AnketQuestions();
-TCardTable Parent3AnketQuestions();
-TCardTable ParentAnketSDQuestions();  // the parent questionnaire of the start diagnostics
-TCardTable AnkStudent2Questions();    // the pupil questionnaire of grade 2
-TCardTable AnkStudent3Questions();
-TCardTable SelfyStudentQuestions();  // the self-assessment blank

@@ -1,4 +1,4 @@
-#include "forms/cards/uInputCardRows.h"
+#include "forms/cards/uParentAnketSD.h"
 #include "forms/cards/uParentAnketItems.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,4 +1,4 @@
-#include "forms/cards/uInputCardRows.h"
+#include "forms/cards/uParentAnkets.h"
 #include "forms/cards/uParentAnketItems.h"
 
 using namespace Qt::Literals::StringLiterals;

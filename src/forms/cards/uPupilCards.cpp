@@ -1,4 +1,4 @@
-#include "forms/cards/uInputCardRows.h"
+#include "forms/cards/uPupilCards.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include <utility>
 #include <vector>
 
-#include "forms/cards/uInputCardRows.h"
+#include "forms/cards/uStudent1SDCard.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -7,9 +7,8 @@
 // with behaviour of its own derives from it (TParentAnketSDForm).
 class TInputCard : public TSetParamsForm {
  public:
-  TInputCard(const TInputCardRow& row, QWidget* parent = nullptr);
+  explicit TInputCard(const TInputCardRow& row, QWidget* parent = nullptr);
   void Initialize() override;
-  const TInputCardRow& Row() const { return *CardRow; }
 
  private:
   void FitScreenTall();
@@ -18,7 +17,7 @@ class TInputCard : public TSetParamsForm {
   const TInputCardRow* CardRow;
 };
 
-// The names the class-list view and its tests give the table-built cards.
+// Names three cards had as classes of their own, still used by tests.
 using TStudent1CardForm = TInputCard;
 using TParentAnketForm = TInputCard;
 using TSelfyStudentForm = TInputCard;
