@@ -5,3 +5,6 @@
 TCardTable Student1CardQuestions();
 TCardTable Student2CardQuestions();
 TCardTable Student3CardQuestions();
+// Questions 1) to 4) of every pupil card: weight, height, physical education
+// group and health group.
+TCardTable PupilBodyQuestions();
