@@ -1,24 +1,20 @@
-#include "forms/cards/wStudent1SDCardForm.h"
-
 #include <utility>
 #include <vector>
 
+#include "forms/cards/uPupilCards.h"
+#include "forms/cards/uStudent1SDCard.h"
+
 using namespace Qt::Literals::StringLiterals;
 
-TCardTable TStudent1SDCardForm::Table() {
+// Weight, height and groups as on every pupil card, readiness for school and
+// statements answered no / yes / cannot say.
+TCardTable Student1SDCardQuestions() {
   using namespace card;
   const QStringList answers{u"нет"_s, u"да"_s, u"затрудняюсь ответить"_s};
   const QStringList headings{u"нет"_s, u"да"_s, u"затруд- няюсь ответить"_s};
-  TCardTable t{
-      Number(u"ind_talvo_7.1."_s, u"eQ1"_s, u"1) Масса тела в кг (целое число)"_s, 10, 99),
-      Number(u"ind_talvo_7.2."_s, u"eQ2"_s, u"2) Рост в см (целое число)"_s, 50, 200),
-      Radio(u"ind_talvo_7.3."_s, u"rgQ3"_s, u"3) Физкультурная группа"_s,
-            {u"Освобожден"_s, u"Вспомогательная"_s, u"Основная"_s}, TCoding::Shifted),
-      Radio(u"ind_talvo_7.4."_s, u"rgQ4"_s, u"4) Группа здоровья"_s, {u"1"_s, u"2"_s, u"3"_s, u"4"_s},
-            TCoding::Shifted),
-      Radio(u"ind_talvo_7.10."_s, u"rgQ5"_s, u"5) Уровень готовности ребенка к школе "_s,
-            {u"Низкий"_s, u"Средний"_s, u"Высокий"_s}),
-  };
+  TCardTable t = PupilBodyQuestions();
+  t.push_back(Radio(u"ind_talvo_7.10."_s, u"rgQ5"_s, u"5) Уровень готовности ребенка к школе "_s,
+                    {u"Низкий"_s, u"Средний"_s, u"Высокий"_s}));
   // statement 24 was dropped from the start card; the others keep their numbers
   const std::vector<std::pair<int, QString>> statements{
       {1, u"Ребенок охотно идет в школу"_s},
@@ -61,13 +57,4 @@ TCardTable TStudent1SDCardForm::Table() {
     t.push_back(
         MatrixRow(u"ind_sd_talvo_7.6."_s + QString::number(n) + u'.', u"rgB"_s + QString::number(n), text, answers));
   return t;
-}
-
-TStudent1SDCardForm::TStudent1SDCardForm(QWidget* parent) : TSetParamsForm(parent) {
-  setWindowTitle(u"Форма \"Карта первоклассника\""_s);
-}
-
-void TStudent1SDCardForm::Initialize() {
-  TSetParamsForm::Initialize();
-  BuildQuestions(Table());
 }

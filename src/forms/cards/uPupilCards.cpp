@@ -1,18 +1,29 @@
-#include "forms/cards/wStudent1CardForm.h"
+#include "forms/cards/uPupilCards.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-TCardTable PupilCardHead() {
+TCardTable PupilBodyQuestions() {
   using namespace card;
-  const QStringList frequency{u"Никогда или почти никогда"_s, u"Иногда"_s, u"Часто"_s};
-  const QStringList level{u"Низкий"_s, u"Средний"_s, u"Высокий"_s};
-  TCardTable t{
+  return {
       Number(u"ind_talvo_7.1."_s, u"eQ1"_s, u"1) Масса тела в кг (целое число)"_s, 10, 99),
       Number(u"ind_talvo_7.2."_s, u"eQ2"_s, u"2) Рост в см (целое число)"_s, 50, 200),
       Radio(u"ind_talvo_7.3."_s, u"rgQ3"_s, u"3) Физкультурная группа"_s,
             {u"Освобожден"_s, u"Вспомогательная"_s, u"Основная"_s}, TCoding::Shifted),
       Radio(u"ind_talvo_7.4."_s, u"rgQ4"_s, u"4) Группа здоровья"_s, {u"1"_s, u"2"_s, u"3"_s, u"4"_s},
             TCoding::Shifted),
+  };
+}
+
+// The pupil cards of grades 1 to 3, filled by the teacher: questions 1) to
+// 12), then the statements that apply to the pupil, ticked or not.
+namespace {
+
+TCardTable PupilCardHead() {
+  using namespace card;
+  const QStringList frequency{u"Никогда или почти никогда"_s, u"Иногда"_s, u"Часто"_s};
+  const QStringList level{u"Низкий"_s, u"Средний"_s, u"Высокий"_s};
+  TCardTable t = PupilBodyQuestions();
+  const TCardTable rest{
       Number(u"ind_talvo_7.5."_s, u"eQ5"_s, u"5) Сколько дней ребенок пропустил по болезни в учебном году "_s, 0, 366),
       Radio(u"ind_talvo_7.6."_s, u"rgQ6"_s, u"6) Как часто ребенок жалуется на плохое самочувствие"_s, frequency),
       Radio(u"ind_talvo_7.7."_s, u"rgQ7"_s, u"7) Как часто ребенок выглядит утомленным на уроках"_s, frequency),
@@ -32,6 +43,7 @@ TCardTable PupilCardHead() {
             {u"Практически никто"_s, u"Меньше половины"_s, u"Около половины"_s, u"Больше половины"_s,
              u"Практически все"_s}),
   };
+  t.insert(t.end(), rest.begin(), rest.end());
   return t;
 }
 
@@ -78,17 +90,20 @@ void AppendCardStatements(TCardTable& table, const QStringList& statements) {
   }
 }
 
-TCardTable TStudent1CardForm::Table() {
+}  // namespace
+
+TCardTable Student1CardQuestions() {
   TCardTable table = PupilCardHead();
+  // the first grade uses the first 30 statements
   AppendCardStatements(table, PupilCardStatements().mid(0, 30));
   return table;
 }
 
-TStudent1CardForm::TStudent1CardForm(QWidget* parent) : TSetParamsForm(parent) {
-  setWindowTitle(u"Форма \"Карта первоклассника\""_s);
+TCardTable Student2CardQuestions() {
+  TCardTable table = PupilCardHead();
+  AppendCardStatements(table, PupilCardStatements());
+  return table;
 }
 
-void TStudent1CardForm::Initialize() {
-  TSetParamsForm::Initialize();
-  BuildQuestions(Table());
-}
+// grade 3 asks what grade 2 asks
+TCardTable Student3CardQuestions() { return Student2CardQuestions(); }
