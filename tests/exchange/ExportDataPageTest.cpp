@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 
 #include "DemoRunner.h"
-#include "ExchangeStoreFixture.h"
+#include "StoreFixture.h"
 #include "ExchangeTestSupport.h"
 #include "exchange/uSchoolLists.h"
 #include "exchange/wExportDataPageFrame.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "DemoRunner.h"
-#include "ExchangeStoreFixture.h"
+#include "StoreFixture.h"
 #include "ExchangeTestSupport.h"
 #include "ImportFixture.h"
 #include "catalogue/uRefBookManager.h"

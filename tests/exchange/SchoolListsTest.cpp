@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "DemoRunner.h"
-#include "ExchangeStoreFixture.h"
+#include "StoreFixture.h"
 #include "ExchangeTestSupport.h"
 #include "exchange/uSchoolLists.h"
 #include "exchange/uServManager.h"

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QToolTip>
 
-#include "../grid/GridTestUtil.h"
+#include "GridTestUtil.h"
 #include "CellsTestSupport.h"
 #include "TestSupport.h"
 #include "forms/uGVCEditLinks.h"
