@@ -5,7 +5,6 @@
 // and a full sort of 2,000 rows.
 #include <QApplication>
 
-#include "BenchSupport.h"
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
@@ -17,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "catalogue/uStringRoutines.h"
 #include "grid/uVDrawGrid.h"
 

@@ -72,7 +72,7 @@ class TFormDefinition {
   QString RootName, Type, FormId;
   std::vector<TDefinitionColumn> Columns;
   TDefinitionTitle Title;
-  bool TitleAfterColumns = false;  // the title names columns defined before it
+  bool TitleAfterColumns = false;      // the title names columns defined before it
   std::vector<TXmlElement> TitleRows;  // the top-level rows of the title
   std::vector<TXmlElement> Questions;  // the rows of a questionnaire (<rows><row .../>)
 };

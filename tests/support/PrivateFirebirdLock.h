@@ -1,7 +1,7 @@
 #pragma once
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>

@@ -154,9 +154,9 @@ QStringList ExchangeStoreFixture::RelationRows(const QString& relation, TDObject
   QStringList rows;
   if (!a || !b) return rows;
   Store->CloseQuery();
-  auto data = Store->GetData(u"select STRDATE, ENDDATE from TB_RELATIONS where RELATION='"_s + relation +
-                             u"' and AOBJ="_s + QString::number(a->Id) + u" and BOBJ="_s + QString::number(b->Id) +
-                             u" order by STRDATE"_s);
+  auto data =
+      Store->GetData(u"select STRDATE, ENDDATE from TB_RELATIONS where RELATION='"_s + relation + u"' and AOBJ="_s +
+                     QString::number(a->Id) + u" and BOBJ="_s + QString::number(b->Id) + u" order by STRDATE"_s);
   if (!data) return rows;
   for (data->First(); !data->Eof(); data->Next())
     rows << FormatShortDate(FromDateTime(Store->FieldAsDateTime(u"STRDATE"_s, data.get())).date()) + u'-' +
