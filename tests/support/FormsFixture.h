@@ -22,6 +22,9 @@
 // it.  Today is 20.04.2018; message boxes are recorded.
 class FormsFixture : public TStoreFixture {
  public:
+  // The store fixture the forms build on, by the name the form tests use.
+  using StoreFixture = TStoreFixture;
+
   FormsFixture() : TStoreFixture(FirstGradeSchool()) {}
   static TStoreSetup FirstGradeSchool() {
     TStoreSetup setup;
