@@ -63,6 +63,7 @@ bool Gbak(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TBenchPrologue prologue;
   QCoreApplication app(argc, argv);
   QString keep;
   int years = 5, classes = 40, runs = 3;

@@ -8,31 +8,21 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchSupport.h"
+#include "StoreTestDb.h"
 #include "platform/uResources.h"
 #include "store/uIBDataBase.h"
 #include "store/uNewDataBase.h"
 
 namespace {
 
-std::unique_ptr<T_IBDataBase> Session(const QString& file) {
-  auto db = std::make_unique<T_IBDataBase>();
-  db->Database->DatabaseName = file;
-  db->Database->Params = {"USER_NAME=SYSDBA", "PASSWORD=pinewoods", "lc_ctype=WIN1251"};
-  return db;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+  const TBenchPrologue prologue;
+  const int runs = RunsArgument(argc, argv, 7);
   QTemporaryDir folder;
   if (!folder.isValid()) return 1;
   std::vector<double> create, reference, open;
@@ -41,12 +31,12 @@ int main(int argc, char** argv) {
       const QString file = folder.filePath(QString("new%1.FDB").arg(i));
       QElapsedTimer t;
       t.start();
-      Session(file)->ConnectOrCreate(true);  // create, schema, disconnect
+      NewSession(file)->ConnectOrCreate(true);  // create, schema, disconnect
       create.push_back(Ms(t));
     }
     // Reference: the same schema on a file with forced writes from the start.
     for (int i = 0; i < runs; ++i) {
-      auto db = Session(folder.filePath(QString("ref%1.FDB").arg(i)));
+      auto db = NewSession(folder.filePath(QString("ref%1.FDB").arg(i)));
       QElapsedTimer t;
       t.start();
       db->Database->Create(TIBConnection::TForcedWrites::On);
@@ -58,7 +48,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
       QElapsedTimer t;
       t.start();
-      auto db = Session(existing);
+      auto db = NewSession(existing);
       db->ConnectOrCreate(true);
       db->DoQuery("SELECT COUNT(*) AS N FROM TB_OBJECTS");
       (void)db->FieldAsInteger("N");

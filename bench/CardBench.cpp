@@ -47,7 +47,7 @@ void Measure(const char* key, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  const TBenchPrologue prologue;
   QApplication app(argc, argv);
   const int rounds = 30;
   std::printf("input cards, %d opens each (%s)\n", rounds, qgetenv("QT_QPA_PLATFORM").constData());

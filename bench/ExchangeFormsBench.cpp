@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "DemoRunner.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
@@ -92,14 +93,13 @@ std::vector<QByteArray> ClassPackages(const TProcessItem& process, const std::ve
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TBenchPrologue prologue;
   QCoreApplication app(argc, argv);
-  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+  const int runs = RunsArgument(argc, argv, 5);
 
   QTemporaryDir uploads;
-  TDemoService demo(LoadDemoFixtures(TALVEX_DEMO_FIXTURES), uploads.path());
-  const int port = demo.Bind("127.0.0.1", 0);
-  std::thread serving([&] { demo.Serve(); });
-  while (!demo.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const TRunningDemo demo(uploads.path());
+  const int port = demo.Port;
   TRDataManager service;
   service.SetHost("127.0.0.1");
   service.SetPort(port);
@@ -172,7 +172,5 @@ int main(int argc, char** argv) {
   std::printf("  first load: median %.1f ms (goal < 2000 ms), processor %.1f ms   same file again: median %.1f ms\n",
               Median(first), Median(firstCpu), Median(again));
 
-  demo.Stop();
-  serving.join();
   return 0;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "DemoRunner.h"
 #include "TestDoubles.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
@@ -78,15 +79,13 @@ int Messages(const TRecordingDialogs& dialogs, const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const TBenchPrologue prologue;
   QApplication app(argc, argv);
-  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+  const int runs = RunsArgument(argc, argv, 5);
 
   QTemporaryDir uploads;
-  TDemoService demo(LoadDemoFixtures(TALVEX_DEMO_FIXTURES), uploads.path());
-  const int port = demo.Bind("127.0.0.1", 0);
-  std::thread serving([&] { demo.Serve(); });
-  while (!demo.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const TRunningDemo demo(uploads.path());
+  const int port = demo.Port;
   TRDataManager service;
   service.SetHost("127.0.0.1");
   service.SetPort(port);
@@ -168,7 +167,5 @@ int main(int argc, char** argv) {
   std::printf("  \"Загрузить\" of that archive on an empty database: median %.1f ms of %zu runs (goal < 2000 ms)\n",
               Median(load), load.size());
 
-  demo.Stop();
-  serving.join();
   return 0;
 }

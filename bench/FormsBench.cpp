@@ -65,7 +65,7 @@ int FillValues(TTALVEX_QBASE& view, int seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  const TBenchPrologue prologue;
   QApplication app(argc, argv);
   const int otherClasses = argc > 1 ? std::atoi(argv[1]) : 60;
   QTemporaryDir dir;

@@ -4,6 +4,7 @@
 // side by side with QTableView doing the same; then times GetItem, HitTest
 // and a full sort of 2,000 rows.
 #include <QApplication>
+
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "catalogue/uStringRoutines.h"
 #include "grid/uVDrawGrid.h"
 
@@ -207,7 +209,7 @@ void ModelBenchmark() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const TBenchPrologue prologue;
   QApplication app(argc, argv);
   PaintBenchmark();
   ScrollBenchmark();

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+#include "BenchSupport.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "exchange/uExchangeImport.h"
@@ -204,6 +205,7 @@ void MakeFiles(const QString& folder, QString files[3]) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TBenchPrologue prologue;
   QCoreApplication app(argc, argv);
   if (argc > 2 && QByteArray(argv[1]) == "--load") return LoadChild(QString::fromLocal8Bit(argv[2]));
   QTemporaryDir temp;

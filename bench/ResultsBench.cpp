@@ -52,12 +52,11 @@ TDObject* AddClass(TTALVEXDB& store, int pupils) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});  // figures only
+  const TBenchPrologue prologue(TBenchPrologue::QuietMessages);  // figures only
   QApplication application(argc, argv);
   TRecordingDialogs unattended;
   SetDialogs(&unattended);
-  const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+  const int rounds = RunsArgument(argc, argv, 5);
 
   QTemporaryDir folder;
   App().AppDir = folder.path() + '/';

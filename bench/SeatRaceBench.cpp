@@ -60,6 +60,7 @@ void RunSeat(TTALVEXDB& store, int seat, int rounds, TSeatFigures& figures) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TBenchPrologue prologue;
   QCoreApplication app(argc, argv);
   int rounds = 150;
   for (int i = 1; i < argc; ++i)

@@ -85,12 +85,11 @@ void IndicatorFigures() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});  // figures only
+  const TBenchPrologue prologue(TBenchPrologue::QuietMessages);  // figures only
   QApplication application(argc, argv);
   TRecordingDialogs unattended;
   SetDialogs(&unattended);
-  const int laterStarts = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+  const int laterStarts = RunsArgument(argc, argv, 5);
   const char* names[] = {"p_id1", "p_id2", "p_id3", "p_sd1"};
 
   std::printf("Start-up to the main window (embedded Firebird, files in a temp folder)\n");

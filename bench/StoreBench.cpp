@@ -134,6 +134,7 @@ TFigures Measure(const QString& file, int years, int classes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TBenchPrologue prologue;
   QCoreApplication app(argc, argv);
   bool onServer = false;
   QString keep;

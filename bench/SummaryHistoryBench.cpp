@@ -242,8 +242,7 @@ void Figures(bool summaryOnly) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});  // figures only
+  const TBenchPrologue prologue(TBenchPrologue::QuietMessages);  // figures only
   QApplication application(argc, argv);
   TRecordingDialogs unattended;
   SetDialogs(&unattended);

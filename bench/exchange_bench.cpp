@@ -141,6 +141,7 @@ void RoundTripFigures(const QString& fixtures) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TBenchPrologue prologue;
   const QString fixtures = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALVEX_DEMO_FIXTURES);
   ArchiveFigures();
   RoundTripFigures(fixtures);

@@ -4,18 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "forms/uFormDefinition.h"
 #include "forms/wViewFormFrame.h"
 #include "grid/wGridFrame.h"
 
 class QToolButton;
-
-// A merged rectangle of a form definition by 0-based column and row positions.
-struct TMergeRect {
-  int FirstCol = 0;
-  int FirstRow = 0;
-  int LastCol = 0;
-  int LastRow = 0;
-};
 
 // A form view on the drawing grid.  The grid, its cell store, the edit
 // history, the set of changed cells, clipboard, undo/redo, spreadsheet export

@@ -8,6 +8,7 @@
 #include "catalogue/uProcessManager.h"
 #include "catalogue/uRefBookManager.h"
 #include "forms/uFieldCell.h"
+#include "forms/uFormDefinition.h"
 #include "forms/uGridValueCell.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uCodec.h"
@@ -18,19 +19,6 @@
 
 namespace {
 QString Attr(const TXmlElement& node, const QString& name) { return node.Attribute(name.toUtf8().constData()); }
-
-int AlignmentOf(const QString& text) {
-  if (text == QLatin1String("right")) return 1;
-  if (text == QLatin1String("center")) return 2;
-  return 0;
-}
-
-// "-1" for a text that is not an integer, as the title attributes want.
-int IntOr(const QString& text, int fallback) {
-  bool ok = false;
-  const int value = text.trimmed().toInt(&ok);
-  return ok ? value : fallback;
-}
 
 int PositionOf(PVirtualAxisItem item) { return item ? item->AbsoluteIndex - 1 : -1; }
 }  // namespace
@@ -95,38 +83,35 @@ void TObjsGridFormFrame::LoadDefinition(const QString& Text) {
 void TObjsGridFormFrame::ReadColumns(const TXmlElement& Node) {
   TObjsManager* objects = App().ObjsManager;
   for (const TXmlElement& element : Node.Children("column")) {
+    const TDefinitionColumn read = ReadDefinitionColumn(element);
     auto column = std::make_unique<TGridColumn>();
-    column->Name = element.Attribute("name");
-    column->Caption = element.Attribute("caption");
-    column->Width = IntOr(element.Attribute("width"), 0);
+    column->Name = read.Name;
+    column->Caption = read.Caption;
+    column->Width = read.Width;
     if (element.HasAttribute("class")) {
-      TMClass* metaClass = objects ? objects->FindClass(element.Attribute("class")) : nullptr;
-      if (metaClass) column->AttrDef = metaClass->FieldDefinition(element.Attribute("attr"));
+      TMClass* metaClass = objects ? objects->FindClass(read.Class) : nullptr;
+      if (metaClass) column->AttrDef = metaClass->FieldDefinition(read.Attr);
     } else {
-      const QString indicator = element.Attribute("indicator");
-      if (!indicator.isEmpty() && objects) {
-        TDObject* object = objects->FindObjectByName(indicator);
+      if (!read.Indicator.isEmpty() && objects) {
+        TDObject* object = objects->FindObjectByName(read.Indicator);
         if (object && object->MetaClass->ClassName == QLatin1String("objects.Indicator")) column->Indicator = object;
       }
-      const QString objectWord = element.Attribute("object");
-      if (!objectWord.isEmpty() && objects)
-        column->Object = objects->FindObjectByName(ResolveObjectWord(objectWord, nullptr));
-      const QString dataKind = element.Attribute("datakind");
-      if (!dataKind.isEmpty()) {
+      if (!read.Object.isEmpty() && objects)
+        column->Object = objects->FindObjectByName(ResolveObjectWord(read.Object, nullptr));
+      if (!read.DataKind.isEmpty()) {
         bool ok = false;
-        const int code = dataKind.toInt(&ok);
-        if (!ok) throw EAppError(QStringLiteral("'%1' is not a valid integer value").arg(dataKind));
+        const int code = read.DataKind.toInt(&ok);
+        if (!ok) throw EAppError(QStringLiteral("'%1' is not a valid integer value").arg(read.DataKind));
         if (App().RBManager)
           if (TRBook* book = App().RBManager->FindBook(QStringLiteral("datakind")))
             column->DataKind = book->ItemByCode(code);
       }
-      const QString period = element.Attribute("period");
-      if (!period.isEmpty() && App().Store && App().Store->Periods)
-        column->Period = App().Store->Periods->FindById(period);
+      if (!read.Period.isEmpty() && App().Store && App().Store->Periods)
+        column->Period = App().Store->Periods->FindById(read.Period);
     }
-    column->Locked = !element.Attribute("locked").isEmpty();
-    column->ShowCodes = !element.Attribute("showrbcodes").isEmpty();
-    column->Alignment = AlignmentOf(element.Attribute("align"));
+    column->Locked = read.Locked;
+    column->ShowCodes = read.ShowCodes;
+    column->Alignment = read.Alignment;
     column->Item = VG->Cols->AddChild(VG->Cols->Root);
     column->Item->Data = column.get();
     if (!FColumnsByName.contains(column->Name)) FColumnsByName.insert(column->Name, column.get());
@@ -135,10 +120,11 @@ void TObjsGridFormFrame::ReadColumns(const TXmlElement& Node) {
 }
 
 void TObjsGridFormFrame::ReadTitle(const TXmlElement& Node) {
-  MainColumnName = Node.Attribute("maincolumn");
-  Collapsed = Node.Attribute("collapsed") == QLatin1String("1");
-  FixCol = IntOr(Node.Attribute("fixcol"), -1);
-  FixRow = IntOr(Node.Attribute("fixrow"), -1);
+  const TDefinitionTitle title = ReadDefinitionTitle(Node);
+  MainColumnName = title.MainColumn;
+  Collapsed = title.Collapsed;
+  FixCol = title.FixCol;
+  FixRow = title.FixRow;
   for (const TXmlElement& row : Node.Children("row")) AddTitleRow(row, VG->Rows->Root, nullptr);
 }
 
@@ -146,50 +132,16 @@ void TObjsGridFormFrame::AddTitleRow(const TXmlElement& Node, PVirtualAxisItem P
   PVirtualAxisItem row = AddObjectRow(ParentRow, Object);
   HotObject = Object;
   FillTitleRowCells(Node, Object, row);
-  ReadMergeCols(Node.Attribute("mergecols"), row);
-  ReadRowSpan(Node.Attribute("rowspan"), row);
+  const auto position = [this](const QString& name) {
+    const TGridColumn* column = ColumnByName(name);
+    return column ? column->Position() : -1;
+  };
+  AddTitleRowMerges(Node, PositionOf(row), position, Merges);
   for (const TXmlElement& child : Node.Children("row")) {
     HotObject = Object;
     const QString name = ResolveObjectWord(child.Attribute("object"), Object);
     TDObject* bound = App().ObjsManager ? App().ObjsManager->FindObjectByName(name) : nullptr;
     AddTitleRow(child, row, bound);
-  }
-}
-
-void TObjsGridFormFrame::ReadMergeCols(const QString& Value, PVirtualAxisItem Row) {
-  if (Value.isEmpty()) return;
-  for (const QString& entry : Value.split(u';')) {
-    const int colon = entry.indexOf(u':');
-    if (colon < 0) continue;
-    TGridColumn* first = ColumnByName(entry.left(colon));
-    TGridColumn* last = ColumnByName(entry.mid(colon + 1));
-    if (!first || !last) continue;
-    const int row = PositionOf(Row);
-    Merges.push_back({first->Position(), row, last->Position(), row});
-  }
-}
-
-void TObjsGridFormFrame::ReadRowSpan(const QString& Value, PVirtualAxisItem Row) {
-  if (Value.isEmpty()) return;
-  const int row = PositionOf(Row);
-  for (const QString& entry : Value.split(u';')) {
-    const int colon = entry.indexOf(u':');
-    if (colon < 0) continue;
-    TGridColumn* column = ColumnByName(entry.left(colon));
-    bool ok = false;
-    const int count = entry.mid(colon + 1).toInt(&ok);
-    if (!column || !ok) continue;
-    const int col = column->Position();
-    const int last = row + count - 1;
-    auto block = std::find_if(Merges.begin(), Merges.end(), [&](const TMergeRect& m) {
-      return m.FirstCol <= col && col <= m.LastCol && m.FirstRow >= row && m.FirstRow <= last;
-    });
-    if (block != Merges.end()) {
-      block->FirstRow = row;
-      block->LastRow = last;
-    } else {
-      Merges.push_back({col, row, col, last});
-    }
   }
 }
 

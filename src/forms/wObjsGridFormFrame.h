@@ -92,6 +92,4 @@ class TObjsGridFormFrame : public TGridFormFrame {
 
  private:
   QHash<QString, TGridColumn*> FColumnsByName;
-  void ReadMergeCols(const QString& Value, PVirtualAxisItem Row);
-  void ReadRowSpan(const QString& Value, PVirtualAxisItem Row);
 };

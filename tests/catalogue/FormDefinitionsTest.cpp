@@ -13,6 +13,7 @@
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "catalogue/uRefBookManager.h"
+#include "forms/uFormDefinition.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uResources.h"
 #include "platform/uXml.h"
@@ -62,105 +63,51 @@ class TProcessDocument {
   std::unique_ptr<TXmlDocument> Document;
 };
 
-struct TDefColumn {
-  QString Name;
-  QString Class;
-  QString Attr;
-  QString Indicator;
-  bool Locked = false;
-};
-
 // A header block: columns c1..c2, rows r1..r2 (0-based positions).
 struct TBlock {
   int C1, R1, C2, R2;
   bool Contains(int c, int r) const { return c >= C1 && c <= C2 && r >= R1 && r <= R2; }
 };
 
-// A definition read the way the object grid view reads it.
-class TDefinition {
+// A definition read by the form views' own reader, with what the checks
+// below ask of it.
+class TDefinition : public TFormDefinition {
  public:
-  explicit TDefinition(const QByteArray& bytes) : Document(TXmlDocument::Parse(bytes)) {
-    const TXmlElement root = Document->Root();
-    RootName = root.Name();
-    Type = root.Attribute("type");
-    FormId = root.Attribute("formid");
-    for (const TXmlElement& section : root.Children()) {
-      if (section.Name() == "columns") {
-        for (const TXmlElement& c : section.Children("column")) {
-          Position[c.Attribute("name")] = int(Columns.size());
-          Columns.push_back({c.Attribute("name"), c.Attribute("class"), c.Attribute("attr"), c.Attribute("indicator"),
-                             !c.Attribute("locked").isEmpty()});
-        }
-      } else if (section.Name() == "title") {
-        TitleAfterColumns = !Columns.empty();
-        FixCol = section.Attribute("fixcol").toInt(&FixColRead);
-        FixRow = section.Attribute("fixrow").toInt(&FixRowRead);
-        MainColumn = section.Attribute("maincolumn");
-        TitleRows = section.Children("row");
-      } else if (section.Name() == "rows") {
-        for (const TXmlElement& row : section.Children("row")) Questions.push_back(row);
-      }
-    }
-  }
+  explicit TDefinition(const QByteArray& bytes)
+      : TFormDefinition(bytes),
+        MainColumn(Title.MainColumn),
+        FixColRead(Title.FixColGiven),
+        FixRowRead(Title.FixRowGiven),
+        FixCol(Title.FixCol),
+        FixRow(Title.FixRow) {}
 
-  int ColumnOf(const QString& name) const {
-    const auto it = Position.find(name);
-    return it == Position.end() ? -1 : it->second;
-  }
   QStringList IndicatorColumns() const {
     QStringList names;
-    for (const TDefColumn& c : Columns)
+    for (const TDefinitionColumn& c : Columns)
       if (c.Class.isEmpty()) names << c.Indicator;
     return names;
   }
-  // The merges of the title rows: "mergecols" ranges on their row, then
-  // "rowspan" entries, which stretch the first block of their column that
-  // starts within the span (a group caption over several rows) or add one.
-  // Entries naming no column are reported in Faults, as the view would drop them.
+  // The merges of the title rows as the view makes them.  Entries the view
+  // drops (naming no column) are reported in Faults, and so is a block that
+  // joins no two cells or reaches past the title rows.
   std::vector<TBlock> Blocks(QStringList& faults) const {
     std::vector<TBlock> blocks;
-    for (int r = 0; r < int(TitleRows.size()); ++r) {
-      const TXmlElement& row = TitleRows[r];
-      for (const QString& entry : row.Attribute("mergecols").split(';', Qt::SkipEmptyParts)) {
-        const int first = ColumnOf(entry.section(':', 0, 0)), last = ColumnOf(entry.section(':', 1));
-        if (first < 0 || last < first) {
-          faults << "mergecols " + entry;
-          continue;
-        }
-        blocks.push_back({first, r, last, r});
+    for (const TMergeRect& m : TitleMerges(&faults)) {
+      const TBlock block{m.FirstCol, m.FirstRow, m.LastCol, m.LastRow};
+      if (block.C2 < block.C1 || block.R2 < block.R1 || block.R2 >= int(TitleRows.size()) ||
+          (block.C1 == block.C2 && block.R1 == block.R2)) {
+        faults << QStringLiteral("block (%1, %2)-(%3, %4)").arg(block.C1).arg(block.R1).arg(block.C2).arg(block.R2);
+        continue;
       }
-      for (const QString& entry : row.Attribute("rowspan").split(';', Qt::SkipEmptyParts)) {
-        const int column = ColumnOf(entry.section(':', 0, 0));
-        bool isNumber = false;
-        const int count = entry.section(':', 1).toInt(&isNumber);
-        const int last = r + count - 1;
-        if (column < 0 || !isNumber || count < 2 || last >= int(TitleRows.size())) {
-          faults << "rowspan " + entry;
-          continue;
-        }
-        auto block = std::find_if(blocks.begin(), blocks.end(), [&](const TBlock& b) {
-          return column >= b.C1 && column <= b.C2 && b.R1 >= r && b.R1 <= last;
-        });
-        if (block != blocks.end()) {
-          block->R1 = r;
-          block->R2 = last;
-        } else {
-          blocks.push_back({column, r, column, last});
-        }
-      }
+      blocks.push_back(block);
     }
     return blocks;
   }
   QString HeaderText(int row, int column) const { return TitleRows[row].Attribute(qPrintable(Columns[column].Name)); }
 
-  std::unique_ptr<TXmlDocument> Document;
-  QString RootName, Type, FormId, MainColumn;
-  std::vector<TDefColumn> Columns;
-  std::map<QString, int> Position;
-  std::vector<TXmlElement> TitleRows;
-  std::vector<TXmlElement> Questions;  // rows of the teacher questionnaire
-  bool TitleAfterColumns = false, FixColRead = false, FixRowRead = false;
-  int FixCol = -1, FixRow = -1;
+  const QString& MainColumn;
+  const bool &FixColRead, &FixRowRead;
+  const int &FixCol, &FixRow;
 };
 
 struct TShippedForm {
@@ -229,7 +176,7 @@ TEST_F(FormDefinitions, ColumnsNameWhatTheProcessDefines) {
     if (!doc) doc = std::make_unique<TProcessDocument>(form.Process->Classes);
     const auto def = Load(*form.Item);
     QSet<QString> names;
-    for (const TDefColumn& c : def->Columns) {
+    for (const TDefinitionColumn& c : def->Columns) {
       const std::string where = form.Label() + " column " + c.Name.toStdString();
       EXPECT_FALSE(c.Name.isEmpty()) << where;
       EXPECT_FALSE(names.contains(c.Name)) << where << " twice";
@@ -393,7 +340,7 @@ TEST_F(FormDefinitions, WorkFormsAndTheirDerivedScores) {
     TProcessDocument doc(process->Classes);
     for (const auto& item : process->Forms) {
       const auto def = Load(*item);
-      for (const TDefColumn& column : def->Columns) {
+      for (const TDefinitionColumn& column : def->Columns) {
         const QString formula = doc.Calcs.FormulaOf(column.Indicator);
         if (column.Indicator.isEmpty() || formula.isEmpty()) continue;
         const std::string where = (process->Id + " " + item->Name + " " + column.Indicator).toStdString();
@@ -416,7 +363,7 @@ TEST_F(FormDefinitions, ClassListAndItsSummaries) {
     TProcessDocument doc(process->Classes);
     const auto list = Load(*process->FindForm("talv_01"));
     QStringList attributes;
-    for (const TDefColumn& c : list->Columns)
+    for (const TDefinitionColumn& c : list->Columns)
       if (!c.Class.isEmpty()) {
         attributes << c.Attr;
         EXPECT_FALSE(c.Locked) << "pupil data are edited in the class list: " << c.Attr.toStdString();

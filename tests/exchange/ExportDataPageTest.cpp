@@ -8,8 +8,8 @@
 #include <QTreeWidget>
 
 #include "DemoRunner.h"
-#include "ExchangeStoreFixture.h"
 #include "ExchangeTestSupport.h"
+#include "StoreFixture.h"
 #include "exchange/uSchoolLists.h"
 #include "exchange/wExportDataPageFrame.h"
 #include "platform/uErrors.h"

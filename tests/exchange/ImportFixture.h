@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "ExchangeStoreFixture.h"
+#include "StoreFixture.h"
 #include "exchange/uExchangeArchive.h"
 #include "exchange/uExchangeImport.h"
 #include "platform/uCodec.h"

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "DemoRunner.h"
-#include "ExchangeStoreFixture.h"
 #include "ExchangeTestSupport.h"
 #include "ImportFixture.h"
+#include "StoreFixture.h"
 #include "catalogue/uRefBookManager.h"
 #include "exchange/uExchangeArchive.h"
 #include "exchange/uExchangeImport.h"

@@ -7,6 +7,7 @@
 #include "store/uExchangePackages.h"
 
 namespace {
+QString GoldenPath(const QString& name) { return QStringLiteral(TALVEX_EXCHANGE_GOLDEN "/") + name; }
 TPackageAttribute Attr(const char* name, const QString& caption, const char* type, const QString& value,
                        const QString& title) {
   return {QString::fromLatin1(name), caption, QString::fromLatin1(type), value, title};

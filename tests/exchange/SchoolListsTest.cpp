@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "DemoRunner.h"
-#include "ExchangeStoreFixture.h"
 #include "ExchangeTestSupport.h"
+#include "StoreFixture.h"
 #include "exchange/uSchoolLists.h"
 #include "exchange/uServManager.h"
 

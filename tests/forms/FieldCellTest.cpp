@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "../grid/GridTestUtil.h"
 #include "CellsTestSupport.h"
+#include "GridTestUtil.h"
 #include "TestSupport.h"
 #include "forms/uFieldCell.h"
 #include "grid/wGridFrame.h"

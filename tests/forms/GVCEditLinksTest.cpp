@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QToolTip>
 
-#include "../grid/GridTestUtil.h"
 #include "CellsTestSupport.h"
+#include "GridTestUtil.h"
 #include "TestSupport.h"
 #include "forms/uGVCEditLinks.h"
 #include "forms/uGridValueCell.h"

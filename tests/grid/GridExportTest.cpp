@@ -1,13 +1,12 @@
-// Spreadsheet export: the written .xlsx is unpacked with libarchive and its
-// sheet, shared strings and styles are read back.
-#include <archive.h>
-#include <archive_entry.h>
+// Spreadsheet export: the written .xlsx is read back (its sheet, shared
+// strings and styles).
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QXmlStreamReader>
 #include <map>
 
+#include "SpreadsheetReader.h"
 #include "TestDoubles.h"
 #include "grid/uSheetNumber.h"
 #include "grid/wGridFrame.h"
@@ -15,116 +14,6 @@
 #include "platform/uDialogs.h"
 
 namespace {
-
-std::map<QString, QByteArray> Unzip(const QString& path) {
-  std::map<QString, QByteArray> files;
-  archive* a = archive_read_new();
-  archive_read_support_format_zip(a);
-  if (archive_read_open_filename(a, path.toLocal8Bit().constData(), 10240) != ARCHIVE_OK) {
-    archive_read_free(a);
-    return files;
-  }
-  archive_entry* entry = nullptr;
-  while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
-    QByteArray data;
-    char buffer[8192];
-    la_ssize_t n = 0;
-    while ((n = archive_read_data(a, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<qsizetype>(n));
-    files[QString::fromUtf8(archive_entry_pathname(entry))] = data;
-  }
-  archive_read_free(a);
-  return files;
-}
-
-// The parts of a one-sheet workbook the test looks at.
-struct TWorkbook {
-  struct TCell {
-    QString Text;
-    int Style = 0;
-    QString Type;  // "s" shared string, "n" number (the default), "" blank
-  };
-  struct TXf {
-    int Font = 0;
-    QString HAlign, VAlign;
-    int Indent = 0;
-    bool Wrap = false;
-    int Border = 0;
-  };
-  struct TFont {
-    bool Bold = false;
-    QString Name;
-    double Size = 0;
-  };
-  std::map<QString, TCell> Cells;
-  std::vector<QString> Merges;
-  std::map<int, double> ColWidths;  // 1-based column
-  std::vector<TXf> Xfs;
-  std::vector<TFont> Fonts;
-  std::vector<QString> BorderStyles;  // left style of each border entry
-
-  explicit TWorkbook(const std::map<QString, QByteArray>& files) {
-    std::vector<QString> strings;
-    QXmlStreamReader s(files.at(QStringLiteral("xl/sharedStrings.xml")));
-    while (!s.atEnd())
-      if (s.readNext() == QXmlStreamReader::StartElement && s.name() == QStringLiteral("t"))
-        strings.push_back(s.readElementText());
-    QXmlStreamReader w(files.at(QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString ref, type;
-    int style = 0;
-    while (!w.atEnd()) {
-      if (w.readNext() != QXmlStreamReader::StartElement) continue;
-      const auto at = w.attributes();
-      if (w.name() == QStringLiteral("c")) {
-        ref = at.value(QStringLiteral("r")).toString();
-        type = at.value(QStringLiteral("t")).toString();
-        style = at.value(QStringLiteral("s")).toInt();
-        Cells[ref] = TCell{QString(), style, QString()};
-      } else if (w.name() == QStringLiteral("v")) {
-        Cells[ref].Type = type.isEmpty() ? QStringLiteral("n") : type;
-        const QString v = w.readElementText();
-        Cells[ref].Text = type == QStringLiteral("s") ? strings.at(v.toInt()) : v;
-      } else if (w.name() == QStringLiteral("mergeCell")) {
-        Merges.push_back(at.value(QStringLiteral("ref")).toString());
-      } else if (w.name() == QStringLiteral("col")) {
-        ColWidths[at.value(QStringLiteral("min")).toInt()] = at.value(QStringLiteral("width")).toDouble();
-      }
-    }
-    QXmlStreamReader st(files.at(QStringLiteral("xl/styles.xml")));
-    bool inXfs = false, inBorders = false;
-    while (!st.atEnd()) {
-      const auto token = st.readNext();
-      if (token == QXmlStreamReader::EndElement && st.name() == QStringLiteral("cellXfs")) inXfs = false;
-      if (token == QXmlStreamReader::EndElement && st.name() == QStringLiteral("borders")) inBorders = false;
-      if (token != QXmlStreamReader::StartElement) continue;
-      const auto at = st.attributes();
-      if (st.name() == QStringLiteral("cellXfs")) inXfs = true;
-      if (st.name() == QStringLiteral("borders")) inBorders = true;
-      if (st.name() == QStringLiteral("font")) Fonts.emplace_back();
-      if (st.name() == QStringLiteral("b") && !Fonts.empty()) Fonts.back().Bold = true;
-      if (st.name() == QStringLiteral("sz") && !Fonts.empty())
-        Fonts.back().Size = at.value(QStringLiteral("val")).toDouble();
-      if (st.name() == QStringLiteral("name") && !Fonts.empty())
-        Fonts.back().Name = at.value(QStringLiteral("val")).toString();
-      if (inBorders && st.name() == QStringLiteral("left"))
-        BorderStyles.push_back(at.value(QStringLiteral("style")).toString());
-      if (inXfs && st.name() == QStringLiteral("xf"))
-        Xfs.push_back(TXf{at.value(QStringLiteral("fontId")).toInt(),
-                          {},
-                          {},
-                          0,
-                          false,
-                          at.value(QStringLiteral("borderId")).toInt()});
-      if (inXfs && st.name() == QStringLiteral("alignment")) {
-        Xfs.back().HAlign = at.value(QStringLiteral("horizontal")).toString();
-        Xfs.back().VAlign = at.value(QStringLiteral("vertical")).toString();
-        Xfs.back().Indent = at.value(QStringLiteral("indent")).toInt();
-        Xfs.back().Wrap = at.value(QStringLiteral("wrapText")) == QStringLiteral("1");
-      }
-    }
-  }
-  const TXf& Xf(const QString& ref) const { return Xfs.at(static_cast<size_t>(Cells.at(ref).Style)); }
-  const TFont& Font(const QString& ref) const { return Fonts.at(static_cast<size_t>(Xf(ref).Font)); }
-};
 
 // A value whose display text differs from its stored value.
 struct TDisplayCell : TCellValue {

@@ -1,5 +1,3 @@
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
@@ -8,8 +6,9 @@
 #include <QPushButton>
 #include <QXmlStreamReader>
 
-#include "../grid/GridTestUtil.h"
-#include "ShippedStoreFixture.h"
+#include "GridTestUtil.h"
+#include "SpreadsheetReader.h"
+#include "StoreFixture.h"
 #include "TestDoubles.h"
 #include "forms/uFieldCell.h"
 #include "grid/uVGColors.h"
@@ -19,43 +18,6 @@
 #include "platform/uDialogs.h"
 
 namespace {
-// The texts of the first sheet of a workbook by cell reference ("A1").
-std::map<QString, QString> SheetTexts(const QString& path) {
-  std::map<QString, QByteArray> files;
-  archive* a = archive_read_new();
-  archive_read_support_format_zip(a);
-  if (archive_read_open_filename(a, path.toLocal8Bit().constData(), 10240) == ARCHIVE_OK) {
-    archive_entry* entry = nullptr;
-    while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
-      QByteArray data;
-      char buffer[8192];
-      la_ssize_t n = 0;
-      while ((n = archive_read_data(a, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<qsizetype>(n));
-      files[QString::fromUtf8(archive_entry_pathname(entry))] = data;
-    }
-  }
-  archive_read_free(a);
-  std::vector<QString> strings;
-  QXmlStreamReader s(files[QStringLiteral("xl/sharedStrings.xml")]);
-  while (!s.atEnd())
-    if (s.readNext() == QXmlStreamReader::StartElement && s.name() == QStringLiteral("t"))
-      strings.push_back(s.readElementText());
-  std::map<QString, QString> texts;
-  QXmlStreamReader w(files[QStringLiteral("xl/worksheets/sheet1.xml")]);
-  QString ref, type;
-  while (!w.atEnd()) {
-    if (w.readNext() != QXmlStreamReader::StartElement) continue;
-    if (w.name() == QStringLiteral("c")) {
-      ref = w.attributes().value(QStringLiteral("r")).toString();
-      type = w.attributes().value(QStringLiteral("t")).toString();
-    } else if (w.name() == QStringLiteral("v")) {
-      const QString v = w.readElementText();
-      texts[ref] = type == QStringLiteral("s") ? strings.at(v.toInt()) : v;
-    }
-  }
-  return texts;
-}
-
 // Records the files the export would open instead of starting a spreadsheet.
 struct TLauncherScope {
   std::vector<QString> Opened;

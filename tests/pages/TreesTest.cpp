@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "ShippedStoreFixture.h"
+#include "StoreFixture.h"
 #include "TestDoubles.h"
 #include "catalogue/uPeriodsManager.h"
 #include "pages/uTreeItem.h"

@@ -12,7 +12,7 @@
 
 #include "ExchangeTestSupport.h"
 #include "ShellTestSupport.h"
-#include "ShippedStoreFixture.h"
+#include "StoreFixture.h"
 #include "platform/uDialogs.h"
 #include "shell/wBackupsForm.h"
 #include "shell/wMainForm.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "DemoRunner.h"
-#include "ShippedStoreFixture.h"
+#include "StoreFixture.h"
 #include "TestSupport.h"
 #include "exchange/uServManager.h"
 #include "shell/wLoginForm.h"

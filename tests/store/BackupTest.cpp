@@ -9,6 +9,7 @@
 #include <map>
 
 #include "BenchSchoolFill.h"
+#include "PrivateFirebirdLock.h"
 #include "StoreFixture.h"
 #include "store/uBackups.h"
 
@@ -156,6 +157,9 @@ TEST_F(Backups, KilledBackupLeavesNoHalfFileUnderAFinalName) {
   for (int round = 0; round < 10; ++round) {
     const QString target = NewBackupName(Folder.Path(), kNoon.addSecs(60 * (round + 1)));
     QProcess backup;
+    const TChildFirebirdLock ownLock;  // killed below: its engine's locks must not be the test's
+    backup.setProcessEnvironment(ownLock.Environment());
+    ASSERT_FALSE(HoldsFileOpen(DataBase())) << "the test has the database open beside the child";
     backup.start(BACKUP_EXE, {DataBase(), target});
     ASSERT_TRUE(backup.waitForStarted());
     const int after = QRandomGenerator::global()->bounded(static_cast<int>(fullMs));

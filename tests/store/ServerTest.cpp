@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "PrivateFirebirdLock.h"
 #include "StoreFixture.h"
 #include "platform/uResources.h"
 #include "store/uNewDataBase.h"
@@ -281,7 +282,11 @@ TEST_F(ServerTest, TwoSeatsFindingOneEmptyDatabaseBuildItOnce) {
     UseServer(SharedServer(), NewServerDatabaseName());
     Attach(true).reset();
     QProcess seats[2];
-    for (int i = 0; i < 2; ++i) seats[i].start(SEAT_EXE, {Folder.Path(), QString::number(i * 10000 + 1)});
+    const TChildFirebirdLock ownLocks[2];  // killed below: their engines' locks must not be the test's
+    for (int i = 0; i < 2; ++i) {
+      seats[i].setProcessEnvironment(ownLocks[i].Environment());
+      seats[i].start(SEAT_EXE, {Folder.Path(), QString::number(i * 10000 + 1)});
+    }
     for (QProcess& seat : seats) {
       ASSERT_TRUE(seat.waitForStarted());
       EXPECT_TRUE(seat.waitForReadyRead(60000)) << seat.readAllStandardError().toStdString();
@@ -315,6 +320,8 @@ TEST_F(ServerTest, StartWaitsWhileAnotherSeatIsStarting) {
   other->Direct->Close();
 
   QProcess seat;
+  const TChildFirebirdLock ownLock;  // killed below: its engine's locks must not be the test's
+  seat.setProcessEnvironment(ownLock.Environment());
   seat.start(SEAT_EXE, {Folder.Path(), "1"});
   ASSERT_TRUE(seat.waitForStarted());
   EXPECT_FALSE(seat.waitForReadyRead(3000)) << seat.readAllStandardOutput().toStdString();

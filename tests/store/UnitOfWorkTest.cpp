@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "PrivateFirebirdLock.h"
 #include "StoreFixture.h"
 
 namespace {
@@ -240,6 +241,9 @@ TEST_F(UnitOfWorkTest, KilledSaveLeavesEachBatchWholeOrAbsent) {
   int saved = 0;
   for (int run = 0; run < kRuns; ++run) {
     QProcess seat;
+    const TChildFirebirdLock ownLock;  // killed below: its engine's locks must not be the test's
+    seat.setProcessEnvironment(ownLock.Environment());
+    ASSERT_FALSE(HoldsFileOpen(Folder.File(LocalDBFileName))) << "the test has the database open beside the seat";
     seat.start(SEAT_EXE, {Folder.Path(), QString::number(run * 10000 + 1)});
     ASSERT_TRUE(seat.waitForStarted());
     ASSERT_TRUE(seat.waitForReadyRead(30000)) << seat.readAllStandardError().toStdString();
@@ -280,6 +284,9 @@ TEST_F(UnitOfWorkTest, FirstStartKilledAtAnyMomentIsFinishedByTheNextStart) {
     QFile::remove(Folder.File(LocalDBFileName));
 #endif
     QProcess seat;
+    const TChildFirebirdLock ownLock;  // killed below: its engine's locks must not be the test's
+    seat.setProcessEnvironment(ownLock.Environment());
+    ASSERT_FALSE(HoldsFileOpen(Folder.File(LocalDBFileName))) << "the test has the database open beside the seat";
     seat.start(SEAT_EXE, {Folder.Path(), "1"});
     ASSERT_TRUE(seat.waitForStarted());
     QThread::msleep(static_cast<unsigned long>(delay));

@@ -21,17 +21,7 @@ void WriteFileBytes(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
-#include <QDir>
-#include <QWidget>
-
 int FileMode(const QString& path) {
   struct stat info {};
   return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
-}
-
-void SaveScreenshot(QWidget* widget, const QString& name) {
-  const QString dir = qEnvironmentVariable("TALVEX_SCREENSHOTS");
-  if (dir.isEmpty()) return;
-  QDir().mkpath(dir);
-  widget->grab().save(QDir(dir).filePath(name + ".png"));
 }

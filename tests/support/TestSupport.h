@@ -8,7 +8,7 @@
 class TTempFolder {
  public:
   TTempFolder();
-  QString Path() const { return Dir.path() + '/'; }
+  QString Path() const { return Dir.path() + u'/'; }
   QString File(const QString& name) const { return Dir.filePath(name); }
 
  private:
@@ -47,6 +47,7 @@ class TEnvVar {
 class QWidget;
 // Saves a picture of the widget to $TALVEX_SCREENSHOTS/<name>.png when that
 // variable is set (to look at what a test built); otherwise does nothing.
+// Defined with the widget tests' entry point (talvex_test_main).
 void SaveScreenshot(QWidget* widget, const QString& name);
 
 // Readable QString values in test failure messages.

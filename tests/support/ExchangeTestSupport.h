@@ -82,8 +82,6 @@ class TServiceSettingsScope {
 QByteArray RunProgram(const QString& program, const QStringList& args, int* exitCode = nullptr,
                       const QString& workDir = QString());
 
-QString GoldenPath(const QString& name);
-
 // Readable messages in test failure output.
 #include <ostream>
 inline void PrintTo(const TExchangeMessage& message, std::ostream* out) {

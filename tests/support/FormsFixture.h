@@ -20,51 +20,44 @@
 // A store over the shipped catalogue with one process open (p_id1 unless a
 // test opens another), a school and classes of pupils, and form views over
 // it.  Today is 20.04.2018; message boxes are recorded.
-class FormsFixture : public StoreFixture {
+class FormsFixture : public TStoreFixture {
+ public:
+  // The store fixture the forms build on, by the name the form tests use.
+  using StoreFixture = TStoreFixture;
+
+  FormsFixture() : TStoreFixture(FirstGradeSchool()) {}
+  static TStoreSetup FirstGradeSchool() {
+    TStoreSetup setup;
+    setup.Process = QStringLiteral("p_id1");
+    setup.SchoolYear = 2017;
+    setup.School = QStringLiteral("scid_0101");
+    setup.SchoolAttributes = {{QStringLiteral("code"), QStringLiteral("0101")},
+                              {QStringLiteral("caption"), QStringLiteral("Школа 1")}};
+    return setup;
+  }
+
  protected:
   void SetUp() override {
-    StoreFixture::SetUp();
-    Processes = std::make_unique<TProcessManager>();
-    Processes->LoadFromXml(LoadTextResource("RC_PROCESS"));
-    App().ProcessManager = Processes.get();
-    OpenProcess("p_id1");
+    TStoreFixture::SetUp();
+    OpenProcess(Setup.Process);
   }
   void TearDown() override {
     Views.clear();
-    StoreFixture::TearDown();
+    TStoreFixture::TearDown();
   }
 
   void OpenProcess(const QString& id) {
     Views.clear();
-    TProcessItem* process = Processes->FindById(id);
+    TProcessItem* process = ChooseProcess(id);
     ASSERT_NE(process, nullptr);
-    process->SetSchoolYear(2017);
-    Processes->CurrentProcess = process;
     OpenFromTemplate(id);
-    Store->SetSchoolYear(2017);
     Period = Store->Periods->FindById(process->Period);
-    School = NewObject("objects.EduObject", "scid_0101", {{"code", "0101"}, {"caption", "Школа 1"}});
-    App().CurrentSchool = School;
   }
 
   // A new database per process is built once per run and copied for every
   // test: building one with a shipped process takes seconds.
-  virtual void OpenFromTemplate(const QString& processId) {
-    static TTempFolder templates;
-    const QString file = Folder.File(LocalDBFileName);
-    const QString saved = templates.File(processId + ".fdb");
-    if (QFile::exists(saved)) {
-      QFile::remove(file);
-      ASSERT_TRUE(QFile::copy(saved, file));
-      QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-      Open();
-      return;
-    }
-    Store.reset();
-    QFile::remove(file);
-    Open();
-    Store.reset();
-    ASSERT_TRUE(QFile::copy(file, saved));
+  virtual void OpenFromTemplate(const QString& /*processId*/) {
+    CopyTemplateDatabase();
     Open();
   }
 
@@ -139,7 +132,6 @@ class FormsFixture : public StoreFixture {
   TFixedClockScope Today{QDate(2018, 4, 20)};
   TDialogsRecorderScope Recorded;
   TPeriodRecord* Period = nullptr;
-  TDObject* School = nullptr;
   std::vector<std::unique_ptr<TFormItem>> Items;
   std::vector<std::unique_ptr<TTALVEX_QBASE>> Views;
 };

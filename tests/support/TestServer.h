@@ -11,7 +11,7 @@ struct TFirebirdTestServer {
   QString Password = QStringLiteral("talvex-test");
   QString Host() const { return QStringLiteral("127.0.0.1/%1").arg(Port); }
   // A database path on the server, inside its folder.
-  QString DatabasePath(const QString& name) const { return Dir + '/' + name; }
+  QString DatabasePath(const QString& name) const { return Dir + u'/' + name; }
 };
 
 // Sets the folder up and starts the server; throws std::runtime_error saying why not.

@@ -171,5 +171,3 @@ QByteArray RunProgram(const QString& program, const QStringList& args, int* exit
   if (exitCode) *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   return process.readAll();
 }
-
-QString GoldenPath(const QString& name) { return QStringLiteral(TALVEX_EXCHANGE_GOLDEN "/") + name; }
