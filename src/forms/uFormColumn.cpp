@@ -52,10 +52,12 @@ TFormColumn ReadFormColumn(const TXmlElement& Element, const std::function<QStri
       const int code = dataKind.toInt(&ok);
       if (!ok) throw EAppError(QStringLiteral("'%1' is not a valid integer value").arg(dataKind));
       if (App().RBManager)
-        if (TRBook* book = App().RBManager->FindBook(QStringLiteral("datakind"))) column.DataKind = book->ItemByCode(code);
+        if (TRBook* book = App().RBManager->FindBook(QStringLiteral("datakind")))
+          column.DataKind = book->ItemByCode(code);
     }
     const QString period = Element.Attribute("period");
-    if (!period.isEmpty() && App().Store && App().Store->Periods) column.Period = App().Store->Periods->FindById(period);
+    if (!period.isEmpty() && App().Store && App().Store->Periods)
+      column.Period = App().Store->Periods->FindById(period);
   }
   column.Locked = !Element.Attribute("locked").isEmpty();
   column.ShowCodes = !Element.Attribute("showrbcodes").isEmpty();

@@ -89,7 +89,8 @@ void TFormDocument::LoadPupils() {
   TTALVEXDB* store = App().Store;
   TProcessItem* process = App().ProcessManager ? App().ProcessManager->CurrentProcess : nullptr;
   TPeriodRecord* processPeriod = store && process ? store->Periods->FindById(process->Period) : nullptr;
-  if (store && ClassObject && processPeriod) Pupils = store->GetRelated(RelationName, ClassObject, processPeriod->StartDate);
+  if (store && ClassObject && processPeriod)
+    Pupils = store->GetRelated(RelationName, ClassObject, processPeriod->StartDate);
   Rows = Pupils;
 }
 
@@ -242,8 +243,7 @@ QString TFormDocument::DisplayText(const TDObject* Object, const TFormColumn& Co
 TFormValue TFormDocument::DependentValue(const TDObject* Object, const QStringList& Indicators) const {
   if (!Object || Indicators.isEmpty()) return TFormValue::Cleared();
   for (const TFormColumn& column : Columns)
-    if (column.Indicator && Indicators.contains(column.Indicator->Name) &&
-        !Value(Object, column.Indicator).IsEmpty())
+    if (column.Indicator && Indicators.contains(column.Indicator->Name) && !Value(Object, column.Indicator).IsEmpty())
       return TFormValue::Number(1);
   return TFormValue::Cleared();
 }

@@ -84,12 +84,12 @@ class TFormDocument {
   QString RelationName = QStringLiteral("is_student_of");
   TDObject* ClassObject = nullptr;
   TPeriodRecord* Period = nullptr;
-  TRBItem* DataKind = nullptr;           // the data kind of every value (code 1)
-  std::vector<TFormColumn> Columns;      // definition order
-  std::vector<TDObject*> Questions;      // a form of questions: one value of the class each
+  TRBItem* DataKind = nullptr;       // the data kind of every value (code 1)
+  std::vector<TFormColumn> Columns;  // definition order
+  std::vector<TDObject*> Questions;  // a form of questions: one value of the class each
   bool QuestionForm = false;
-  std::vector<TDObject*> Pupils;         // the class's pupils as loaded
-  std::vector<TDObject*> Rows;           // row objects in the order shown (pupils added since included)
+  std::vector<TDObject*> Pupils;  // the class's pupils as loaded
+  std::vector<TDObject*> Rows;    // row objects in the order shown (pupils added since included)
 
   // Takes the definition's columns (and question rows).
   void SetDefinition(const TFormDefinition& Definition);

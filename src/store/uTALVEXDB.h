@@ -2,8 +2,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-#include <memory>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <vector>

@@ -149,7 +149,7 @@ TEST_F(IndicatorValuesTest, TypedValuesOfObjectsForAPeriodWithoutNulls) {
   Set(T2, 0.1 + 0.2);  // the present value, exactly as stored
   Store->SetIndicatorValue(ind2, other, 18204, 1, T1, 1, false);
   Store->SetIndicatorValue(Ind, other, 18204, 1, T1, 5, false);
-  Store->SetIndicatorValue(Ind, other, 18204, 1, T2, 0, true);  // now NULL
+  Store->SetIndicatorValue(Ind, other, 18204, 1, T2, 0, true);   // now NULL
   Store->SetIndicatorValue(Ind, other, 18205, 1, T1, 9, false);  // another period
   Store->SetIndicatorValue(Ind, other, 18204, 2, T1, 8, false);  // another data kind
   const std::map<TIndicatorKey, double> values = Store->IndicatorValues({Ind, ind2}, {Pupil, other}, 18204, {1});

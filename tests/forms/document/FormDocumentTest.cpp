@@ -77,17 +77,17 @@ class FormDocumentTest : public ::testing::Test {
     TDObject* cls = NewObject("objects.EduClass", name, {{"code", name}, {"caption", name}});
     Store->AddRelation(QStringLiteral("is_class_of"), cls, School, Store->SchoolYearStart);
     for (int i = 1; i <= pupils; ++i) {
-      TDObject* pupil = NewObject("objects.EduStudent", name + u"_p"_s + QString::number(i),
-                                  {{"idx", i},
-                                   {"code", QString::number(1000 + i)},
-                                   {"caption", QStringLiteral("Ученик %1").arg(i)}});
+      TDObject* pupil =
+          NewObject("objects.EduStudent", name + u"_p"_s + QString::number(i),
+                    {{"idx", i}, {"code", QString::number(1000 + i)}, {"caption", QStringLiteral("Ученик %1").arg(i)}});
       Store->AddRelation(QStringLiteral("is_student_of"), pupil, cls, Store->SchoolYearStart);
     }
     return cls;
   }
 
   // A document of a definition for the class, loaded.
-  std::unique_ptr<TFormDocument> Loaded(const QString& definition, TDObject* cls, const QString& formName = u"talv_02"_s) {
+  std::unique_ptr<TFormDocument> Loaded(const QString& definition, TDObject* cls,
+                                        const QString& formName = u"talv_02"_s) {
     Item.Name = formName;
     auto document = std::make_unique<TFormDocument>(&Item, false);
     document->SetDefinition(TFormDefinition::Read(definition));
@@ -123,9 +123,9 @@ class FormDocumentTest : public ::testing::Test {
 
 TEST_F(FormDocumentTest, LoadsThePupilsTheirValueKeysAndTheStoredValues) {
   TDObject* cls = NewClass(u"1А"_s, 3);
-  Store->SetIndicatorValues({{Object("ind_talvo_7.1.")->Id, Store->GetRelated(u"is_student_of"_s, cls)[1]->Id,
-                              Period->Key, 1, 42.5, false}},
-                            QDateTime(QDate(2018, 4, 1), QTime(10, 0)));
+  Store->SetIndicatorValues(
+      {{Object("ind_talvo_7.1.")->Id, Store->GetRelated(u"is_student_of"_s, cls)[1]->Id, Period->Key, 1, 42.5, false}},
+      QDateTime(QDate(2018, 4, 1), QTime(10, 0)));
   auto document = Loaded(MathDefinition, cls);
   ASSERT_EQ(document->Pupils.size(), 3u);
   EXPECT_EQ(document->Rows, document->Pupils);
@@ -337,7 +337,8 @@ TEST_F(FormDocumentTest, CountsPupilsWithAllSomeOrNoValuesAndValuesOutOfRange) {
 }
 
 TEST_F(FormDocumentTest, AQuestionFormHoldsOneValueOfTheClassPerQuestion) {
-  const QString definition = uR"(<?xml version="1.0" encoding="windows-1251"?>
+  const QString definition =
+      uR"(<?xml version="1.0" encoding="windows-1251"?>
 <root type="teacher">
   <columns><column name="q" caption="Вопрос"/><column name="a" caption="Ответ"/></columns>
   <rows>
