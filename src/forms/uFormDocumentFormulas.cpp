@@ -83,9 +83,12 @@ double TFormDocument::EvaluateFormula(TDObject* Object, const QString& Formula) 
   // The names of the row's indicators give way to the texts their cells show.
   const QStringList tokens = SplitByChars(Formula, kTokenBreaks);
   QString text = Formula;
-  for (const TFormColumn& column : Columns) {
+  for (size_t i = 0; i < Columns.size(); ++i) {
+    const TFormColumn& column = Columns[i];
     if (!column.Indicator || !tokens.contains(column.Indicator->Name)) continue;
-    QString cellText = DisplayText(Object, column);
+    // The value's text straight away: a paint computes every formula cell.
+    const TValueType type = i < FColumnTypes.size() ? FColumnTypes[i] : TValueType::Of(column.Indicator);
+    QString cellText = type.DisplayText(Value(Object, column.Indicator), column.ShowCodes && !column.Locked);
     if (cellText.isEmpty()) cellText = QStringLiteral("0");
     text.replace(column.Indicator->Name, cellText, Qt::CaseInsensitive);
   }
