@@ -72,12 +72,13 @@ void PaintCharts(QPainter& Painter, const QRectF& Target, const std::vector<QCha
     const double width = alone ? Target.width() : Target.width() / 2;
     const double height = Target.height() / lines;
     const QRectF cell(Target.left() + (i % 2) * Target.width() / 2, Target.top() + (i / 2) * height, width, height);
-    // The chart is laid out for the paper's proportions at screen size, drawn
-    // as vectors (its texts stay text), then given back its own size.
+    // The chart is laid out at the size the cell has on paper, in screen
+    // pixels, so its texts keep their size; drawn as vectors (its texts stay
+    // text), then given back its own size.
     QChart* chart = Charts[i]->chart();
     const QSizeF own = chart->size();
-    const double screen = 900;
-    chart->resize(QSizeF(screen, screen * cell.height() / cell.width()));
+    const double pixels = 96.0 / Painter.device()->logicalDpiX();
+    chart->resize(cell.size() * pixels);
     QCoreApplication::sendPostedEvents();
     chart->scene()->render(&Painter, cell.adjusted(4, 4, -4, -4), QRectF(chart->pos(), chart->size()));
     chart->resize(own);

@@ -1,8 +1,12 @@
 // Printed forms: the mathematics form of a class of 40 written as a PDF and
 // read back as text by poppler's pdftotext, the blank form, the summary page,
 // and the page's print controls (preview, PDF through the file dialog).
+#include <QAction>
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QFile>
+#include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -13,6 +17,7 @@
 #include <QTreeWidget>
 
 #include "FormsFixture.h"
+#include "forms/wFormSummaryFrame.h"
 #include "pages/wClassesTreeFrame.h"
 #include "pages/wFormPrinting.h"
 #include "pages/wResultsPageFrame.h"
@@ -180,4 +185,97 @@ TEST_F(FormPrintTest, MathematicsFormOfFortyPupilsReadsBackFromThePdfInRowOrder)
   EXPECT_EQ(view->DisplayText(rows[0], view->ColumnByName(u"ind_talvo_2.2.1."_s)->Item), "0");
   EXPECT_EQ(view->DisplayText(rows[0], view->ColumnByName(u"ind_talvo_2.2.2."_s)->Item), "1");
   EXPECT_EQ(view->DisplayText(rows[39], view->ColumnByName(u"ind_talvo_2.2.1."_s)->Item), "1");
+}
+
+TEST_F(FormPrintTest, BlankFormKeepsThePupilsAndLeavesTheValuesOut) {
+  TTALVEX_QBASE* view = OpenMaths(12);
+  EnterKnownValues(view);
+  std::unique_ptr<TFormPrint> job = ViewPrint(*view, true);
+  const QString path = Folder.File(u"blank.pdf"_s);
+  ASSERT_TRUE(WritePdf(*job, path, u"Школа 1"_s));
+  KeepCopy(path, u"-blank"_s);
+  EXPECT_TRUE(RunTool(u"pdfinfo"_s, {path}).contains(u"Бланк: Математика, 01А, Апрель 2018"_s));
+  const QStringList pages = PdfText(path).split(u'\f', Qt::SkipEmptyParts);
+  ASSERT_EQ(pages.size(), 2);
+  // Every row keeps its number, code and name and nothing else; the header
+  // rows are all there.
+  for (const QString& page : pages) {
+    const QString text = Simplified(page);
+    EXPECT_TRUE(text.contains(u"Фамилия, имя"_s));
+    for (int i = 1; i <= 12; ++i) {
+      const QRegularExpression line(u"^\\s*%1\\s+%2\\s+Ученик %1\\s*$"_s.arg(i).arg(1000 + i),
+                                    QRegularExpression::MultilineOption);
+      EXPECT_TRUE(page.contains(line)) << i << page.toStdString();
+    }
+  }
+  EXPECT_TRUE(Simplified(pages[0]).contains(u"Базовый уровень"_s));
+}
+
+TEST_F(FormPrintTest, SummaryChartsGoOnOnePageWithTheHeading) {
+  TTALVEX_QBASE* view = OpenMaths(5);
+  EnterKnownValues(view);
+  std::unique_ptr<TPrintJob> job = Page->SummaryPrint();
+  ASSERT_NE(job, nullptr);
+  const QString path = Folder.File(u"summary.pdf"_s);
+  ASSERT_TRUE(WritePdf(*job, path, u"Школа 1"_s));
+  KeepCopy(path, u"-summary"_s);
+  const QString text = PdfText(path);
+  EXPECT_EQ(text.count(u'\f'), 1);
+  const QString page = Simplified(text);
+  EXPECT_TRUE(page.contains(u"Школа: Школа 1 Класс: 01А Период: Апрель 2018"_s)) << page.toStdString();
+  EXPECT_TRUE(page.contains(u"Страница 1 из 1"_s));
+  // The charts' own texts are text on the page, not pictures of it.
+  for (QChartView* chart : {Page->FormSummary->chShares, Page->FormSummary->chMeans}) {
+    ASSERT_FALSE(chart->chart()->title().isEmpty());
+    EXPECT_TRUE(page.contains(Simplified(chart->chart()->title()))) << chart->chart()->title().toStdString();
+  }
+  // The closed panel is let go again.
+  EXPECT_FALSE(Page->btSummary->isChecked());
+}
+
+TEST_F(FormPrintTest, PrintOpensThePreviewAndSavePdfAsksForTheFile) {
+  TTALVEX_QBASE* view = OpenMaths(40);
+  EnterKnownValues(view);
+  ASSERT_TRUE(Page->btPrint->isVisible());
+  EXPECT_EQ(Page->btPrint->text(), "Печать");
+  QStringList menu;
+  for (QAction* action : Page->btPrint->menu()->actions()) menu << action->text();
+  EXPECT_EQ(menu, QStringList({u"Печать"_s, u"Пустой бланк"_s, u"Сводка"_s, u"Сохранить в PDF"_s}));
+
+  // The preview shows the pages of the form; its own "Сохранить в PDF"
+  // writes the same pages.
+  int shownPages = -1;
+  QString previewTitle;
+  const QString fromPreview = Folder.File(u"from-preview.pdf"_s);
+  Recorded.Recorder.FileAnswers = {fromPreview};
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    previewTitle = dialog->windowTitle();
+    if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) shownPages = preview->pageCount();
+    if (auto* save = dialog->findChild<QAction*>(u"acPreviewSavePdf"_s)) save->trigger();
+    dialog->reject();
+  });
+  Page->btPrint->click();
+  EXPECT_EQ(previewTitle, "Предварительный просмотр: Математика, 01А, Апрель 2018");
+  EXPECT_EQ(shownPages, 2);
+  EXPECT_EQ(PdfText(fromPreview).count(u'\f'), 2);
+
+  // "Сохранить в PDF" from the menu: the name comes from the file dialog and
+  // gets its extension.
+  Recorded.Recorder.FileAnswers = {Folder.File(u"class-01A"_s)};
+  Page->acSavePdf->trigger();
+  ASSERT_EQ(Recorded.Recorder.FileDialogCaptions.size(), 2u);
+  EXPECT_EQ(Recorded.Recorder.FileDialogCaptions[1], "Сохранить в PDF");
+  ASSERT_TRUE(QFile::exists(Folder.File(u"class-01A.pdf"_s)));
+  EXPECT_TRUE(PdfText(Folder.File(u"class-01A.pdf"_s)).contains(u"Ученик 40"_s));
+
+  // A file that cannot be written is told to the operator.
+  Recorded.Recorder.FileAnswers = {Folder.File(u"no-such-folder/x.pdf"_s)};
+  Page->acSavePdf->trigger();
+  ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
+  EXPECT_TRUE(Recorded.Recorder.Messages[0].Text.startsWith(u"Не удалось записать файл "_s));
+  // Cancelled: nothing written, nothing said.
+  Page->acSavePdf->trigger();
+  EXPECT_EQ(Recorded.Recorder.Messages.size(), 1u);
 }
