@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+
+#include "catalogue/uObjsManager.h"
+#include "platform/uAppGlobals.h"
+#include "store/uTALVEXDB.h"
+
+// A school with one first-grade class of `pupils` pupils ("Ученик 1", ...),
+// stored; the school becomes the current one.
+inline TDObject* AddBenchClass(TTALVEXDB& store, int pupils) {
+  auto newObject = [](const char* className, const QString& name) {
+    return App().ObjsManager->FindClass(className)->NewObject(name);
+  };
+  TDObject* school = newObject("objects.EduObject", "scid_5081");
+  school->FieldByName("caption")->SetValue(QString("Школа № 17"));
+  school->Store();
+  App().CurrentSchool = school;
+  TDObject* cls = newObject("objects.EduClass", "cls_01a");
+  cls->FieldByName("code")->SetValue(QString("01А"));
+  cls->FieldByName("caption")->SetValue(QString("1А"));
+  cls->Store();
+  store.AddRelation("is_class_of", cls, school, store.SchoolYearStart);
+  for (int i = 1; i <= pupils; ++i) {
+    TDObject* pupil = newObject("objects.EduStudent", QString("std_%1").arg(i));
+    pupil->FieldByName("idx")->SetValue(i);
+    pupil->FieldByName("caption")->SetValue(QString("Ученик %1").arg(i));
+    pupil->Store();
+    store.AddRelation("is_student_of", pupil, cls, store.SchoolYearStart);
+  }
+  return cls;
+}
