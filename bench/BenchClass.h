@@ -1,9 +1,36 @@
 #pragma once
+#include <QApplication>
 #include <QString>
+#include <QTemporaryDir>
 
 #include "catalogue/uObjsManager.h"
+#include "catalogue/uProcessManager.h"
+#include "pages/wResultsPageFrame.h"
 #include "platform/uAppGlobals.h"
+#include "platform/uResources.h"
 #include "store/uTALVEXDB.h"
+
+// Process p_id1 of the school year 2017 is the current one; the program's
+// folder is a temporary folder of its own.
+struct TBenchProcess {
+  TBenchProcess() {
+    App().AppDir = Folder.path() + '/';
+    Processes.LoadFromXml(LoadTextResource("RC_PROCESS"));
+    Processes.CurrentProcess = Processes.FindById("p_id1");
+    Processes.CurrentProcess->SetSchoolYear(2017);
+    App().ProcessManager = &Processes;
+  }
+  QTemporaryDir Folder;
+  TProcessManager Processes;
+};
+
+// The results page at a working size, set up and shown (offscreen).
+inline void ShowResultsPage(TResultsPageFrame& page) {
+  page.resize(1280, 760);
+  page.Init();
+  page.show();
+  QApplication::processEvents();
+}
 
 // A school with one first-grade class of `pupils` pupils ("Ученик 1", ...),
 // stored; the school becomes the current one.

@@ -32,22 +32,13 @@ int main(int argc, char** argv) {
   SetDialogs(&unattended);
   const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
-  QTemporaryDir folder;
-  App().AppDir = folder.path() + '/';
-  TProcessManager processes;
-  processes.LoadFromXml(LoadTextResource("RC_PROCESS"));
-  processes.CurrentProcess = processes.FindById("p_id1");
-  processes.CurrentProcess->SetSchoolYear(2017);
-  App().ProcessManager = &processes;
+  TBenchProcess process;
   {
     TTALVEXDB store;
     store.SetSchoolYear(2017);
     TDObject* cls = AddBenchClass(store, 40);
     TResultsPageFrame page;
-    page.resize(1280, 760);
-    page.Init();
-    page.show();
-    QApplication::processEvents();
+    ShowResultsPage(page);
     page.ClassTree->SelectClass(cls);
     page.tabsMain->setCurrentIndex(1);  // mathematics
     TTALVEX_QBASE* maths = page.ViewOfTab(1);
@@ -59,7 +50,7 @@ int main(int argc, char** argv) {
     qint64 bytes = 0;
     QElapsedTimer clock;
     for (int round = 0; round < rounds; ++round) {
-      const QString path = folder.filePath(QStringLiteral("maths.pdf"));
+      const QString path = process.Folder.filePath(QStringLiteral("maths.pdf"));
       clock.start();
       std::unique_ptr<TFormPrint> job = ViewPrint(*maths, false);
       WritePdf(*job, path, QStringLiteral("Школа № 17"));

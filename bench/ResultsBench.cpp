@@ -33,23 +33,14 @@ int main(int argc, char** argv) {
   SetDialogs(&unattended);
   const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
-  QTemporaryDir folder;
-  App().AppDir = folder.path() + '/';
-  TProcessManager processes;
-  processes.LoadFromXml(LoadTextResource("RC_PROCESS"));
-  processes.CurrentProcess = processes.FindById("p_id1");
-  processes.CurrentProcess->SetSchoolYear(2017);
-  App().ProcessManager = &processes;
+  TBenchProcess process;
   {
     TTALVEXDB store;
     store.SetSchoolYear(2017);
     TDObject* cls = AddBenchClass(store, 30);
 
     TResultsPageFrame page;
-    page.resize(1280, 760);
-    page.Init();
-    page.show();
-    QApplication::processEvents();
+    ShowResultsPage(page);
     QElapsedTimer clock;
     clock.start();
     page.ClassTree->SelectClass(cls);
