@@ -15,6 +15,7 @@
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
+#include "forms/uFormDocument.h"
 #include "forms/uGridValueCell.h"
 #include "forms/wTALVEX_QBASE.h"
 #include "grid/uVDrawGrid.h"
@@ -24,24 +25,52 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// A header cell as the grid shows it: the header rows are the view's own.
+TPrintCell HeaderCell(const TBaseCellValue& Value) {
+  TPrintCell cell;
+  cell.Text = Value.GetDisplayText();
+  if (auto* shown = dynamic_cast<const TCellValue*>(&Value)) {
+    cell.HAlign = shown->Interior->HAlign;
+    cell.Bold = (shown->Interior->FontStyle & 1) != 0;
+  }
+  return cell;
+}
+
+const TFormColumn* DocumentColumn(const TFormDocument& Document, const QString& Name) {
+  for (const TFormColumn& column : Document.Columns)
+    if (column.Name == Name) return &column;
+  return nullptr;
+}
+
+}  // namespace
+
 TPrintTable ViewPrintTable(TTALVEX_QBASE& View) {
-  // Derived values are computed as the screen paints them.
-  View.RecalculateAll();
+  View.RecalculateAll();  // the document's derived values, for the view's period
+  const TFormDocument& document = View.Document;
   TPrintTable table;
   const TVirtualGridAxis& rows = *View.VG->Rows;
   for (PVirtualAxisItem row = rows.GetFirst(); row; row = TVirtualGridAxis::NextInOrder(row)) {
     const bool header = rows.FixedItem && row->AbsoluteIndex <= rows.FixedItem->AbsoluteIndex;
+    // A pupil's row comes from the document; the header rows, and the rows
+    // of a form of questions, are the view's.
+    TDObject* object = header || document.QuestionForm ? nullptr : View.RowObject(row);
     for (const auto& column : View.Columns) {
-      TBaseCellValue* value = View.ValueAt(row, column->Item);
-      if (!value) continue;
+      const TFormColumn* data = object ? DocumentColumn(document, column->Name) : nullptr;
       TPrintCell cell;
-      cell.Text = value->GetDisplayText();
-      if (auto* shown = dynamic_cast<TCellValue*>(value)) {
-        cell.HAlign = shown->Interior->HAlign;
-        cell.Bold = (shown->Interior->FontStyle & 1) != 0;
+      if (data) {
+        cell.Text = document.DisplayText(object, *data);
+        cell.HAlign = column->Alignment;
+        cell.Shaded = column->Locked;
+        cell.Value = column->Indicator != nullptr;
+      } else if (TBaseCellValue* value = View.ValueAt(row, column->Item)) {
+        cell = HeaderCell(*value);
+        cell.Shaded = column->Locked && !header;
+        cell.Value = dynamic_cast<TGridValueCell*>(value) != nullptr;
+      } else {
+        continue;
       }
-      cell.Shaded = column->Locked && !header;
-      cell.Value = dynamic_cast<TGridValueCell*>(value) != nullptr;
       table.Set(row, column->Item, std::move(cell));
     }
   }

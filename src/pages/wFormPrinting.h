@@ -16,7 +16,8 @@ class TTALVEX_QBASE;
 // Printing a form view: its cells as the printed table takes them, the
 // heading, the preview and the PDF file.
 
-// The cells of the view as the screen shows them (derived values computed).
+// The cells of the view as the screen shows them: the pupils' rows from its
+// form document (derived values computed), the header rows from its grid.
 TPrintTable ViewPrintTable(TTALVEX_QBASE& View);
 // School, class, period and form of the view, the process, printed now.
 TPrintHeading ViewPrintHeading(const TTALVEX_QBASE& View);
