@@ -1,11 +1,13 @@
 #include "pages/wResultsPageFrame.h"
 
 #include <QApplication>
+#include <QChartView>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
@@ -24,12 +26,15 @@
 #include "forms/wTALVEX_TEACHER.h"
 #include "grid/uVDrawGrid.h"
 #include "pages/wClassesTreeFrame.h"
+#include "pages/wFormPrinting.h"
 #include "pages/wPeriodsTreeFrame.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
 #include "platform/uFocus.h"
 #include "store/uTALVEXDB.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QString kClassListForm = QStringLiteral("talv_01");
@@ -127,9 +132,32 @@ TResultsPageFrame::TResultsPageFrame(QWidget* parent) : TPageFrame(parent) {
   btSummary->setToolTip(QStringLiteral("Сводка по классу в выбранной форме"));
   btSummary->setCheckable(true);
   btSummary->setFocusPolicy(Qt::NoFocus);
+  btPrint = new QToolButton(pMain);
+  btPrint->setObjectName(QStringLiteral("btPrint"));
+  btPrint->setText(QStringLiteral("Печать"));
+  btPrint->setToolTip(QStringLiteral("Печать выбранной формы"));
+  btPrint->setFocusPolicy(Qt::NoFocus);
+  btPrint->setPopupMode(QToolButton::MenuButtonPopup);
+  auto* printMenu = new QMenu(btPrint);
+  printMenu->setObjectName(QStringLiteral("mnPrint"));
+  acPrintForm = printMenu->addAction(QStringLiteral("Печать"));
+  acPrintForm->setObjectName(QStringLiteral("acPrintForm"));
+  acPrintBlank = printMenu->addAction(QStringLiteral("Пустой бланк"));
+  acPrintBlank->setObjectName(QStringLiteral("acPrintBlank"));
+  acPrintSummary = printMenu->addAction(QStringLiteral("Сводка"));
+  acPrintSummary->setObjectName(QStringLiteral("acPrintSummary"));
+  acSavePdf = printMenu->addAction(QStringLiteral("Сохранить в PDF"));
+  acSavePdf->setObjectName(QStringLiteral("acSavePdf"));
+  btPrint->setMenu(printMenu);
+  connect(btPrint, &QToolButton::clicked, this, [this] { btPrintClick(); });
+  connect(acPrintForm, &QAction::triggered, this, [this] { btPrintClick(); });
+  connect(acPrintBlank, &QAction::triggered, this, [this] { acPrintBlankClick(); });
+  connect(acPrintSummary, &QAction::triggered, this, [this] { acPrintSummaryClick(); });
+  connect(acSavePdf, &QAction::triggered, this, [this] { acSavePdfClick(); });
   auto* tabRow = new QHBoxLayout;
   tabRow->setContentsMargins(0, 0, 4, 0);
   tabRow->addWidget(tabsMain, 1);
+  tabRow->addWidget(btPrint);
   tabRow->addWidget(btSummary);
   mainLayout->addLayout(tabRow);
   spMain = new QSplitter(Qt::Horizontal, pMain);
@@ -456,4 +484,44 @@ bool TResultsPageFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == selInfoPeriod) selInfoPeriodDblClick();
   }
   return TPageFrame::eventFilter(watched, event);
+}
+
+void TResultsPageFrame::Preview(TPrintJob& Job) {
+  TPrintPreview preview = PrintPreview(Job, this);
+  preview.Dialog->exec();
+}
+
+void TResultsPageFrame::btPrintClick() {
+  if (TTALVEX_QBASE* view = SelectedView()) Preview(*ViewPrint(*view, false));
+}
+
+void TResultsPageFrame::acPrintBlankClick() {
+  if (TTALVEX_QBASE* view = SelectedView()) Preview(*ViewPrint(*view, true));
+}
+
+void TResultsPageFrame::acPrintSummaryClick() {
+  if (std::unique_ptr<TPrintJob> job = SummaryPrint()) Preview(*job);
+  if (!btSummary->isChecked()) FormSummary->SetView(nullptr);
+}
+
+void TResultsPageFrame::acSavePdfClick() {
+  TTALVEX_QBASE* view = SelectedView();
+  if (!view) return;
+  SaveJobAsPdf(*ViewPrint(*view, false), ViewPrintHeading(*view).School);
+}
+
+std::unique_ptr<TPrintJob> TResultsPageFrame::SummaryPrint() {
+  TTALVEX_QBASE* view = SelectedView();
+  if (!view) return nullptr;
+  // A closed panel follows no view: it follows this one while the page is
+  // drawn, until the caller lets it go.
+  FormSummary->SetView(view);
+  FormSummary->Refresh();
+  std::vector<QChartView*> charts;
+  for (QChartView* chart : {FormSummary->chShares, FormSummary->chMeans, FormSummary->chLevels})
+    if (!chart->isHidden()) charts.push_back(chart);
+  TPrintHeading heading = ViewPrintHeading(*view);
+  return std::make_unique<TPicturePrint>(
+      u"Сводка: "_s + heading.Form + u", "_s + heading.ClassName, heading,
+      [charts](QPainter& painter, const QRectF& target) { PaintCharts(painter, target, charts); });
 }

@@ -1,9 +1,11 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "pages/wPageFrame.h"
 
 class QGroupBox;
+class QAction;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -17,6 +19,7 @@ class TFormItem;
 class TObjectsTreeFrame;
 class TPeriodRecord;
 class TPeriodsTreeFrame;
+class TPrintJob;
 class TTALVEX_QBASE;
 
 // "Образовательные результаты": one view per form of the current process, each
@@ -52,7 +55,14 @@ class TResultsPageFrame : public TPageFrame {
   QWidget* pMain;
   QTabBar* tabsMain;
   QToolButton* btSummary;  // checkable: the summary panel is open
-  QSplitter* spMain;       // the shown view | the summary
+  // "Печать": the shown form in a print preview; its menu has the same, the
+  // blank form, the summary's charts and the form as a PDF file.
+  QToolButton* btPrint;
+  QAction* acPrintForm;
+  QAction* acPrintBlank;
+  QAction* acPrintSummary;
+  QAction* acSavePdf;
+  QSplitter* spMain;  // the shown view | the summary
   TFormSummaryFrame* FormSummary;
 
   // Once, after the page is created: the trees, the views, the process's period.
@@ -86,6 +96,15 @@ class TResultsPageFrame : public TPageFrame {
   void tabsMainTabSelecting(int index);
   // Opens or closes the summary panel; a closed panel follows no view.
   void btSummaryToggled(bool open);
+  // The print preview of the shown form, its blank or the summary's charts
+  // (modal; returns when the preview is closed).
+  void btPrintClick();
+  void acPrintBlankClick();
+  void acPrintSummaryClick();
+  // The shown form as a PDF file, named by the operator.
+  void acSavePdfClick();
+  // The summary's charts of the shown form on one page.
+  std::unique_ptr<TPrintJob> SummaryPrint();
   // A press anywhere on the page closes the open panels it falls outside of.
   void FrameMouseActivate(const QPoint& position);
 
@@ -114,6 +133,8 @@ class TResultsPageFrame : public TPageFrame {
   void EnablePanels();
   // The open summary shows the selected view as it now stands.
   void FollowSelectedView();
+  // Shows a job in the print preview until the operator closes it.
+  void Preview(TPrintJob& Job);
 
   std::vector<TTALVEX_QBASE*> Views;  // tab order; owned here, released last first
   QVBoxLayout* ViewArea;
