@@ -11,10 +11,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "exchange/uExchangeImport.h"
 #include "exchange/uSchoolLists.h"
+#include "exchange/uSendChecks.h"
 #include "exchange/uViewPackages.h"
 #include "exchange/wServSettings.h"
 #include "platform/uAppGlobals.h"
@@ -151,18 +153,19 @@ TExportDataPageFrame::TExportDataPageFrame(QWidget* parent) : QWidget(parent) {
 
 TExportDataPageFrame::~TExportDataPageFrame() = default;
 
-void TExportDataPageFrame::AddForm(const QString& caption, TPackageSource view, const QString& formName) {
+void TExportDataPageFrame::AddForm(const QString& caption, TPackageSource view, const QString& formName,
+                                   TProgressSource progress) {
   auto* node = new QTreeWidgetItem(RF);
   node->setText(kCaptionColumn, caption);
   node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
   node->setCheckState(kCaptionColumn, Qt::Unchecked);
-  Rows.push_back({node, std::move(view), {formName, -1, {}}});
+  Rows.push_back({node, std::move(view), {formName, -1, {}}, std::move(progress)});
   FormItems[formName] = node;
   RepaintStates();
 }
 
 void TExportDataPageFrame::AddForm(const QString& caption, TViewFormFrame* view, const QString& formName) {
-  AddForm(caption, ViewPackageSource(view), formName);
+  AddForm(caption, ViewPackageSource(view), formName, ViewProgressSource(view));
 }
 
 void TExportDataPageFrame::ShowForms() { RF->show(); }
@@ -213,7 +216,25 @@ QStringList TExportDataPageFrame::FormNames() const {
 
 void TExportDataPageFrame::btSendDataClick() {
   if (!RequestManager) return;
-  ShowExchangeMessage(SendForms(*RequestManager, Context(), CheckedForms()));
+  if (!ConfirmSending()) return;
+  if (Store)
+    ShowExchangeMessage(SendAndRecordForms(*RequestManager, *Store, Context(), CheckedNamedForms()));
+  else
+    ShowExchangeMessage(SendForms(*RequestManager, Context(), CheckedForms()));
+}
+
+bool TExportDataPageFrame::ConfirmSending() {
+  if (!CurrentClass || !CurrentPeriod) return true;  // the send itself says what is missing
+  std::vector<TFormCheck> checks;
+  for (const TFormRow& row : Rows)
+    if (row.Progress && row.Node->checkState(kCaptionColumn) == Qt::Checked)
+      checks.push_back({row.State.FormName, row.Node->text(kCaptionColumn), row.Progress()});
+  const std::optional<TSendQuestion> question = SendQuestion(checks);
+  if (!question) return true;
+  const auto choice =
+      static_cast<TSendChoice>(Dialogs().Choose(question->Text, question->Caption, kSendQuestionButtons, TMsgKind::Question));
+  if (choice == TSendChoice::GoToFirstProblem && OnGoToProblem) OnGoToProblem(question->FirstForm, question->FirstProgress);
+  return choice == TSendChoice::SendAnyway;
 }
 
 void TExportDataPageFrame::btExportDataClick() {
@@ -244,6 +265,8 @@ void TExportDataPageFrame::btCheckStatusClick() {
     return;
   }
   for (size_t i = 0; i < Rows.size(); ++i) Rows[i].State = states[i];
+  std::map<QString, int>& seen = ServiceStatesSeen[{CurrentClass->Id, CurrentPeriod->Key}];
+  for (const TFormServiceState& state : states) seen[state.FormName] = state.State;
   RepaintStates();
 }
 
@@ -304,6 +327,13 @@ std::vector<TPackageSource> TExportDataPageFrame::CheckedForms() const {
   std::vector<TPackageSource> forms;
   for (const TFormRow& row : Rows)
     if (row.Node->checkState(kCaptionColumn) == Qt::Checked) forms.push_back(row.View);
+  return forms;
+}
+
+std::vector<TNamedPackage> TExportDataPageFrame::CheckedNamedForms() const {
+  std::vector<TNamedPackage> forms;
+  for (const TFormRow& row : Rows)
+    if (row.Node->checkState(kCaptionColumn) == Qt::Checked) forms.push_back({row.State.FormName, row.View});
   return forms;
 }
 
