@@ -141,7 +141,13 @@ int main(int argc, char** argv) {
     dialogs.Recorder.Messages.clear();
     dialogs.Recorder.FileAnswers.push_back(archive);
     page.btExportDataClick();
-    if (Messages(dialogs.Recorder, "save")) return 1;
+    // The one message expected is the information naming the written file.
+    if (dialogs.Recorder.Messages.size() != 1 || !dialogs.Recorder.Messages[0].Text.startsWith(u"Данные выгружены")) {
+      Messages(dialogs.Recorder, "save");
+      demo.Stop();
+      serving.join();
+      return 1;
+    }
     std::printf(
         "Send: %zu forms of p_id2 through their views, class of 30 pupils, %d values entered, archive %lld bytes\n",
         views.size(), values, static_cast<long long>(QFileInfo(archive).size()));

@@ -72,6 +72,47 @@ void CheckObject(TTALVEXDB& store, const TPackageObject& item, std::map<QString,
     problems << Quoted(item.Name) + QStringLiteral(": так назван удаленный объект другого класса (%1)").arg(stored);
 }
 
+// The classes of the two ends of the relations a package may carry.
+struct TRelationEnds {
+  const char* Relation;
+  const char* AClass;
+  const char* BClass;
+};
+constexpr TRelationEnds kRelationEnds[] = {{"is_student_of", "objects.EduStudent", "objects.EduClass"},
+                                           {"is_class_of", "objects.EduClass", "objects.EduObject"}};
+
+// The class an end's name has: an item of the package, an object in memory,
+// or a deleted object in the database; empty when the name is new.
+QString ClassOfName(TTALVEXDB& store, const QString& name, const QString& expected,
+                    const std::map<QString, QString>& classes) {
+  if (const auto item = classes.find(name); item != classes.end()) return item->second;
+  if (!App().ObjsManager) return {};
+  if (const TDObject* known = App().ObjsManager->FindObjectByName(name)) return known->MetaClass->ClassName;
+  return StoredClassOf(store, name, expected);
+}
+
+void CheckRelationEnd(TTALVEXDB& store, const TPackageRelation& relation, const QString& name, const char* expected,
+                      const std::map<QString, QString>& classes, QStringList& problems) {
+  const QString what = QStringLiteral("связь \"%1\": ").arg(relation.Relation);
+  if (name.isEmpty()) {
+    problems << what + QStringLiteral("пустое имя");
+    return;
+  }
+  const QString expectedClass = QLatin1String(expected);
+  const QString found = ClassOfName(store, name, expectedClass, classes);
+  if (!found.isEmpty() && found != expectedClass)
+    problems << what + Quoted(name) + QStringLiteral(" - объект класса %1, а не %2").arg(found, expectedClass);
+}
+
+void CheckRelation(TTALVEXDB& store, const TPackageRelation& relation, const std::map<QString, QString>& classes,
+                   QStringList& problems) {
+  for (const TRelationEnds& ends : kRelationEnds) {
+    if (relation.Relation != QLatin1String(ends.Relation)) continue;
+    CheckRelationEnd(store, relation, relation.AObject, ends.AClass, classes, problems);
+    CheckRelationEnd(store, relation, relation.BObject, ends.BClass, classes, problems);
+  }
+}
+
 bool Holds(const QStringList& texts) {
   for (const QString& text : texts)
     if (!Win1251Holds(text)) return false;
@@ -119,10 +160,12 @@ QStringList UnsoundNames(TTALVEXDB& store, const TFormDataPackage& package) {
     if (!Holds({value.Indicator, value.Object, value.Period, value.Value}))
       problems << QStringLiteral("значение %1 для %2: ").arg(Quoted(value.Indicator), Quoted(value.Object)) +
                       kNotWin1251;
-  for (const TPackageRelation& relation : package.Relations)
+  for (const TPackageRelation& relation : package.Relations) {
+    CheckRelation(store, relation, classes, problems);
     if (!Holds({relation.Relation, relation.AObject, relation.BObject}))
       problems << QStringLiteral("связь %1 - %2: ").arg(Quoted(relation.AObject), Quoted(relation.BObject)) +
                       kNotWin1251;
+  }
   return problems;
 }
 

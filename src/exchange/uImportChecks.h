@@ -16,7 +16,8 @@ TFormDataPackage TakeOnce(TFormDataPackage package);
 // Object items whose names cannot be taken: empty, or the name of an object
 // of another class (deleted ones included; a deleted object of the item's
 // own class comes back to life), and every item with a name or value that
-// windows-1251 cannot hold.  One line per item, for the operator.
+// windows-1251 cannot hold; relations whose ends are empty or objects of
+// other classes than the relation joins.  One line per item, for the operator.
 QStringList UnsoundNames(TTALVEXDB& store, const TFormDataPackage& package);
 
 // Whether the indicator takes the number: a code of its book, a set of such

@@ -19,19 +19,6 @@
 namespace {
 QString Attr(const TXmlElement& node, const QString& name) { return node.Attribute(name.toUtf8().constData()); }
 
-int AlignmentOf(const QString& text) {
-  if (text == QLatin1String("right")) return 1;
-  if (text == QLatin1String("center")) return 2;
-  return 0;
-}
-
-// "-1" for a text that is not an integer, as the title attributes want.
-int IntOr(const QString& text, int fallback) {
-  bool ok = false;
-  const int value = text.trimmed().toInt(&ok);
-  return ok ? value : fallback;
-}
-
 int PositionOf(PVirtualAxisItem item) { return item ? item->AbsoluteIndex - 1 : -1; }
 }  // namespace
 
@@ -93,40 +80,10 @@ void TObjsGridFormFrame::LoadDefinition(const QString& Text) {
 }
 
 void TObjsGridFormFrame::ReadColumns(const TXmlElement& Node) {
-  TObjsManager* objects = App().ObjsManager;
   for (const TXmlElement& element : Node.Children("column")) {
     auto column = std::make_unique<TGridColumn>();
-    column->Name = element.Attribute("name");
-    column->Caption = element.Attribute("caption");
-    column->Width = IntOr(element.Attribute("width"), 0);
-    if (element.HasAttribute("class")) {
-      TMClass* metaClass = objects ? objects->FindClass(element.Attribute("class")) : nullptr;
-      if (metaClass) column->AttrDef = metaClass->FieldDefinition(element.Attribute("attr"));
-    } else {
-      const QString indicator = element.Attribute("indicator");
-      if (!indicator.isEmpty() && objects) {
-        TDObject* object = objects->FindObjectByName(indicator);
-        if (object && object->MetaClass->ClassName == QLatin1String("objects.Indicator")) column->Indicator = object;
-      }
-      const QString objectWord = element.Attribute("object");
-      if (!objectWord.isEmpty() && objects)
-        column->Object = objects->FindObjectByName(ResolveObjectWord(objectWord, nullptr));
-      const QString dataKind = element.Attribute("datakind");
-      if (!dataKind.isEmpty()) {
-        bool ok = false;
-        const int code = dataKind.toInt(&ok);
-        if (!ok) throw EAppError(QStringLiteral("'%1' is not a valid integer value").arg(dataKind));
-        if (App().RBManager)
-          if (TRBook* book = App().RBManager->FindBook(QStringLiteral("datakind")))
-            column->DataKind = book->ItemByCode(code);
-      }
-      const QString period = element.Attribute("period");
-      if (!period.isEmpty() && App().Store && App().Store->Periods)
-        column->Period = App().Store->Periods->FindById(period);
-    }
-    column->Locked = !element.Attribute("locked").isEmpty();
-    column->ShowCodes = !element.Attribute("showrbcodes").isEmpty();
-    column->Alignment = AlignmentOf(element.Attribute("align"));
+    static_cast<TFormColumn&>(*column) =
+        ReadFormColumn(element, [this](const QString& Word) { return ResolveObjectWord(Word, nullptr); });
     column->Item = VG->Cols->AddChild(VG->Cols->Root);
     column->Item->Data = column.get();
     if (!FColumnsByName.contains(column->Name)) FColumnsByName.insert(column->Name, column.get());
@@ -137,8 +94,8 @@ void TObjsGridFormFrame::ReadColumns(const TXmlElement& Node) {
 void TObjsGridFormFrame::ReadTitle(const TXmlElement& Node) {
   MainColumnName = Node.Attribute("maincolumn");
   Collapsed = Node.Attribute("collapsed") == QLatin1String("1");
-  FixCol = IntOr(Node.Attribute("fixcol"), -1);
-  FixRow = IntOr(Node.Attribute("fixrow"), -1);
+  FixCol = DefinitionInt(Node.Attribute("fixcol"), -1);
+  FixRow = DefinitionInt(Node.Attribute("fixrow"), -1);
   for (const TXmlElement& row : Node.Children("row")) AddTitleRow(row, VG->Rows->Root, nullptr);
 }
 

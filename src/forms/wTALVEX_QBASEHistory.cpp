@@ -35,19 +35,15 @@ void TTALVEX_QBASE::AddValueHistoryItem() {
 }
 
 void TTALVEX_QBASE::MarkCellsWithHistory() {
-  TTALVEXDB* store = App().Store;
-  if (!store || !Period) return;
-  std::vector<int> objects;
-  for (TDObject* pupil : Pupils) objects.push_back(pupil->Id);
-  std::set<TIndicatorKey> keys;
-  try {
-    keys = store->IndicatorKeysWithHistory(objects, Period->Key);
-  } catch (const std::exception&) {
-    return;  // the marks are a convenience; the values are loaded all the same
+  Doc().MarkHistory();
+  ShowHistoryMarks();
+}
+
+void TTALVEX_QBASE::ShowHistoryMarks() {
+  for (TGridValueCell* cell : ValueCells()) {
+    const TFormEntry* entry = cell->IsBound() ? Document.Entry(cell->Object, cell->Indicator) : nullptr;
+    cell->HasHistory = entry && entry->HasHistory;
   }
-  for (TGridValueCell* cell : ValueCells())
-    cell->HasHistory =
-        HasFullKey(cell) && keys.count({cell->Indicator->Id, cell->Object->Id, Period->Key, cell->DataKind->Code}) > 0;
 }
 
 std::vector<TValueHistoryLine> TTALVEX_QBASE::ValueHistory(TGridValueCell* Cell) {

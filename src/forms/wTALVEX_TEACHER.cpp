@@ -29,6 +29,10 @@ void TTALVEX_TEACHER::LoadDefinition(const QString& Text) {
   for (const TXmlElement& rows : doc->Root().Children("rows")) ReadQuestionRows(rows);
   // the questions are no pupil rows: nothing after the last of them
   LastHeaderRow = VG->Rows->Root->LastChild;
+  // The document holds one value of the class per question.
+  Document.QuestionForm = true;
+  Document.Questions.clear();
+  for (TGridValueCell* cell : ValueCells()) Document.Questions.push_back(cell->Indicator);
 
   if (TGridColumn* column = ColumnByName(MainColumnName)) VG->SetMainColumn(column->Position());
   if (PVirtualAxisItem first = VG->Cols->GetItem(0)) VG->Cols->SetItemSize(first, 300);
@@ -76,7 +80,7 @@ void TTALVEX_TEACHER::Reload(bool Force) {
         cell->Object = ClassObject;
         cell->Period = Period;
       }
-      LoadValues();
+      LoadValues();  // the cells are bound to the document's entries of the class first
       RowsDirty = false;
       ValuesDirty = false;
     }

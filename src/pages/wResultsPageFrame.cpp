@@ -371,10 +371,7 @@ void TResultsPageFrame::btDelObjectClick() {
 void TResultsPageFrame::ForgetPupil(const TDObject* gone, TTALVEX_QBASE* except) {
   for (TTALVEX_QBASE* view : Views) {
     if (view == except) continue;
-    view->Pupils.erase(std::remove(view->Pupils.begin(), view->Pupils.end(), gone), view->Pupils.end());
-    for (const auto& [row, object] : std::map<PVirtualAxisItem, TDObject*>(view->RowObjects))
-      if (object == gone) view->RemoveObjectRow(row);
-    view->VG->update();
+    view->ForgetPupil(gone);
   }
 }
 

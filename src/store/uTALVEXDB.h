@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <map>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -108,6 +109,10 @@ class TTALVEXDB : public T_IBDataBase {
   // nothing.  A key given twice keeps its last value.
   void SetIndicatorValues(const std::vector<TIndicatorWrite>& values, const QDateTime& moment);
   QString QueryIndicators(const QString& queryXml);
+  // The present values of these objects for the period, by key; cleared
+  // values are left out.  Empty lists give no values.
+  std::map<TIndicatorKey, double> IndicatorValues(const std::vector<int>& indicators, const std::vector<int>& objects,
+                                                  int period, const std::vector<int>& dataKinds);
   // The earlier values of one indicator value, newest first.
   std::vector<TIndicatorHistoryRow> IndicatorHistory(int ind, int obj, int period, int dataKind);
   // The keys among these objects' values of the period that have earlier values.

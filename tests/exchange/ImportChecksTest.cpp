@@ -102,6 +102,42 @@ TEST_F(ImportChecksTest, PackagesWithUnsoundNamesAreRefusedWhole) {
   EXPECT_EQ(Object("std_gone")->MetaClass->ClassName, "objects.EduStudent");
 }
 
+// The ends of a relation must be objects of the classes the relation joins:
+// a pupil of a pupil, a class as its own pupil, an empty end or a deleted
+// object of another class refuse the package as a wrong item name does.
+TEST_F(ImportChecksTest, RelationsBetweenObjectsOfTheWrongClassesAreRefusedWhole) {
+  ASSERT_NE(Class("objects.EduClass")->NewObject("cls_other"), nullptr);
+  TDObject* gone = Class("objects.EduClass")->NewObject("cls_gone");
+  ASSERT_NE(gone, nullptr);
+  Class("objects.EduClass")->DeleteObject(gone);
+  struct TCase {
+    const char* Name;
+    TPackageRelation Relation;
+    QString Named;  // what the failure names
+  };
+  const TCase cases[] = {
+      {"a stored class as a pupil", {"is_student_of", "cls_other", "cls_5081_1a"}, "cls_other"},
+      {"the package's class as a pupil", {"is_student_of", "cls_5081_1a", "cls_5081_1a"}, "cls_5081_1a"},
+      {"a pupil as the class", {"is_student_of", "std_ok", "std_ok"}, "std_ok"},
+      {"a pupil as the school", {"is_class_of", "cls_5081_1a", "std_ok"}, "std_ok"},
+      {"an empty end", {"is_student_of", "", "cls_5081_1a"}, "пуст"},
+      {"a deleted class as a pupil", {"is_student_of", "cls_gone", "cls_5081_1a"}, "cls_gone"},
+  };
+  const QList<int> before = Rows();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFormDataPackage p{
+        "p_id2", "talv_02", "cls_5081_1a", kPeriod, {ClassItem("cls_5081_1a"), Pupil("std_ok", "Годный")}, {}, {}};
+    p.Relations = FormRelations(p.Objects, "is_student_of");
+    p.Relations.push_back(c.Relation);
+    QString failure;
+    EXPECT_FALSE(ImportPackage(*Store, WriteFormDataPackage(p), &failure));
+    EXPECT_TRUE(failure.contains(c.Named)) << failure.toStdString();
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(Object("std_ok"), nullptr);
+  }
+}
+
 // Loading a file twice gives what loading it once gives, even when a
 // package names an object twice.
 TEST_F(ImportChecksTest, TheSameObjectTwiceIsTakenOnce) {
