@@ -106,6 +106,9 @@ TExportDataPageFrame::TExportDataPageFrame(QWidget* parent) : QWidget(parent) {
   auto* check = new QVBoxLayout;
   btCheckStatus = NewButton(pTop, QStringLiteral("btCheckStatus"), QStringLiteral("Проверить"));
   check->addWidget(btCheckStatus);
+  btProgress = NewButton(pTop, QStringLiteral("btProgress"), QStringLiteral("Ход работы"),
+                         QStringLiteral("Заполнение и отправка форм всех классов за период"));
+  check->addWidget(btProgress);
   pCheckData = NewSection(pTop, QStringLiteral("pCheckData"), QStringLiteral("статус данных"), check);
 
   auto* lists = new QVBoxLayout;
@@ -145,6 +148,7 @@ TExportDataPageFrame::TExportDataPageFrame(QWidget* parent) : QWidget(parent) {
   connect(btCheckStatus, &QPushButton::clicked, this, &TExportDataPageFrame::btCheckStatusClick);
   connect(btImportSchoolers, &QPushButton::clicked, this, &TExportDataPageFrame::btImportSchoolersClick);
   connect(btSettings, &QPushButton::clicked, this, &TExportDataPageFrame::btSettingsClick);
+  connect(btProgress, &QPushButton::clicked, this, &TExportDataPageFrame::btProgressClick);
   connect(miCheckAll, &QAction::triggered, this, &TExportDataPageFrame::miCheckAllClick);
   connect(miClearChecks, &QAction::triggered, this, &TExportDataPageFrame::miClearChecksClick);
 
@@ -297,6 +301,15 @@ void TExportDataPageFrame::TellChanged() {
 }
 
 void TExportDataPageFrame::btSettingsClick() { EditServiceSettings(); }
+
+void TExportDataPageFrame::btProgressClick() {
+  if (!OnShowProgress) return;
+  try {
+    OnShowProgress();
+  } catch (const std::exception& error) {
+    ShowError(ErrorText(error));
+  }
+}
 
 void TExportDataPageFrame::miCheckAllClick() { SetAllChecked(true); }
 

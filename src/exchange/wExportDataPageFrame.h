@@ -52,6 +52,8 @@ class TExportDataPageFrame : public QWidget {
   // What "Проверить" last heard for each class and period (class identifier,
   // period key): form name -> state at the service.
   std::map<std::pair<int, int>, std::map<QString, int>> ServiceStatesSeen;
+  // "Ход работы": bound by the main window to the school's overview.
+  std::function<void()> OnShowProgress;
 
   // One form, after the ones added before; View reloads the form from the
   // store and builds its data package.
@@ -80,6 +82,7 @@ class TExportDataPageFrame : public QWidget {
   void btCheckStatusClick();
   void btImportSchoolersClick();
   void btSettingsClick();
+  void btProgressClick();
   void miCheckAllClick();
   void miClearChecksClick();
   // A click on the page at a point (page coordinates): tells the operator to
@@ -97,6 +100,7 @@ class TExportDataPageFrame : public QWidget {
   QLabel* selInfoPeriod;
   QFrame* pCheckData;
   QPushButton* btCheckStatus;
+  QPushButton* btProgress;
   QFrame* pInportData;
   QPushButton* btImportSchoolers;
   QPushButton* btSettings;

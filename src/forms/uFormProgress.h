@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <vector>
 
+class TFormDocument;
 class TTALVEX_QBASE;
 
 // How far one form of one class is filled in: its pupils with every value,
@@ -40,6 +41,9 @@ QString ProblemLine(const QString& caption, const TFormProgress& progress);
 // count asks for (one / two to four / five and more, 11 to 14 as five).
 QString CountText(int count, const QString& one, const QString& few, const QString& many);
 
-// The progress of a form view's pupil rows as its cells stand now (entries
-// not yet saved included).
+// The progress of a loaded form document: the counts of its rows, the first
+// problem in row order.
+TFormProgress ProgressOf(const TFormDocument& document);
+// The same for a form view as its cells stand now (entries not yet saved
+// included), with whether it holds unsaved entries.
 TFormProgress ProgressOf(TTALVEX_QBASE& view);

@@ -48,22 +48,27 @@ TSendMoments SendMoments(TTALVEXDB& store, const QString& process, int period) {
   return moments;
 }
 
-std::map<int, QDateTime> LatestValueChanges(TTALVEXDB& store, const std::vector<int>& objects, int period) {
-  std::map<int, QDateTime> latest;
+TClassValues ClassValues(TTALVEXDB& store, const std::vector<int>& objects, int period) {
+  TClassValues values;
   constexpr size_t Chunk = 200;
   for (size_t start = 0; start < objects.size(); start += Chunk) {
     QStringList ids;
     for (size_t i = start; i < std::min(objects.size(), start + Chunk); ++i) ids << QString::number(objects[i]);
     TIBStatement& rows = store.Select(
-        u"SELECT IND, MAX(IIF(UPDATED='01.01.1900', INSDATE, UPDATED)) FROM TB_INDICATORS WHERE OBJ IN ("_s +
-            ids.join(u',') + u") AND PERIOD=? GROUP BY IND"_s,
+        u"SELECT IND, OBJ, DATAKIND, UPDATED, INDVALUE, INSDATE FROM TB_INDICATORS WHERE OBJ IN ("_s + ids.join(u',') +
+            u") AND PERIOD=?"_s,
         {period});
     while (rows.Fetch()) {
-      const QDateTime moment = rows.Value(1).toDateTime();
-      QDateTime& known = latest[rows.Value(0).toInt()];
+      const int indicator = rows.Value(0).toInt();
+      const QDateTime updated = rows.Value(3).toDateTime();
+      const bool current = updated.date() == QDate(1900, 1, 1);
+      if (current && !rows.Value(4).isNull())
+        values.Current[{indicator, rows.Value(1).toInt(), period, rows.Value(2).toInt()}] = rows.Value(4).toDouble();
+      const QDateTime moment = current ? rows.Value(5).toDateTime() : updated;
+      QDateTime& known = values.LatestChanges[indicator];
       if (!known.isValid() || moment > known) known = moment;
     }
     rows.CloseCursor();
   }
-  return latest;
+  return values;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,13 @@ void RecordSend(TTALVEXDB& store, const QString& process, int classId, int perio
 using TSendMoments = std::map<std::pair<int, QString>, QDateTime>;
 TSendMoments SendMoments(TTALVEXDB& store, const QString& process, int period);
 
-// Indicator identifier -> the newest moment any of the objects' values of the
-// period was entered, changed or cleared (current rows' entry moments and the
-// history rows' replacement moments), in one statement per 200 objects.
-std::map<int, QDateTime> LatestValueChanges(TTALVEXDB& store, const std::vector<int>& objects, int period);
+// The values of a class (its pupils and the class itself) for a period, read
+// in one statement per 200 objects: the current values that hold a number,
+// keyed (indicator, object, period key, data-kind code), and per indicator the
+// newest moment any of them was entered, changed or cleared (current rows'
+// entry moments and the history rows' replacement moments).
+struct TClassValues {
+  std::map<std::tuple<int, int, int, int>, double> Current;
+  std::map<int, QDateTime> LatestChanges;
+};
+TClassValues ClassValues(TTALVEXDB& store, const std::vector<int>& objects, int period);

@@ -42,9 +42,10 @@ TEST_F(SendRecordsTest, OlderDatabaseGetsTheTableAndRecordsSurviveRestarts) {
   EXPECT_TRUE(SendMoments(*Store, u"p_test"_s, 18205).empty());
 }
 
-// The newest change per indicator among the objects given: a first entry, a
-// change (its history row), a clearing; other objects and periods do not count.
-TEST_F(SendRecordsTest, LatestValueChangesComeFromTheValuesAndTheirHistory) {
+// The current numbers of the objects given, and the newest change per
+// indicator: a first entry, a change (its history row), a clearing; other
+// objects and periods do not count.
+TEST_F(SendRecordsTest, ClassValuesAndTheirLatestChanges) {
   const int period = 18204;
   Store->SetIndicatorValue(101, 1, period, 1, At(9, 0), 3, false);
   Store->SetIndicatorValue(101, 1, period, 1, At(10, 0), 4, false);  // changed: 3 becomes history
@@ -55,7 +56,10 @@ TEST_F(SendRecordsTest, LatestValueChangesComeFromTheValuesAndTheirHistory) {
   Store->SetIndicatorValue(101, 1, period + 1, 1, At(13, 0), 1, false);  // another period
   Store->SetIndicatorValue(101, 2, period, 1, At(14, 0), 5, false);  // the same value again: no change
 
-  const std::map<int, QDateTime> expected = {{101, At(10, 0)}, {102, At(11, 0)}};
-  EXPECT_EQ(LatestValueChanges(*Store, {1, 2}, period), expected);
-  EXPECT_TRUE(LatestValueChanges(*Store, {}, period).empty());
+  const TClassValues values = ClassValues(*Store, {1, 2}, period);
+  const std::map<int, QDateTime> changes = {{101, At(10, 0)}, {102, At(11, 0)}};
+  EXPECT_EQ(values.LatestChanges, changes);
+  const std::map<std::tuple<int, int, int, int>, double> current = {{{101, 1, period, 1}, 4}, {{101, 2, period, 1}, 5}};
+  EXPECT_EQ(values.Current, current);
+  EXPECT_TRUE(ClassValues(*Store, {}, period).Current.empty());
 }
