@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
   FillSchoolValues(store, 5, kClasses);
   const std::vector<TDObject*> classes = AddClasses(store, *processes.CurrentProcess, period);
   for (TDObject* cls : classes)
-    if (cls->Id % 3 == 0) RecordSend(store, processes.CurrentProcess->Id, cls->Id, period->Key, {QStringLiteral("talv_02")}, QDateTime(QDate(2018, 4, 20), QTime(10, 0)));
+    if (cls->Id % 3 == 0)
+      RecordSend(store, processes.CurrentProcess->Id, cls->Id, period->Key, {QStringLiteral("talv_02")},
+                 QDateTime(QDate(2018, 4, 20), QTime(10, 0)));
   std::printf("database filled in %.1f s\n", clock.nsecsElapsed() / 1e9);
 
   std::vector<double> overview, check;
@@ -111,7 +113,8 @@ int main(int argc, char** argv) {
   std::printf("Overview, %d classes x %zu forms (%zu cells), %d pupils each, on %d years x %d classes of values:\n",
               kClasses, processes.CurrentProcess->Forms.size(), cells, kPupils, 5, kClasses);
   std::printf("  whole table: median %.1f ms of %d (goal < 300 ms)\n", Median(overview), rounds);
-  std::printf("  check before sending, 11 forms of one class read from the store: median %.1f ms of %d (goal < 50 ms)\n",
-              Median(check), rounds);
+  std::printf(
+      "  check before sending, 11 forms of one class read from the store: median %.1f ms of %d (goal < 50 ms)\n",
+      Median(check), rounds);
   return 0;
 }

@@ -10,8 +10,8 @@
 #include "exchange/uServiceAnswers.h"
 #include "platform/uClock.h"
 #include "platform/uErrors.h"
-#include "store/uSendRecords.h"
 #include "store/uExchangePackages.h"
+#include "store/uSendRecords.h"
 
 const QString kChooseClassAndPeriod = QStringLiteral(
     "Для выгрузки данных, необходимо выбрать учебный класс и период в закладке \"Образовательные результаты\"");

@@ -66,7 +66,8 @@ TSchoolProgress BuildSchoolProgress(TTALVEXDB& store, const TProcessItem& proces
       document.Pupils = pupils;
       document.Rows = pupils;
       document.BuildKeys();
-      document.ApplyStoredValues(values.Current);
+      // The stored derived values are what was saved and sent; recomputing them costs more than the rest.
+      document.ApplyStoredValues(values.Current, false);
       const QString& formName = table.Forms[i]->Name;
       const auto sent = sends.find({schoolClass->Id, formName});
       int serviceState = -1;
@@ -93,8 +94,8 @@ QString SendText(const TProgressCell& cell) {
 
 QString CellText(const TProgressCell& cell) {
   const TFormProgress& p = cell.Progress;
-  QString text = QString::number(p.Complete) + u" / "_s + QString::number(p.Partial) + u" / "_s +
-                 QString::number(p.Empty);
+  QString text =
+      QString::number(p.Complete) + u" / "_s + QString::number(p.Partial) + u" / "_s + QString::number(p.Empty);
   if (p.OutOfRange > 0) text += u"\nвне диапазона: "_s + QString::number(p.OutOfRange);
   text += u'\n' + SendText(cell);
   if (cell.UnknownToService) text += u" (нет на сервере)"_s;
@@ -106,15 +107,17 @@ QString CellHint(const TProgressCell& cell) {
   QStringList lines;
   const auto pupils = [](int n) { return CountText(n, u"ученик"_s, u"ученика"_s, u"учеников"_s); };
   if (p.ClassForm) {
-    lines << (p.Complete > 0 ? u"Анкета заполнена"_s : p.Partial > 0 ? u"Анкета заполнена не полностью"_s
-                                                                     : u"Анкета не заполнена"_s);
+    lines << (p.Complete > 0  ? u"Анкета заполнена"_s
+              : p.Partial > 0 ? u"Анкета заполнена не полностью"_s
+                              : u"Анкета не заполнена"_s);
   } else {
     lines << u"Заполнено полностью: "_s + pupils(p.Complete) << u"Заполнено частично: "_s + pupils(p.Partial)
           << u"Без результатов: "_s + pupils(p.Empty);
   }
   lines << u"Значений вне диапазона: "_s + QString::number(p.OutOfRange);
   if (cell.SentAt.isValid()) lines << u"Отправлено: "_s + FormatMoment(cell.SentAt);
-  if (cell.Send == TSendState::ChangedAfterSend) lines << u"Изменено после отправки: "_s + FormatMoment(cell.LastChange);
+  if (cell.Send == TSendState::ChangedAfterSend)
+    lines << u"Изменено после отправки: "_s + FormatMoment(cell.LastChange);
   if (cell.UnknownToService) lines << u"Сервис сообщил, что этих данных у него нет"_s;
   if (!cell.SentAt.isValid()) lines << u"Не отправлено"_s;
   return lines.join(u'\n');

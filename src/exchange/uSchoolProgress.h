@@ -25,8 +25,8 @@ enum class TSendState { NotSent, Sent, ChangedAfterSend };
 struct TProgressCell {
   TFormProgress Progress;
   TSendState Send = TSendState::NotSent;
-  QDateTime SentAt;         // the last send recorded here
-  QDateTime LastChange;     // the newest change of the form's values, if any
+  QDateTime SentAt;               // the last send recorded here
+  QDateTime LastChange;           // the newest change of the form's values, if any
   bool UnknownToService = false;  // sent here, yet "Проверить" heard the service does not hold it
   bool operator==(const TProgressCell&) const = default;
 };

@@ -106,10 +106,13 @@ TExportDataPageFrame::TExportDataPageFrame(QWidget* parent) : QWidget(parent) {
   auto* check = new QVBoxLayout;
   btCheckStatus = NewButton(pTop, QStringLiteral("btCheckStatus"), QStringLiteral("Проверить"));
   check->addWidget(btCheckStatus);
+  pCheckData = NewSection(pTop, QStringLiteral("pCheckData"), QStringLiteral("статус данных"), check);
+
+  auto* overview = new QVBoxLayout;
   btProgress = NewButton(pTop, QStringLiteral("btProgress"), QStringLiteral("Ход работы"),
                          QStringLiteral("Заполнение и отправка форм всех классов за период"));
-  check->addWidget(btProgress);
-  pCheckData = NewSection(pTop, QStringLiteral("pCheckData"), QStringLiteral("статус данных"), check);
+  overview->addWidget(btProgress);
+  pProgress = NewSection(pTop, QStringLiteral("pProgress"), QStringLiteral("все классы"), overview);
 
   auto* lists = new QVBoxLayout;
   btImportSchoolers = NewButton(pTop, QStringLiteral("btImportSchoolers"),
@@ -120,7 +123,7 @@ TExportDataPageFrame::TExportDataPageFrame(QWidget* parent) : QWidget(parent) {
   lists->addWidget(btSettings, 0, Qt::AlignLeft);
   pInportData = NewSection(pTop, QStringLiteral("pInportData"), QStringLiteral("импорт списка учащихся"), lists);
 
-  for (QFrame* section : {pParams, pSelected, pCheckData, pInportData}) top->addWidget(section);
+  for (QFrame* section : {pParams, pSelected, pCheckData, pProgress, pInportData}) top->addWidget(section);
   page->addWidget(pTop);
 
   RF = new QTreeWidget(this);
@@ -186,6 +189,8 @@ void TExportDataPageFrame::SetContext(TDObject* schoolClass, TPeriodRecord* peri
   for (QWidget* part : std::initializer_list<QWidget*>{btSendData, lNote, btExportData, pSelected, pCheckData, RF})
     part->setEnabled(complete);
   YearStartPeriod = period ? ::YearStartPeriod(period) : nullptr;
+  // The overview of every class needs only the period.
+  pProgress->setEnabled(period != nullptr);
 }
 
 void TExportDataPageFrame::ResetStates() {
@@ -235,9 +240,10 @@ bool TExportDataPageFrame::ConfirmSending() {
       checks.push_back({row.State.FormName, row.Node->text(kCaptionColumn), row.Progress()});
   const std::optional<TSendQuestion> question = SendQuestion(checks);
   if (!question) return true;
-  const auto choice =
-      static_cast<TSendChoice>(Dialogs().Choose(question->Text, question->Caption, kSendQuestionButtons, TMsgKind::Question));
-  if (choice == TSendChoice::GoToFirstProblem && OnGoToProblem) OnGoToProblem(question->FirstForm, question->FirstProgress);
+  const auto choice = static_cast<TSendChoice>(
+      Dialogs().Choose(question->Text, question->Caption, kSendQuestionButtons, TMsgKind::Question));
+  if (choice == TSendChoice::GoToFirstProblem && OnGoToProblem)
+    OnGoToProblem(question->FirstForm, question->FirstProgress);
   return choice == TSendChoice::SendAnyway;
 }
 

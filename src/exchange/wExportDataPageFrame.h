@@ -100,6 +100,7 @@ class TExportDataPageFrame : public QWidget {
   QLabel* selInfoPeriod;
   QFrame* pCheckData;
   QPushButton* btCheckStatus;
+  QFrame* pProgress;
   QPushButton* btProgress;
   QFrame* pInportData;
   QPushButton* btImportSchoolers;

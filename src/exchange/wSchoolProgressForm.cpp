@@ -60,7 +60,8 @@ TSchoolProgressForm::TSchoolProgressForm(QWidget* parent) : QDialog(parent) {
   for (TProgressColour colour : LegendColours()) {
     auto* entry = new QLabel(ColourMeaning(colour), pLegend);
     entry->setObjectName(u"lLegend"_s + QString::number(index++));
-    entry->setStyleSheet(u"background: "_s + ColourValue(colour).name() + u"; border: 1px solid gray; padding: 2px 6px;"_s);
+    entry->setStyleSheet(u"background: "_s + ColourValue(colour).name() +
+                         u"; border: 1px solid gray; padding: 2px 6px;"_s);
     legend->addWidget(entry);
   }
   layout->addWidget(pLegend);
@@ -111,5 +112,7 @@ void TSchoolProgressForm::tbProgressCellDoubleClicked(int row, int column) {
       column >= static_cast<int>(Progress.Forms.size()))
     return;
   const TProgressRow& line = Progress.Rows[static_cast<size_t>(row)];
-  if (OnOpen) OnOpen(line.Class, Progress.Forms[static_cast<size_t>(column)]->Name, line.Cells[static_cast<size_t>(column)].Progress);
+  if (OnOpen)
+    OnOpen(line.Class, Progress.Forms[static_cast<size_t>(column)]->Name,
+           line.Cells[static_cast<size_t>(column)].Progress);
 }

@@ -179,12 +179,14 @@ void TFormDocument::LoadValues(bool KeepEntered) {
   }
 }
 
-void TFormDocument::ApplyStoredValues(const std::map<std::tuple<int, int, int, int>, double>& Stored) {
+void TFormDocument::ApplyStoredValues(const std::map<std::tuple<int, int, int, int>, double>& Stored,
+                                      bool Recalculate) {
   for (auto& [index, entry] : FEntries) {
     entry = TFormEntry{};
     auto found = Stored.find({index.Indicator, index.Object, index.Period, index.DataKind});
     if (found != Stored.end()) entry.Value = TFormValue::Number(found->second);
   }
+  if (!Recalculate) return;
   // Derived values recomputed from what is stored are no edit of the
   // operator's (they differ when stored without them, as an archive may).
   RecalculateAll();

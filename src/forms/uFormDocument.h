@@ -113,9 +113,11 @@ class TFormDocument {
   void LoadValues(bool KeepEntered = false);
   // Takes stored values read elsewhere (several forms of a class read at
   // once) as LoadValues takes its own: every entry afresh, derived values
-  // recomputed, nothing modified.  Keys missing from Stored are empty.
-  // Stored is keyed by (indicator, object, period key, data-kind code).
-  void ApplyStoredValues(const std::map<std::tuple<int, int, int, int>, double>& Stored);
+  // recomputed (unless Recalculate is false: a count of what is stored needs
+  // the stored derived values only), nothing modified.  Keys missing from
+  // Stored are empty.  Stored is keyed by (indicator, object, period key,
+  // data-kind code).
+  void ApplyStoredValues(const std::map<std::tuple<int, int, int, int>, double>& Stored, bool Recalculate = true);
   // Marks the entries whose values have earlier values in the store.
   void MarkHistory();
   bool MarkHistoryOnLoad = true;

@@ -11,7 +11,10 @@ using namespace Qt::Literals::StringLiterals;
 QString CountText(int count, const QString& one, const QString& few, const QString& many) {
   const int lastTwo = count % 100;
   const int last = count % 10;
-  const QString& noun = (lastTwo >= 11 && lastTwo <= 14) ? many : last == 1 ? one : (last >= 2 && last <= 4) ? few : many;
+  const QString& noun = (lastTwo >= 11 && lastTwo <= 14) ? many
+                        : last == 1                      ? one
+                        : (last >= 2 && last <= 4)       ? few
+                                                         : many;
   return QString::number(count) + u' ' + noun;
 }
 

@@ -345,7 +345,8 @@ void TResultsPageFrame::btCheckFillClick() {
   if (!view) return;
   OnSelectedView([&] {
     const TFormProgress progress = ProgressOf(*view);
-    ShowInfo(ProblemLine(tabsMain->tabText(tabsMain->currentIndex()), progress), QStringLiteral("Проверить заполнение"));
+    ShowInfo(ProblemLine(tabsMain->tabText(tabsMain->currentIndex()), progress),
+             QStringLiteral("Проверить заполнение"));
   });
 }
 

@@ -7,13 +7,13 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "exchange/uServManager.h"
 #include "exchange/wExportDataPageFrame.h"
 #include "exchange/wSchoolProgressForm.h"
-#include "pages/wClassesTreeFrame.h"
-#include "catalogue/uPeriodsManager.h"
 #include "forms/wTALVEX_QBASE.h"
+#include "pages/wClassesTreeFrame.h"
 #include "pages/wCommonPageFrame.h"
 #include "pages/wProgressBox.h"
 #include "pages/wResultsPageFrame.h"

@@ -12,8 +12,7 @@ QDateTime ToSecond(const QDateTime& moment) {
 }  // namespace
 
 bool HasSendRecordTable(TTALVEXDB& store) {
-  TIBStatement& table =
-      store.Select(u"SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TB_SENT_FORMS'"_s);
+  TIBStatement& table = store.Select(u"SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TB_SENT_FORMS'"_s);
   const bool found = table.Fetch();
   table.CloseCursor();
   return found;
@@ -31,19 +30,18 @@ void RecordSend(TTALVEXDB& store, const QString& process, int classId, int perio
   const QDateTime sent = ToSecond(moment);
   store.InTransaction([&] {
     for (const QString& form : forms)
-      store.Exec(u"UPDATE OR INSERT INTO TB_SENT_FORMS (PROCESS, CLASSOBJ, FORMNAME, PERIOD, SENT) "
-                 "VALUES (?, ?, ?, ?, ?) MATCHING (PROCESS, PERIOD, CLASSOBJ, FORMNAME)"_s,
-                 {process, classId, form, period, sent});
+      store.Exec(
+          u"UPDATE OR INSERT INTO TB_SENT_FORMS (PROCESS, CLASSOBJ, FORMNAME, PERIOD, SENT) "
+          "VALUES (?, ?, ?, ?, ?) MATCHING (PROCESS, PERIOD, CLASSOBJ, FORMNAME)"_s,
+          {process, classId, form, period, sent});
   });
 }
 
 TSendMoments SendMoments(TTALVEXDB& store, const QString& process, int period) {
   TSendMoments moments;
-  TIBStatement& rows =
-      store.Select(u"SELECT CLASSOBJ, FORMNAME, SENT FROM TB_SENT_FORMS WHERE PROCESS=? AND PERIOD=?"_s,
-                   {process, period});
-  while (rows.Fetch())
-    moments[{rows.Value(0).toInt(), rows.Value(1).toString()}] = rows.Value(2).toDateTime();
+  TIBStatement& rows = store.Select(
+      u"SELECT CLASSOBJ, FORMNAME, SENT FROM TB_SENT_FORMS WHERE PROCESS=? AND PERIOD=?"_s, {process, period});
+  while (rows.Fetch()) moments[{rows.Value(0).toInt(), rows.Value(1).toString()}] = rows.Value(2).toDateTime();
   rows.CloseCursor();
   return moments;
 }
@@ -54,10 +52,10 @@ TClassValues ClassValues(TTALVEXDB& store, const std::vector<int>& objects, int 
   for (size_t start = 0; start < objects.size(); start += Chunk) {
     QStringList ids;
     for (size_t i = start; i < std::min(objects.size(), start + Chunk); ++i) ids << QString::number(objects[i]);
-    TIBStatement& rows = store.Select(
-        u"SELECT IND, OBJ, DATAKIND, UPDATED, INDVALUE, INSDATE FROM TB_INDICATORS WHERE OBJ IN ("_s + ids.join(u',') +
-            u") AND PERIOD=?"_s,
-        {period});
+    TIBStatement& rows =
+        store.Select(u"SELECT IND, OBJ, DATAKIND, UPDATED, INDVALUE, INSDATE FROM TB_INDICATORS WHERE OBJ IN ("_s +
+                         ids.join(u',') + u") AND PERIOD=?"_s,
+                     {period});
     while (rows.Fetch()) {
       const int indicator = rows.Value(0).toInt();
       const QDateTime updated = rows.Value(3).toDateTime();

@@ -3,6 +3,7 @@
 #include "DemoRunner.h"
 #include "ExchangeStoreFixture.h"
 #include "ExchangeTestSupport.h"
+#include "exchange/uExchangeImport.h"
 #include "exchange/uFormsExchange.h"
 #include "exchange/uSendChecks.h"
 #include "exchange/uServManager.h"
@@ -23,9 +24,9 @@ TFormProgress Progress(int complete, int partial, int empty, int outOfRange = 0,
 }  // namespace
 
 TEST(SendChecksTest, CountsTakeTheRussianFormOfTheirNumber) {
-  const std::pair<int, const char*> cases[] = {{1, "1 ученик"},    {2, "2 ученика"},    {4, "4 ученика"},
-                                               {5, "5 учеников"},  {11, "11 учеников"}, {12, "12 учеников"},
-                                               {21, "21 ученик"},  {22, "22 ученика"},  {25, "25 учеников"},
+  const std::pair<int, const char*> cases[] = {{1, "1 ученик"},       {2, "2 ученика"},    {4, "4 ученика"},
+                                               {5, "5 учеников"},     {11, "11 учеников"}, {12, "12 учеников"},
+                                               {21, "21 ученик"},     {22, "22 ученика"},  {25, "25 учеников"},
                                                {111, "111 учеников"}, {0, "0 учеников"}};
   for (const auto& [count, text] : cases) EXPECT_EQ(CountText(count, "ученик", "ученика", "учеников"), text) << count;
 }
@@ -108,4 +109,25 @@ TEST_F(SendRecordExchangeTest, OnlyAcceptedUploadsAreRecorded) {
   Now.Fixed.Moment = moment.addSecs(60);
   EXPECT_EQ(SendAndRecordForms(unreachable, *Store, context, {Form("talv_02")}).Kind, TMsgKind::Warning);
   EXPECT_EQ(Recorded(), expected);
+}
+
+// The record lives in the database: an exchange archive of the sent forms,
+// loaded into another database, brings the class and its values but no send.
+TEST_F(SendRecordExchangeTest, ArchivesCarryTheDataButNotTheSendRecord) {
+  const TExchangeContext context = Context();
+  RecordSend(*Store, "p_id2", context.Class->Id, context.Period->Key, {"talv_02"}, Clock().Now());
+  ASSERT_EQ(Recorded().size(), 1u);
+  TTempFolder files;
+  const QString archive = files.File("class.7z");
+  ASSERT_TRUE(ExportForms(archive, {Form("talv_02").Package}).has_value());
+
+  TTempFolder elsewhere;
+  App().AppDir = elsewhere.Path();
+  Open();
+  EXPECT_EQ(Object("cls_5081_1a"), nullptr);
+  const TImportResult result = ImportArchive(*Store, archive);
+  EXPECT_EQ(result.Imported.size(), 1u);
+  EXPECT_NE(Object("cls_5081_1a"), nullptr);
+  EXPECT_TRUE(Recorded().empty());
+  Store.reset();  // before its folder goes
 }

@@ -35,9 +35,8 @@ TEST_F(SendRecordsTest, OlderDatabaseGetsTheTableAndRecordsSurviveRestarts) {
   RecordSend(*Store, u"p_test"_s, 7, 18204, {u"talv_03"_s}, At(12, 15));
   Open();
 
-  const TSendMoments expected = {{{7, u"talv_02"_s}, At(10, 5, 30)},
-                                 {{7, u"talv_03"_s}, At(12, 15)},
-                                 {{8, u"talv_02"_s}, At(11, 0)}};
+  const TSendMoments expected = {
+      {{7, u"talv_02"_s}, At(10, 5, 30)}, {{7, u"talv_03"_s}, At(12, 15)}, {{8, u"talv_02"_s}, At(11, 0)}};
   EXPECT_EQ(SendMoments(*Store, u"p_test"_s, 18204), expected);
   EXPECT_TRUE(SendMoments(*Store, u"p_test"_s, 18205).empty());
 }
@@ -51,10 +50,10 @@ TEST_F(SendRecordsTest, ClassValuesAndTheirLatestChanges) {
   Store->SetIndicatorValue(101, 1, period, 1, At(10, 0), 4, false);  // changed: 3 becomes history
   Store->SetIndicatorValue(101, 2, period, 1, At(9, 30), 5, false);
   Store->SetIndicatorValue(102, 2, period, 1, At(9, 0), 1, false);
-  Store->SetIndicatorValue(102, 2, period, 1, At(11, 0), 0, true);  // cleared
-  Store->SetIndicatorValue(103, 3, period, 1, At(12, 0), 1, false);  // an object not asked about
+  Store->SetIndicatorValue(102, 2, period, 1, At(11, 0), 0, true);       // cleared
+  Store->SetIndicatorValue(103, 3, period, 1, At(12, 0), 1, false);      // an object not asked about
   Store->SetIndicatorValue(101, 1, period + 1, 1, At(13, 0), 1, false);  // another period
-  Store->SetIndicatorValue(101, 2, period, 1, At(14, 0), 5, false);  // the same value again: no change
+  Store->SetIndicatorValue(101, 2, period, 1, At(14, 0), 5, false);      // the same value again: no change
 
   const TClassValues values = ClassValues(*Store, {1, 2}, period);
   const std::map<int, QDateTime> changes = {{101, At(10, 0)}, {102, At(11, 0)}};
