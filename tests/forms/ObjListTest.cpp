@@ -10,9 +10,8 @@
 #include <QtTest/QTest>
 
 #include "FormsFixture.h"
-#include "forms/cards/wParentAnketForm.h"
-#include "forms/cards/wSelfyStudentForm.h"
-#include "forms/cards/wStudent1CardForm.h"
+#include "forms/cards/uInputCards.h"
+#include "forms/cards/wInputCard.h"
 #include "forms/wCardControls.h"
 #include "forms/wRadioSelectorFrame.h"
 #include "forms/wSetObjParamsForm.h"
@@ -297,6 +296,25 @@ TEST_F(ObjListTest, CardKindFollowsTheFormItem) {
   // the view read its own definition
   EXPECT_TRUE(math->ColumnByName("ind_talvo_2.2.1."));
   EXPECT_EQ(math->PupilRows().size(), 1u);
+}
+
+// The cards are one class: the form item's key decides which questions it asks.
+TEST_F(ObjListTest, EachCardFormOpensTheCardOfItsKey) {
+  TDObject* cls = NewClass("1a", 1);
+  const struct {
+    const char* Form;
+    const char* Key;
+  } cases[] = {{"talv_06", "id1_selfy"}, {"talv_07", "id1_1st"}, {"talv_08", "id1_parents"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Form);
+    TSetParamsForm* card = NewListView(c.Form, cls)->Card.get();
+    ASSERT_TRUE(card);
+    const std::unique_ptr<TSetParamsForm> expected = CreateInputCard(c.Key);
+    card->Initialize();
+    expected->Initialize();
+    EXPECT_EQ(card->windowTitle(), expected->windowTitle());
+    EXPECT_EQ(card->Indicators(), expected->Indicators());
+  }
 }
 
 TEST_F(ObjListTest, FocusOnAPupilSelectsTheWholeRow) {

@@ -23,7 +23,7 @@
 #include "TestSupport.h"
 #include "catalogue/uObjsManager.h"
 #include "exchange/wExportDataPageFrame.h"
-#include "forms/cards/wParentAnketForm.h"
+#include "forms/cards/wInputCard.h"
 #include "forms/uGridValueCell.h"
 #include "forms/wCardControls.h"
 #include "forms/wTALVEX_OBJLIST.h"

@@ -1,0 +1,5 @@
+#pragma once
+#include "forms/uCardQuestions.h"
+
+// The parent questionnaire of the start diagnostics.
+TCardTable ParentAnketSDQuestions();
