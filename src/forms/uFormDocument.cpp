@@ -168,20 +168,8 @@ void TFormDocument::LoadValues(bool KeepEntered) {
     if (std::find(objectIds.begin(), objectIds.end(), key.Object->Id) == objectIds.end())
       objectIds.push_back(key.Object->Id);
   }
-  const std::map<TIndicatorKey, double> stored =
-      store->IndicatorValues(indicatorIds, objectIds, Period->Key, {DataKind->Code});
-  for (auto& [index, entry] : FEntries) {
-    entry = TFormEntry{};
-    auto found = stored.find({index.Indicator, index.Object, index.Period, index.DataKind});
-    if (found != stored.end()) entry.Value = TFormValue::Number(found->second);
-  }
+  ApplyStoredValues(store->IndicatorValues(indicatorIds, objectIds, Period->Key, {DataKind->Code}));
   if (MarkHistoryOnLoad) MarkHistory();
-  // Derived values recomputed from what is stored are no edit of the
-  // operator's (they differ when stored without them, as an archive may).
-  RecalculateAll();
-  for (const TFormKey& key : FKeys)
-    if (IsDerived(key.Indicator))
-      if (TFormEntry* entry = Entry(key.Object, key.Indicator)) entry->Modified = false;
   for (auto& [field, value] : keptFields) field->SetValue(value);
   for (const auto& [index, value] : keptValues) {
     auto found = FEntries.find(index);
@@ -189,6 +177,22 @@ void TFormDocument::LoadValues(bool KeepEntered) {
     AssignFormValue(found->second, value);
     found->second.Modified = true;
   }
+}
+
+void TFormDocument::ApplyStoredValues(const std::map<std::tuple<int, int, int, int>, double>& Stored,
+                                      bool Recalculate) {
+  for (auto& [index, entry] : FEntries) {
+    entry = TFormEntry{};
+    auto found = Stored.find({index.Indicator, index.Object, index.Period, index.DataKind});
+    if (found != Stored.end()) entry.Value = TFormValue::Number(found->second);
+  }
+  if (!Recalculate) return;
+  // Derived values recomputed from what is stored are no edit of the
+  // operator's (they differ when stored without them, as an archive may).
+  RecalculateAll();
+  for (const TFormKey& key : FKeys)
+    if (IsDerived(key.Indicator))
+      if (TFormEntry* entry = Entry(key.Object, key.Indicator)) entry->Modified = false;
 }
 
 void TFormDocument::MarkHistory() {

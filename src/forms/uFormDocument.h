@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "forms/uFormColumn.h"
@@ -110,6 +111,13 @@ class TFormDocument {
   // KeepEntered keeps what was entered and not saved.  Derived values follow;
   // none counts as modified.
   void LoadValues(bool KeepEntered = false);
+  // Takes stored values read elsewhere (several forms of a class read at
+  // once) as LoadValues takes its own: every entry afresh, derived values
+  // recomputed (unless Recalculate is false: a count of what is stored needs
+  // the stored derived values only), nothing modified.  Keys missing from
+  // Stored are empty.  Stored is keyed by (indicator, object, period key,
+  // data-kind code).
+  void ApplyStoredValues(const std::map<std::tuple<int, int, int, int>, double>& Stored, bool Recalculate = true);
   // Marks the entries whose values have earlier values in the store.
   void MarkHistory();
   bool MarkHistoryOnLoad = true;

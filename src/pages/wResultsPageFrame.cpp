@@ -21,6 +21,8 @@
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
+#include "forms/uFormProgress.h"
+#include "forms/uGridValueCell.h"
 #include "forms/wFormSummaryFrame.h"
 #include "forms/wTALVEX_OBJLIST.h"
 #include "forms/wTALVEX_TEACHER.h"
@@ -72,8 +74,10 @@ TResultsPageFrame::TResultsPageFrame(QWidget* parent) : TPageFrame(parent) {
   btRefresh = NewButton("btRefresh", "Обновить", pDataTools, "Обновить данные по объектам из базы");
   btStore = NewButton("btStore", "Сохранить", pDataTools, "Сохранить изменения в базу");
   btToExcel = NewButton("btToExcel", "В Excel", pDataTools, "Экспорт данных в таблицу MS Excel");
+  btCheckFill = NewButton("btCheckFill", "Проверить заполнение", pDataTools,
+                          "Ученики без результатов и значения вне диапазона в этой форме");
   QHBoxLayout* data = RowLayout(pDataTools);
-  for (QPushButton* button : {btRefresh, btStore, btToExcel}) data->addWidget(button);
+  for (QPushButton* button : {btRefresh, btStore, btToExcel, btCheckFill}) data->addWidget(button);
   pDataTools->setEnabled(false);
 
   pParams = NewGroup("pParams", "параметры ", TopBand);
@@ -82,6 +86,8 @@ TResultsPageFrame::TResultsPageFrame(QWidget* parent) : TPageFrame(parent) {
   QHBoxLayout* params = RowLayout(pParams);
   params->addWidget(btSelectPeriod);
   params->addWidget(btSelectClass);
+  btProgress = NewButton("btProgress", "Ход работы", pParams, "Заполнение и отправка форм всех классов за период");
+  params->addWidget(btProgress);
 
   auto* chosen = NewGroup("pSelected", "выбранные параметры", TopBand);
   auto* chosenLayout = new QGridLayout(chosen);
@@ -180,6 +186,8 @@ TResultsPageFrame::TResultsPageFrame(QWidget* parent) : TPageFrame(parent) {
   connect(btRefresh, &QPushButton::clicked, this, &TResultsPageFrame::btRefreshClick);
   connect(btStore, &QPushButton::clicked, this, &TResultsPageFrame::btStoreClick);
   connect(btToExcel, &QPushButton::clicked, this, &TResultsPageFrame::btToExcelClick);
+  connect(btCheckFill, &QPushButton::clicked, this, &TResultsPageFrame::btCheckFillClick);
+  connect(btProgress, &QPushButton::clicked, this, &TResultsPageFrame::btProgressClick);
   connect(btAddObject, &QPushButton::clicked, this, &TResultsPageFrame::btAddObjectClick);
   connect(btDelObject, &QPushButton::clicked, this, &TResultsPageFrame::btDelObjectClick);
   connect(btSelectClass, &QPushButton::clicked, this, &TResultsPageFrame::btSelectClassClick);
@@ -351,9 +359,58 @@ void TResultsPageFrame::OnClassSelected(TObjectsTreeFrame*) {
     ClassTree->Reselect(CurrentClass);
     return;
   }
+  ShowChosenClass(classObject);
+}
+
+void TResultsPageFrame::ShowChosenClass(TDObject* classObject) {
   PaintBlue(selInfoClass,
             classObject->Text(QStringLiteral("code")) + "\" (" + classObject->Text(QStringLiteral("caption")) + ")");
   CurrentClass = classObject;
+}
+
+void TResultsPageFrame::btCheckFillClick() {
+  TTALVEX_QBASE* view = SelectedView();
+  if (!view) return;
+  OnSelectedView([&] {
+    const TFormProgress progress = ProgressOf(*view);
+    ShowInfo(ProblemLine(tabsMain->tabText(tabsMain->currentIndex()), progress),
+             QStringLiteral("Проверить заполнение"));
+  });
+}
+
+void TResultsPageFrame::btProgressClick() {
+  if (OnShowProgress) OnSelectedView([this] { OnShowProgress(); });
+}
+
+bool TResultsPageFrame::ShowProblem(TDObject* classObject, const QString& formName, const TFormProgress& where) {
+  if (!classObject || !CurrentPeriod) return false;
+  if (classObject != CurrentClass) {
+    if (!ChangeContext(classObject, CurrentPeriod)) return false;
+    ShowChosenClass(classObject);
+    if (ClassTree) ClassTree->Reselect(classObject);
+  }
+  int tab = 0;
+  while (tab < tabsMain->count() && !(FormItemOfTab(tab) && FormItemOfTab(tab)->Name == formName)) ++tab;
+  if (tab == tabsMain->count()) return false;
+  tabsMain->setCurrentIndex(tab);
+  TTALVEX_QBASE* view = ViewOfTab(tab);
+  if (!view || where.FirstProblemObject == 0) return true;
+  std::vector<PVirtualAxisItem> rows = view->PupilRows();
+  if (auto* questionnaire = qobject_cast<TTALVEX_TEACHER*>(view)) rows = questionnaire->QuestionRows;
+  for (PVirtualAxisItem row : rows)
+    for (const auto& column : view->Columns) {
+      TGridValueCell* cell = view->ValueCellAt(row, column->Item);
+      if (!cell || !cell->Object || !cell->Indicator || cell->Object->Id != where.FirstProblemObject ||
+          cell->Indicator->Name != where.FirstProblemIndicator)
+        continue;
+      view->VG->FocusedRow = row;
+      view->VG->FocusedCol = column->Item;
+      view->VG->SelectCells(row, column->Item, column->Item, row);
+      view->VG->setFocus();
+      view->VG->update();
+      return true;
+    }
+  return true;
 }
 
 template <typename Operation>

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@ class TPeriodRecord;
 class TPeriodsTreeFrame;
 class TPrintJob;
 class TTALVEX_QBASE;
+struct TFormProgress;
 
 // "Образовательные результаты": one view per form of the current process, each
 // on its own tab, all working on the same class and period.  The data buttons
@@ -43,9 +45,13 @@ class TResultsPageFrame : public TPageFrame {
   QPushButton* btRefresh;
   QPushButton* btStore;
   QPushButton* btToExcel;
+  QPushButton* btCheckFill;  // "Проверить заполнение" of the shown form
   QGroupBox* pParams;
   QPushButton* btSelectPeriod;
   QPushButton* btSelectClass;
+  QPushButton* btProgress;  // "Ход работы"
+  // Bound by the main window: opens the school's overview.
+  std::function<void()> OnShowProgress;
   QLabel* selInfoClass;
   QLabel* selInfoPeriod;
   QGroupBox* pObjectsOps;
@@ -87,6 +93,13 @@ class TResultsPageFrame : public TPageFrame {
   void btRefreshClick();
   void btStoreClick();
   void btToExcelClick();
+  // What the shown form lacks, in one message.
+  void btCheckFillClick();
+  void btProgressClick();
+  // Shows the class's form with its first problem focused (the class is
+  // chosen first, asking about unsaved values as a choice of class does);
+  // false when the class could not be chosen or the form is not there.
+  bool ShowProblem(TDObject* classObject, const QString& formName, const TFormProgress& where);
   void btAddObjectClick();
   void btDelObjectClick();
   void btSelectClassClick();
@@ -131,6 +144,7 @@ class TResultsPageFrame : public TPageFrame {
   // Drops a deleted pupil's rows from every view but one.
   void ForgetPupil(const TDObject* gone, TTALVEX_QBASE* except);
   void EnablePanels();
+  void ShowChosenClass(TDObject* classObject);
   // The open summary shows the selected view as it now stands.
   void FollowSelectedView();
   // Shows a job in the print preview until the operator closes it.

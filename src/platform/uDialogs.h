@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -14,6 +15,9 @@ class IDialogs {
  public:
   virtual ~IDialogs() = default;
   virtual TMsgResult Message(const QString& text, const QString& caption, TMsgButtons buttons, TMsgKind kind) = 0;
+  // A question with buttons of its own, left to right; the answer is the
+  // index of the button pressed, the last one (the way out) when the box is closed.
+  virtual int Choose(const QString& text, const QString& caption, const QStringList& buttons, TMsgKind kind) = 0;
   // Empty result: the operator cancelled.
   virtual QString OpenFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
   virtual QString SaveFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
@@ -34,6 +38,7 @@ bool AskYesNo(const QString& text, const QString& caption = QStringLiteral("Вн
 class TQtDialogs : public IDialogs {
  public:
   TMsgResult Message(const QString& text, const QString& caption, TMsgButtons buttons, TMsgKind kind) override;
+  int Choose(const QString& text, const QString& caption, const QStringList& buttons, TMsgKind kind) override;
   QString OpenFileName(const QString& caption, const QString& dir, const QString& filter) override;
   QString SaveFileName(const QString& caption, const QString& dir, const QString& filter) override;
 };

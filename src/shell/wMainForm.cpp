@@ -7,10 +7,13 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "exchange/uServManager.h"
 #include "exchange/wExportDataPageFrame.h"
+#include "exchange/wSchoolProgressForm.h"
 #include "forms/wTALVEX_QBASE.h"
+#include "pages/wClassesTreeFrame.h"
 #include "pages/wCommonPageFrame.h"
 #include "pages/wProgressBox.h"
 #include "pages/wResultsPageFrame.h"
@@ -66,6 +69,7 @@ TMainForm::~TMainForm() {
   // school object), then the catalogue, then the progress window; each clears
   // its global.
   // The results page's views ask about their unsaved values while the store is still open.
+  SchoolProgress.reset();
   CommonPage.reset();
   ResultsPage.reset();
   ExportPage.reset();
@@ -187,11 +191,43 @@ bool TMainForm::CreatePages() {
       CommonPage->LoadClasses();
       ResultsPage->RefreshClassTree();
     };
+    ResultsPage->OnShowProgress = [this] { ShowSchoolProgress(); };
+    ExportPage->OnShowProgress = [this] { ShowSchoolProgress(); };
+    ExportPage->OnGoToProblem = [this](const QString& formName, const TFormProgress& where) {
+      GoToProblem(ResultsPage->CurrentClass, formName, where);
+    };
     return true;
   } catch (const std::exception& error) {
     ShowError(ErrorText(error));
     return false;
   }
+}
+
+void TMainForm::ShowSchoolProgress() {
+  if (!ResultsPage || !ExportPage || !Store || !ProcessManager || !ProcessManager->CurrentProcess) return;
+  if (!SchoolProgress) {
+    SchoolProgress = std::make_unique<TSchoolProgressForm>(this);
+    SchoolProgress->Build = [this] {
+      return BuildSchoolProgress(*Store, *ProcessManager->CurrentProcess, TClassesTreeFrame::ListedClasses(),
+                                 ResultsPage->CurrentPeriod, ExportPage->ServiceStatesSeen);
+    };
+    SchoolProgress->OnOpen = [this](TDObject* schoolClass, const QString& formName, const TFormProgress& where) {
+      GoToProblem(schoolClass, formName, where);
+    };
+  }
+  SchoolProgress->SetPeriodText(ResultsPage->CurrentPeriod ? ResultsPage->CurrentPeriod->Caption
+                                                           : QStringLiteral("Период не выбран"));
+  SchoolProgress->Refresh();
+  SchoolProgress->show();
+  SchoolProgress->raise();
+  SchoolProgress->activateWindow();
+}
+
+void TMainForm::GoToProblem(TDObject* schoolClass, const QString& formName, const TFormProgress& where) {
+  if (!ResultsPage) return;
+  for (int tab = 0; tab < tabsMain->count(); ++tab)
+    if (tabsMain->tabData(tab).value<void*>() == static_cast<void*>(ResultsPage.get())) tabsMain->setCurrentIndex(tab);
+  ResultsPage->ShowProblem(schoolClass, formName, where);
 }
 
 void TMainForm::ShowTabPage(int tabIndex, bool hide) {

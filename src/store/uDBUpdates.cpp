@@ -7,6 +7,7 @@
 #include "platform/uResources.h"
 #include "platform/uScriptProgress.h"
 #include "platform/uXml.h"
+#include "store/uSendRecords.h"
 #include "store/uTALVEXDB.h"
 
 const QString CurrentDBVersion = QStringLiteral("02-OCT-2019 0:00:00.0000");
@@ -108,6 +109,17 @@ void TTALVEXDB::RunUpdates() {
     });
   if (!HasIndex(QString::fromLatin1(kCurrentValueIndex))) GuardCurrentValues();
   if (!HasIndex(QString::fromLatin1(kObjectPeriodIndex))) IndexValuesByObject();
+  if (!HasSendRecordTable(*this)) RecordSends();
+}
+
+// 13.12.2026: the record of the forms this workstation sent, kept in the
+// database so that it moves with it.  The table is its own marker.
+void TTALVEXDB::RecordSends() {
+  try {
+    CreateSendRecordTable(*this);
+  } catch (const EDBError&) {
+    if (!HasSendRecordTable(*this)) throw;  // another seat was quicker otherwise
+  }
 }
 
 // The old indexes go first and the new one, the step's marker, last: a start
