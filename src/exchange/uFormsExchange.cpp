@@ -9,6 +9,7 @@
 #include "exchange/uServManager.h"
 #include "exchange/uServiceAnswers.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 #include "store/uExchangePackages.h"
 
 const QString kChooseClassAndPeriod = QStringLiteral(
@@ -34,6 +35,7 @@ std::optional<QByteArray> TryBuildArchive(const std::vector<TPackageSource>& for
   try {
     return BuildArchive(forms);
   } catch (const std::exception&) {
+    LogSwallowed(lcExchange(), "building an archive to send");
     return std::nullopt;
   }
 }

@@ -65,7 +65,7 @@ void TObjsGridFormFrame::LoadDefinition(const QString& Text) {
   try {
     doc = TXmlDocument::Parse(Win1251Encode(Text));
   } catch (const EXmlError& e) {
-    throw EAppError(QString::fromUtf8(e.what()));
+    throw EAppError(e);  // the definition's problem as the parser told it
   }
   for (const TXmlElement& child : doc->Root().Children()) {
     if (child.Name() == QLatin1String("columns"))
@@ -88,7 +88,6 @@ void TObjsGridFormFrame::LoadDefinition(const QString& Text) {
   VG->SetFixedCells(VG->Cols->GetItem(FixCol), VG->Rows->GetItem(FixRow));
   VG->update();
   UpdateLevelButtons();
-  QApplication::restoreOverrideCursor();
   if (Collapsed) VG->CollapseAll(VG->Rows->Root);
 }
 
@@ -115,7 +114,11 @@ void TObjsGridFormFrame::ReadColumns(const TXmlElement& Node) {
       if (!dataKind.isEmpty()) {
         bool ok = false;
         const int code = dataKind.toInt(&ok);
-        if (!ok) throw EAppError(QStringLiteral("'%1' is not a valid integer value").arg(dataKind));
+        if (!ok)
+          throw EAppError(
+              QStringLiteral("'%1' is not a valid integer value").arg(dataKind),
+              TForOperator{
+                  QStringLiteral("В описании формы вид данных \"%1\" не является целым числом").arg(dataKind)});
         if (App().RBManager)
           if (TRBook* book = App().RBManager->FindBook(QStringLiteral("datakind")))
             column->DataKind = book->ItemByCode(code);

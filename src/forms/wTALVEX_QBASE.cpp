@@ -20,6 +20,8 @@
 #include "platform/uDateTime.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
+#include "platform/uWaitCursor.h"
 #include "platform/uXml.h"
 #include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
@@ -82,7 +84,7 @@ TTALVEX_QBASE::~TTALVEX_QBASE() {
   try {
     if (App().Store) AskSaveChanges();
   } catch (const std::exception& e) {
-    ShowError(ErrorText(e));
+    ShowFailure(e, lcForms());
   }
 }
 
@@ -157,8 +159,8 @@ struct TUnsavedEntries {
 
 void TTALVEX_QBASE::Reload(bool Force) {
   if (!isVisible() && !Force) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
+  const TWaitCursor wait;
+  {
     TUnsavedEntries kept;
     if (RowsDirty && !ValuesDirty) {
       // Rows rebuilt for the same class and period (a pupil came or went):
@@ -186,12 +188,8 @@ void TTALVEX_QBASE::Reload(bool Force) {
       cell->SetModified(true);
       RaiseValueEdited(cell);
     }
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    throw;
   }
   VG->update();
-  QApplication::restoreOverrideCursor();
 }
 
 void TTALVEX_QBASE::RebuildRows() {
@@ -408,7 +406,7 @@ bool TTALVEX_QBASE::TrySave() {
     });
   } catch (const std::exception& e) {
     for (auto& [field, flag] : fieldFlags) field->Modified = flag;
-    ShowError(ErrorText(e));
+    ShowFailure(e, lcForms());
     VG->update();
     return false;
   }

@@ -12,6 +12,7 @@
 #include "platform/uDateTime.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 #include "store/uTALVEXDB.h"
 
 namespace {
@@ -43,6 +44,7 @@ void TTALVEX_QBASE::MarkCellsWithHistory() {
   try {
     keys = store->IndicatorKeysWithHistory(objects, Period->Key);
   } catch (const std::exception&) {
+    LogSwallowed(lcForms(), "reading which values have history");
     return;  // the marks are a convenience; the values are loaded all the same
   }
   for (TGridValueCell* cell : ValueCells())
@@ -71,7 +73,7 @@ TValueHistoryForm* TTALVEX_QBASE::miValueHistoryClick() {
   try {
     lines = ValueHistory(cell);
   } catch (const std::exception& e) {
-    ShowError(ErrorText(e));
+    ShowFailure(e, lcForms());
     return nullptr;
   }
   QString title = cell->Object ? cell->Object->Text(QStringLiteral("caption")) : QString();

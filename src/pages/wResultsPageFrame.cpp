@@ -29,6 +29,7 @@
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
 #include "platform/uFocus.h"
+#include "platform/uLog.h"
 #include "store/uTALVEXDB.h"
 
 namespace {
@@ -261,7 +262,7 @@ bool TResultsPageFrame::ChangeContext(TDObject* classObject, TPeriodRecord* peri
     try {
       answer = view->AskSaveChanges();
     } catch (const std::exception& error) {
-      ShowError(ErrorText(error));
+      ShowFailure(error, lcPages());
     }
     if (answer == TUnsavedAnswer::Stay) return false;
     if (answer == TUnsavedAnswer::NotSaved) declined.push_back(view);
@@ -280,7 +281,7 @@ bool TResultsPageFrame::ChangeContext(TDObject* classObject, TPeriodRecord* peri
       view->ApplyContext(classObject, period);
     } catch (const std::exception& error) {
       // The other views still get the class and period.
-      failures << tabsMain->tabText(tab) + ": " + ErrorText(error);
+      failures << tabsMain->tabText(tab) + ": " + OperatorText(error, lcPages());
     }
   }
   FollowSelectedView();
@@ -333,7 +334,7 @@ void TResultsPageFrame::OnSelectedView(Operation operation) {
   try {
     operation();
   } catch (const std::exception& error) {
-    ShowError(ErrorText(error));
+    ShowFailure(error, lcPages());
   }
 }
 
