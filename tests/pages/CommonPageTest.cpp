@@ -349,6 +349,6 @@ TEST_F(CommonPageTest, AnEngineErrorOnSaveIsToldInRussianAndLogged) {
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QString logged = QString::fromUtf8(log.readAll());
   EXPECT_TRUE(logged.contains(QStringLiteral("talvex.pages: shown to the operator: ")) &&
-              logged.contains(QStringLiteral("Integer divide by zero")))
+              logged.contains(QStringLiteral("arithmetic exception")))
       << logged.toStdString();
 }
