@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
 
 #include "TestSupport.h"
@@ -47,7 +47,8 @@ TEST(Log, AFullLogIsRotated) {
   TTempFolder folder;
   constexpr qint64 limit = 2000;
   ASSERT_TRUE(OpenLogFile(folder.Path(), limit));
-  for (int i = 0; i < 100; ++i) qCInfo(lcPlatform).noquote() << u"строка номер "_s + QString::number(i).rightJustified(3, u'0');
+  for (int i = 0; i < 100; ++i)
+    qCInfo(lcPlatform).noquote() << u"строка номер "_s + QString::number(i).rightJustified(3, u'0');
   CloseLogFile();
   const QString current = folder.File(LogFileName());
   const QString previous = current + u".1"_s;
