@@ -16,6 +16,7 @@
 #include "platform/uAppGlobals.h"
 #include "platform/uClock.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 #include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
@@ -220,7 +221,8 @@ bool ImportPackage(TTALVEXDB& store, const QByteArray& raw, QString* failure, TP
   } catch (const EPackageRefused& refused) {
     return Fail(failure, refused.Message());
   } catch (const std::exception& error) {
-    return Fail(failure, "ошибка при записи: " + ErrorText(error).simplified());  // one line per package
+    return Fail(failure,
+                "ошибка при записи: " + OperatorText(error, lcExchange()).simplified());  // one line per package
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include "exchange/uServiceAnswers.h"
 #include "platform/uClock.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 #include "store/uExchangePackages.h"
 #include "store/uSendRecords.h"
 
@@ -36,6 +37,7 @@ std::optional<QByteArray> TryBuildArchive(const std::vector<TPackageSource>& for
   try {
     return BuildArchive(forms);
   } catch (const std::exception&) {
+    LogSwallowed(lcExchange(), "building an archive to send");
     return std::nullopt;
   }
 }

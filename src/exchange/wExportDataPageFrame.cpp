@@ -23,6 +23,7 @@
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
 #include "platform/uFlowLayout.h"
+#include "platform/uLog.h"
 
 const QString TExportDataPageFrame::kArchiveFilter = QStringLiteral("*.7z (*.7z)");
 
@@ -302,7 +303,7 @@ void TExportDataPageFrame::TellChanged() {
     OnChanged();
   } catch (const std::exception& error) {
     // What was stored stays; the pages show it after the next refresh.
-    ShowError(ErrorText(error));
+    ShowFailure(error, lcExchange());
   }
 }
 

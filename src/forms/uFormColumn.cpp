@@ -44,7 +44,10 @@ TFormColumn ReadFormColumn(const TXmlElement& Element, const std::function<QStri
     if (!read.DataKind.isEmpty()) {
       bool ok = false;
       const int code = read.DataKind.toInt(&ok);
-      if (!ok) throw EAppError(QStringLiteral("'%1' is not a valid integer value").arg(read.DataKind));
+      if (!ok)
+        throw EAppError(
+            QStringLiteral("'%1' is not a valid integer value").arg(read.DataKind),
+            TForOperator{QStringLiteral("В описании формы вид данных \"%1\" не является целым числом").arg(read.DataKind)});
       if (App().RBManager)
         if (TRBook* book = App().RBManager->FindBook(QStringLiteral("datakind")))
           column.DataKind = book->ItemByCode(code);

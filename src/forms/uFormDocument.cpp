@@ -13,6 +13,7 @@
 #include "platform/uCodec.h"
 #include "platform/uDateTime.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 #include "platform/uResources.h"
 #include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
@@ -204,6 +205,7 @@ void TFormDocument::MarkHistory() {
   try {
     keys = store->IndicatorKeysWithHistory(objects, Period->Key);
   } catch (const std::exception&) {
+    LogSwallowed(lcForms(), "reading which values have history");
     return;  // the marks are a convenience; the values are loaded all the same
   }
   for (auto& [index, entry] : FEntries)
@@ -341,7 +343,7 @@ TFormMessage TFormDocument::Save(const std::vector<TIndicatorWrite>& Followers) 
     });
   } catch (const std::exception& e) {
     for (auto& [field, flag] : fieldFlags) field->Modified = flag;
-    return {TFormMessage::TKind::Error, ErrorText(e), QString()};
+    return {TFormMessage::TKind::Error, OperatorText(e, lcForms()), QString()};
   }
   for (TFormEntry* entry : saved) entry->Modified = false;
   MarkHistory();

@@ -53,7 +53,7 @@ void TObjsGridFormFrame::LoadDefinition(const QString& Text) {
   try {
     doc = TXmlDocument::Parse(Win1251Encode(Text));
   } catch (const EXmlError& e) {
-    throw EAppError(QString::fromUtf8(e.what()));
+    throw EAppError(e);  // the definition's problem as the parser told it
   }
   for (const TXmlElement& child : doc->Root().Children()) {
     if (child.Name() == QLatin1String("columns"))
@@ -76,7 +76,6 @@ void TObjsGridFormFrame::LoadDefinition(const QString& Text) {
   VG->SetFixedCells(VG->Cols->GetItem(FixCol), VG->Rows->GetItem(FixRow));
   VG->update();
   UpdateLevelButtons();
-  QApplication::restoreOverrideCursor();
   if (Collapsed) VG->CollapseAll(VG->Rows->Root);
 }
 

@@ -20,6 +20,8 @@
 #include "platform/uDateTime.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
+#include "platform/uWaitCursor.h"
 #include "platform/uXml.h"
 #include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
@@ -53,7 +55,7 @@ TTALVEX_QBASE::~TTALVEX_QBASE() {
   try {
     if (App().Store) AskSaveChanges();
   } catch (const std::exception& e) {
-    ShowError(ErrorText(e));
+    ShowFailure(e, lcForms());
   }
 }
 
@@ -149,23 +151,17 @@ void TTALVEX_QBASE::ApplyContext(TDObject* AClass, TPeriodRecord* APeriod) {
 
 void TTALVEX_QBASE::Reload(bool Force) {
   if (!isVisible() && !Force) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    // Rows rebuilt for the same class and period (a pupil came or went):
-    // the stored values are read again and what was entered stays.
-    const bool keepEntered = RowsDirty && !ValuesDirty;
-    if (keepEntered) ValuesDirty = true;
-    if (RowsDirty) RebuildRows();
-    if (ValuesDirty) {
-      LoadStoredValues(keepEntered);
-      ValuesDirty = false;
-    }
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    throw;
+  const TWaitCursor wait;
+  // Rows rebuilt for the same class and period (a pupil came or went):
+  // the stored values are read again and what was entered stays.
+  const bool keepEntered = RowsDirty && !ValuesDirty;
+  if (keepEntered) ValuesDirty = true;
+  if (RowsDirty) RebuildRows();
+  if (ValuesDirty) {
+    LoadStoredValues(keepEntered);
+    ValuesDirty = false;
   }
   VG->update();
-  QApplication::restoreOverrideCursor();
 }
 
 void TTALVEX_QBASE::RebuildRows() {

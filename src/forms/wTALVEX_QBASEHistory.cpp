@@ -12,6 +12,7 @@
 #include "platform/uDateTime.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 #include "store/uTALVEXDB.h"
 
 namespace {
@@ -67,7 +68,7 @@ TValueHistoryForm* TTALVEX_QBASE::miValueHistoryClick() {
   try {
     lines = ValueHistory(cell);
   } catch (const std::exception& e) {
-    ShowError(ErrorText(e));
+    ShowFailure(e, lcForms());
     return nullptr;
   }
   QString title = cell->Object ? cell->Object->Text(QStringLiteral("caption")) : QString();

@@ -8,6 +8,7 @@
 #include "platform/uAppGlobals.h"
 #include "platform/uCodec.h"
 #include "platform/uErrors.h"
+#include "platform/uWaitCursor.h"
 #include "platform/uXml.h"
 
 namespace {
@@ -40,7 +41,6 @@ void TTALVEX_TEACHER::LoadDefinition(const QString& Text) {
   VG->SetFixedCells(VG->Cols->GetItem(FixCol), VG->Rows->GetItem(FixRow));
   VG->update();
   UpdateLevelButtons();
-  QApplication::restoreOverrideCursor();
   if (Collapsed) VG->CollapseAll(VG->Rows->Root);
 }
 
@@ -73,21 +73,15 @@ void TTALVEX_TEACHER::ReadQuestionRows(const TXmlElement& Rows) {
 
 void TTALVEX_TEACHER::Reload(bool Force) {
   if (!isVisible() && !Force) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    if (RowsDirty || ValuesDirty) {
-      for (TGridValueCell* cell : ValueCells()) {
-        cell->Object = ClassObject;
-        cell->Period = Period;
-      }
-      LoadValues();  // the cells are bound to the document's entries of the class first
-      RowsDirty = false;
-      ValuesDirty = false;
+  const TWaitCursor wait;
+  if (RowsDirty || ValuesDirty) {
+    for (TGridValueCell* cell : ValueCells()) {
+      cell->Object = ClassObject;
+      cell->Period = Period;
     }
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    throw;
+    LoadValues();
+    RowsDirty = false;
+    ValuesDirty = false;
   }
   VG->update();
-  QApplication::restoreOverrideCursor();
 }

@@ -34,6 +34,7 @@
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
 #include "platform/uFocus.h"
+#include "platform/uLog.h"
 #include "store/uTALVEXDB.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -297,7 +298,7 @@ bool TResultsPageFrame::ChangeContext(TDObject* classObject, TPeriodRecord* peri
     try {
       answer = view->AskSaveChanges();
     } catch (const std::exception& error) {
-      ShowError(ErrorText(error));
+      ShowFailure(error, lcPages());
     }
     if (answer == TUnsavedAnswer::Stay) return false;
     if (answer == TUnsavedAnswer::NotSaved) declined.push_back(view);
@@ -316,7 +317,7 @@ bool TResultsPageFrame::ChangeContext(TDObject* classObject, TPeriodRecord* peri
       view->ApplyContext(classObject, period);
     } catch (const std::exception& error) {
       // The other views still get the class and period.
-      failures << tabsMain->tabText(tab) + ": " + ErrorText(error);
+      failures << tabsMain->tabText(tab) + ": " + OperatorText(error, lcPages());
     }
   }
   FollowSelectedView();
@@ -418,7 +419,7 @@ void TResultsPageFrame::OnSelectedView(Operation operation) {
   try {
     operation();
   } catch (const std::exception& error) {
-    ShowError(ErrorText(error));
+    ShowFailure(error, lcPages());
   }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/uDialogs.h"
+#include "platform/uErrors.h"
 
 #include <vector>
 
@@ -50,6 +51,14 @@ void ShowError(const QString& text, const QString& caption) {
 
 void ShowInfo(const QString& text, const QString& caption) {
   Dialogs().Message(text, caption, TMsgButtons::Ok, TMsgKind::Information);
+}
+
+void ShowMessage(const TOperatorMessage& message) {
+  Dialogs().Message(message.Text, message.Caption, TMsgButtons::Ok, message.Kind);
+}
+
+void ShowFailure(const std::exception& error, const QLoggingCategory& category) {
+  ShowError(OperatorText(error, category));
 }
 
 bool AskYesNo(const QString& text, const QString& caption) {

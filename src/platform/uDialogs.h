@@ -1,6 +1,10 @@
 #pragma once
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
+#include <exception>
+
+#include "platform/uOperatorMessage.h"
 
 class QWidget;
 
@@ -9,7 +13,6 @@ class QWidget;
 
 enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class TMsgResult { Ok, Cancel, Yes, No };
-enum class TMsgKind { Information, Warning, Error, Question };
 
 class IDialogs {
  public:
@@ -33,6 +36,11 @@ IDialogs* SetDialogs(IDialogs* dialogs);
 void ShowError(const QString& text, const QString& caption = QStringLiteral("Внимание!"));
 void ShowInfo(const QString& text, const QString& caption = QStringLiteral("Внимание!"));
 bool AskYesNo(const QString& text, const QString& caption = QStringLiteral("Внимание!"));
+// An operation's message, in a box with one OK button.
+void ShowMessage(const TOperatorMessage& message);
+// A failure told to the operator: its Russian text (OperatorText) in an error
+// box, its whole text in the log under the caller's category.
+void ShowFailure(const std::exception& error, const QLoggingCategory& category);
 
 // The real dialogs, parented to the active window.
 class TQtDialogs : public IDialogs {

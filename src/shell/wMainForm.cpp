@@ -21,6 +21,7 @@
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
 #include "platform/uFocus.h"
+#include "platform/uLog.h"
 #include "platform/uResources.h"
 #include "shell/uBackupCommands.h"
 #include "shell/wBackupsForm.h"
@@ -93,7 +94,7 @@ bool TMainForm::Startup() {
   } catch (const std::exception& error) {
     // The window stays open without pages; the operator can only close it.
     if (ProgressWindow) ProgressWindow->hide();
-    ShowError(ErrorText(error));
+    ShowFailure(error, lcShell());
   }
   return StartupDone;
 }
@@ -138,7 +139,8 @@ void TMainForm::OpenStore() {
     const std::vector<TBackupFile> backups = plan.Local ? ListBackups(App().AppDir) : std::vector<TBackupFile>();
     if (backups.empty() || !DamagedDataBase(plan.Database, error)) throw;
     if (ProgressWindow) ProgressWindow->hide();
-    const QString question = error.Text + "\n\nВосстановить базу данных из последней резервной копии от " +
+    const QString question = OperatorText(error, lcShell()) +
+                             "\n\nВосстановить базу данных из последней резервной копии от " +
                              backups.front().Made.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
                              "? Повреждённый файл будет сохранён рядом с пометкой даты и окончанием .old.";
     if (Dialogs().Message(question, QStringLiteral("Внимание!"), TMsgButtons::YesNo, TMsgKind::Question) !=
@@ -198,7 +200,7 @@ bool TMainForm::CreatePages() {
     };
     return true;
   } catch (const std::exception& error) {
-    ShowError(ErrorText(error));
+    ShowFailure(error, lcShell());
     return false;
   }
 }
@@ -260,7 +262,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   try {
     mayClose = (!CommonPage || CommonPage->MayClose()) && (!ResultsPage || ResultsPage->MayClose());
   } catch (const std::exception& error) {
-    ShowError(ErrorText(error));
+    ShowFailure(error, lcShell());
     mayClose = false;
   }
   if (mayClose)

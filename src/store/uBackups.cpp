@@ -135,8 +135,7 @@ TRestoreResult RestoreBackup(const QString& backupFile, const QString& database,
     result.Found = CheckRestored(restoring, params);
   } catch (const EDBError& e) {
     QFile::remove(restoring);
-    throw EDBError("Резервная копия " + backupFile + " не восстановлена, текущая база данных не изменена: " + e.Text,
-                   e.Codes);
+    throw e.After("Резервная копия " + backupFile + " не восстановлена, текущая база данных не изменена: ");
   }
   QFile::setPermissions(restoring, kPrivate);
   // Looked at only now: a refused backup must leave the current file as it was.

@@ -4,6 +4,7 @@
 #include "catalogue/uObjsManager.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uClock.h"
+#include "platform/uLog.h"
 #include "platform/uResources.h"
 #include "platform/uScriptProgress.h"
 #include "platform/uXml.h"
@@ -44,10 +45,7 @@ const char* const kReplacedIndexes[] = {"IX_INDICATORS_KEY", "IX_INDICATORS_OBJ"
 void RunScript(const QStringList& lines, const IScriptProgress::TStatementRunner& execute) {
   for (const QString& line : lines) {
     if (line.isEmpty()) continue;
-    try {
-      execute(line);
-    } catch (const std::exception&) {
-    }
+    Quietly(lcStore(), "running a line of an update script", [&] { execute(line); });
   }
 }
 }  // namespace
@@ -180,5 +178,6 @@ void TTALVEXDB::GuardCurrentValues() {
     ExecDirect(QString::fromLatin1(kCreateCurrentValueIndex));
   } catch (const EDBError&) {
     if (!HasIndex(QString::fromLatin1(kCurrentValueIndex))) throw;  // another seat was quicker otherwise
+    LogSwallowed(lcStore(), "creating the current value index");
   }
 }

@@ -19,6 +19,7 @@
 
 #include "platform/uCodec.h"
 #include "platform/uDataFolder.h"
+#include "platform/uLog.h"
 #include "platform/uResources.h"
 #include "store/uNewDataBase.h"
 
@@ -141,18 +142,11 @@ T_IBDataBase::T_IBDataBase()
 }
 
 T_IBDataBase::~T_IBDataBase() {
-  try {
-    CloseQuery();
-  } catch (...) {
-  }
-  try {
-    CloseUpdate();
-  } catch (...) {
-  }
-  try {
+  Quietly(lcStore(), "closing the query of an ending session", [&] { CloseQuery(); });
+  Quietly(lcStore(), "closing the update of an ending session", [&] { CloseUpdate(); });
+  Quietly(lcStore(), "disconnecting an ending session", [&] {
     if (Connected()) Disconnect();
-  } catch (...) {
-  }
+  });
   FlushLog();
 }
 
@@ -172,10 +166,8 @@ void T_IBDataBase::Disconnect() {
     try {
       t->Commit();
     } catch (const EDBError&) {
-      try {
-        t->Rollback();  // only so that the connection can close
-      } catch (const EDBError&) {
-      }
+      LogSwallowed(lcStore(), "committing before a disconnect");
+      Quietly(lcStore(), "rolling back before a disconnect", [&] { t->Rollback(); });  // so the connection can close
     }
   }
   Database->Close();
@@ -247,6 +239,7 @@ std::unique_ptr<TUDataSet> T_IBDataBase::GetData(const QString& sql) {
     LogLine(QString::number(ds->RecordCount()));
     return ds;
   } catch (...) {
+    LogSwallowed(lcStore(), "reading data");
     LogError(QStringLiteral("Не удалось получить данные"));
     return nullptr;
   }
@@ -382,10 +375,7 @@ void T_IBDataBase::EndWork(bool commit) {
     try {
       UpdateTransaction->Commit();
     } catch (...) {
-      try {
-        UpdateTransaction->Rollback();
-      } catch (...) {
-      }
+      Quietly(lcStore(), "rolling back a unit whose commit failed", [&] { UpdateTransaction->Rollback(); });
       for (auto& action : RollbackActions) action();
       CommitActions.clear();
       RollbackActions.clear();
@@ -394,11 +384,8 @@ void T_IBDataBase::EndWork(bool commit) {
     actions.swap(CommitActions);
     ++CommittedUnits;
   } else {
-    try {
-      UpdateTransaction->Rollback();
-    } catch (...) {
-      // a lost connection: the server drops the transaction itself
-    }
+    // a lost connection: the server drops the transaction itself
+    Quietly(lcStore(), "rolling back a unit", [&] { UpdateTransaction->Rollback(); });
     actions.swap(RollbackActions);
   }
   CommitActions.clear();
@@ -503,10 +490,9 @@ void T_IBDataBase::ConnectOrCreate(bool local) {
       DoQuery(QStringLiteral("SELECT FIRST 1 1 FROM ") + table);
     CloseQuery();
   } catch (const EDBError& e) {
-    try {
+    Quietly(lcStore(), "disconnecting after a failed open", [&] {
       if (Connected()) Disconnect();
-    } catch (...) {
-    }
+    });
     if (!local) throw ServerError(ServerName, e);
     throw LocalOpenError(Database->DatabaseName, e);
   }
@@ -526,11 +512,10 @@ void T_IBDataBase::RunSchema() {
 }
 
 void T_IBDataBase::RollbackSchema() {
-  try {
+  Quietly(lcStore(), "rolling back the schema", [&] {
     Direct->Close();
     DirectTransaction->Rollback();
-  } catch (...) {
-  }
+  });
 }
 
 // The start lock is a sequence of a fixed name created in a transaction that
@@ -545,16 +530,16 @@ void T_IBDataBase::LockStart() {
     StartLock->Close();
   } catch (const EDBError&) {
     // Waited in vain, or this login may not create it: the start goes on without the lock.
+    LogSwallowed(lcStore(), "taking the start lock");
     EndStart();
   }
 }
 
 void T_IBDataBase::EndStart() {
-  try {
+  Quietly(lcStore(), "releasing the start lock", [&] {
     StartLock->Close();
     StartLockTransaction->Rollback();
-  } catch (...) {
-  }
+  });
 }
 
 // The names of every table, sequence, procedure, function and exception the
@@ -613,7 +598,7 @@ void T_IBDataBase::BuildFoundServerDataBase() {
     } catch (const EDBError& e) {
       RollbackSchema();
       if (attempt < 3 && (IsOtherSeat(e) || FoundSchema(names) == TFoundSchema::Ours)) continue;
-      throw EDBError("Не удалось создать таблицы в пустой базе данных " + where + ".\n\r" + e.Text, e.Codes);
+      throw e.After("Не удалось создать таблицы в пустой базе данных " + where + ".\n\r");
     }
   }
   if (FinishNewLater) {
@@ -632,7 +617,7 @@ void T_IBDataBase::CreateServerDataBase() {
     Database->Create(FinishNewLater ? TIBConnection::TForcedWrites::Off : TIBConnection::TForcedWrites::Unchanged);
   } catch (const EDBError& e) {
     const EDBError server = ServerError(ServerName, e);
-    throw EDBError(server.Text == e.Text ? failure + e.Text : server.Text, e.Codes);
+    throw server.Text == e.Text ? e.After(failure) : server;
   }
   LockStart();
   QStringList names;
@@ -645,13 +630,12 @@ void T_IBDataBase::CreateServerDataBase() {
     if (FinishNewLater) BuildingTarget = Database->DatabaseName;
     TUDataBase::Connect();  // the connection that created it is the session's
   } catch (const EDBError& e) {
-    try {
+    Quietly(lcStore(), "dropping a database not created whole", [&] {
       Direct->Close();
       DirectTransaction->Rollback();
       Database->Drop();
-    } catch (...) {
-    }
-    throw EDBError(failure + e.Text, e.Codes);
+    });
+    throw e.After(failure);
   }
 }
 
@@ -694,7 +678,7 @@ void T_IBDataBase::CreateLocalDataBase() {
     MakeFilePrivate(building);  // the engine makes it readable to its group
   } catch (const EDBError& e) {
     Database->DatabaseName = name;
-    throw EDBError(failure + e.Text, e.Codes);
+    throw e.After(failure);
   }
   try {
     RunSchema();
@@ -705,16 +689,15 @@ void T_IBDataBase::CreateLocalDataBase() {
     }
     Database->Close();
   } catch (const std::exception& e) {
-    try {
+    Quietly(lcStore(), "closing a database not created whole", [&] {
       Direct->Close();
       DirectTransaction->Rollback();
       Database->Close();
-    } catch (...) {
-    }
+    });
     QFile::remove(building);
     Database->DatabaseName = name;
     const auto* db = dynamic_cast<const EDBError*>(&e);
-    throw EDBError(failure + QString::fromUtf8(e.what()), db ? db->Codes : std::vector<long>{});
+    throw db ? db->After(failure) : EDBError(failure + ErrorText(e));
   }
   Database->DatabaseName = name;
   PutInPlace(building, name);
@@ -732,7 +715,7 @@ bool T_IBDataBase::PutInPlace(const QString& building, const QString& name) {
   } catch (const EDBError& e) {
     Database->DatabaseName = real;
     QFile::remove(building);
-    throw EDBError("Не удалось создать базу данных \"" + name + "\".\n\r" + e.Text, e.Codes);
+    throw e.After("Не удалось создать базу данных \"" + name + "\".\n\r");
   }
   Database->DatabaseName = real;
   {
@@ -784,19 +767,17 @@ void T_IBDataBase::AbandonNewDataBase() {
   if (!ServerName.isEmpty()) {  // the half-built database goes, unless it was found there
     BuildingTarget.clear();
     if (!DropOnAbandon) return;
-    try {
+    Quietly(lcStore(), "dropping an abandoned new database", [&] {
       CloseAndRollBackAll();
       Database->Drop();
-    } catch (...) {
-    }
+    });
     return;
   }
   const QString building = Database->DatabaseName;
-  try {
+  Quietly(lcStore(), "closing an abandoned new database", [&] {
     CloseAndRollBackAll();
     Database->Close();
-  } catch (...) {
-  }
+  });
   QFile::remove(building);
   Database->DatabaseName = BuildingTarget;
   BuildingTarget.clear();

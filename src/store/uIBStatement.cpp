@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/uCodec.h"
+#include "platform/uLog.h"
 #include "store/uIBEngine.h"
 
 using namespace fbapi;
@@ -106,10 +107,7 @@ TIBStatement::TIBStatement(TIBTransaction& transaction, const QString& sql)
 }
 
 TIBStatement::~TIBStatement() {
-  try {
-    CloseCursor();
-  } catch (...) {
-  }
+  Quietly(lcStore(), "closing the cursor of an ending statement", [&] { CloseCursor(); });
   Release(OutMeta);
   Release(InMeta);
   Release(Stmt);
@@ -215,6 +213,7 @@ void TIBStatement::CloseCursor() {
     Cursor->close(&st);  // releases on success
     Cursor = nullptr;
   } catch (const FbException&) {
+    LogSwallowed(lcStore(), "closing a cursor");
     Release(Cursor);
   }
 }

@@ -81,7 +81,7 @@ void RunSqlScript(const QString& script, const std::function<void(const QString&
     try {
       execute(statement);
     } catch (const EDBError& e) {
-      throw EDBError(e.Text + "\n\r" + statement.left(200), e.Codes);
+      throw EDBError(e.Text + "\n\r" + statement.left(200), e.OperatorMessage(), e.Codes);
     }
   }
 }
@@ -110,7 +110,7 @@ EDBError LocalOpenError(const QString& fileName, const EDBError& error) {
                "тогда программа создаст новую пустую базу данных.";
   else
     return error;
-  return EDBError(sentence + "\n\r" + error.Text, error.Codes);
+  return error.After(sentence + "\n\r");
 }
 
 EDBError ServerError(const QString& server, const EDBError& error) {
@@ -127,5 +127,5 @@ EDBError ServerError(const QString& server, const EDBError& error) {
                "\" потеряна; последние изменения не сохранены. Перезапустите программу, когда сервер будет доступен.";
   else
     return error;
-  return EDBError(sentence + "\n\r" + error.Text, error.Codes);
+  return error.After(sentence + "\n\r");
 }

@@ -96,6 +96,12 @@ class TTALVEXDB : public T_IBDataBase {
                         const QDate& date = QDate());
   std::vector<TDObject*> GetRelated(const QString& name, TDObject* b, const QDate& date = QDate());
   QString RelationsXml(const QString& name, TDObject* b, const QDate& date = QDate(), bool byName = false);
+  // The classes of the school on the date (a null date means today), in the
+  // order of their codes.
+  std::vector<TDObject*> SchoolClasses(TDObject* school, const QDate& date);
+  // The first day of the current process's period; null when no process is
+  // chosen or its period is unknown.
+  QDate ProcessPeriodStart() const;
   void ApplyInitRelations(const TXmlElement& root);
   void ApplySchoolInitRelations(const TXmlElement& root, const QString& schoolCode);
   void LoadRbCodes(const TXmlElement& root);

@@ -216,6 +216,6 @@ void TTALVEXDB::SetEnv(const QString& name, const QString& value) {
     });
   } catch (const EDBError& e) {
     // The stored value stays as it was.
-    throw EDBError("Значение \"" + name + "\" не сохранено: " + e.Text, e.Codes);
+    throw e.After("Значение \"" + name + "\" не сохранено: ");
   }
 }
