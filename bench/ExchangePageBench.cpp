@@ -143,9 +143,7 @@ int main(int argc, char** argv) {
     // The one message expected is the information naming the written file.
     if (dialogs.Recorder.Messages.size() != 1 || !dialogs.Recorder.Messages[0].Text.startsWith(u"Данные выгружены")) {
       Messages(dialogs.Recorder, "save");
-      demo.Stop();
-      serving.join();
-      return 1;
+      return 1;  // the running demo stops with its guard
     }
     std::printf(
         "Send: %zu forms of p_id2 through their views, class of 30 pupils, %d values entered, archive %lld bytes\n",

@@ -66,7 +66,7 @@ TResolvedDefinition TResolvedDefinition::Read(const QString& Text) {
   try {
     doc = TXmlDocument::Parse(Win1251Encode(Text));
   } catch (const EXmlError& e) {
-    throw EAppError(QString::fromUtf8(e.what()));
+    throw EAppError(ErrorText(e), TForOperator{e.OperatorMessage()});
   }
   TResolvedDefinition definition;
   TObjsManager* objects = App().ObjsManager;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DemoRunner.h"
-#include "ExchangeStoreFixture.h"
+#include "StoreFixture.h"
 #include "ExchangeTestSupport.h"
 #include "exchange/uExchangeImport.h"
 #include "exchange/uFormsExchange.h"
