@@ -47,7 +47,8 @@ TFormColumn ReadFormColumn(const TXmlElement& Element, const std::function<QStri
       if (!ok)
         throw EAppError(
             QStringLiteral("'%1' is not a valid integer value").arg(read.DataKind),
-            TForOperator{QStringLiteral("В описании формы вид данных \"%1\" не является целым числом").arg(read.DataKind)});
+            TForOperator{
+                QStringLiteral("В описании формы вид данных \"%1\" не является целым числом").arg(read.DataKind)});
       if (App().RBManager)
         if (TRBook* book = App().RBManager->FindBook(QStringLiteral("datakind")))
           column.DataKind = book->ItemByCode(code);

@@ -75,10 +75,8 @@ TResultsPageFrame::TResultsPageFrame(QWidget* parent) : TPageFrame(parent) {
   btRefresh = NewButton("btRefresh", "Обновить", pDataTools, "Обновить данные по объектам из базы");
   btStore = NewButton("btStore", "Сохранить", pDataTools, "Сохранить изменения в базу");
   btToExcel = NewButton("btToExcel", "В Excel", pDataTools, "Экспорт данных в таблицу MS Excel");
-  btCheckFill = NewButton("btCheckFill", "Проверить заполнение", pDataTools,
-                          "Ученики без результатов и значения вне диапазона в этой форме");
   QHBoxLayout* data = RowLayout(pDataTools);
-  for (QPushButton* button : {btRefresh, btStore, btToExcel, btCheckFill}) data->addWidget(button);
+  for (QPushButton* button : {btRefresh, btStore, btToExcel}) data->addWidget(button);
   pDataTools->setEnabled(false);
 
   pParams = NewGroup("pParams", "параметры ", TopBand);
@@ -87,8 +85,6 @@ TResultsPageFrame::TResultsPageFrame(QWidget* parent) : TPageFrame(parent) {
   QHBoxLayout* params = RowLayout(pParams);
   params->addWidget(btSelectPeriod);
   params->addWidget(btSelectClass);
-  btProgress = NewButton("btProgress", "Ход работы", pParams, "Заполнение и отправка форм всех классов за период");
-  params->addWidget(btProgress);
 
   auto* chosen = NewGroup("pSelected", "выбранные параметры", TopBand);
   auto* chosenLayout = new QGridLayout(chosen);
@@ -163,7 +159,14 @@ TResultsPageFrame::TResultsPageFrame(QWidget* parent) : TPageFrame(parent) {
   connect(acSavePdf, &QAction::triggered, this, [this] { acSavePdfClick(); });
   auto* tabRow = new QHBoxLayout;
   tabRow->setContentsMargins(0, 0, 4, 0);
+  // Beside the tabs: the top band has no room left on a small screen.  With
+  // only a period chosen, the exchange page opens the overview.
+  btCheckFill = NewButton("btCheckFill", "Проверить заполнение", pMain,
+                          "Ученики без результатов и значения вне диапазона в этой форме");
+  btProgress = NewButton("btProgress", "Ход работы", pMain, "Заполнение и отправка форм всех классов за период");
   tabRow->addWidget(tabsMain, 1);
+  tabRow->addWidget(btCheckFill);
+  tabRow->addWidget(btProgress);
   tabRow->addWidget(btPrint);
   tabRow->addWidget(btSummary);
   mainLayout->addLayout(tabRow);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "DemoRunner.h"
-#include "StoreFixture.h"
 #include "ExchangeTestSupport.h"
+#include "StoreFixture.h"
 #include "exchange/uExchangeImport.h"
 #include "exchange/uFormsExchange.h"
 #include "exchange/uSendChecks.h"

@@ -182,8 +182,12 @@ TEST_F(ExchangeJobTest, SendCheckSaveAndLoadOnAnotherDatabase) {
     Dialogs.Recorder.Messages.clear();
     exchange->btSendData->click();
     exchange->btCheckStatus->click();
-    EXPECT_EQ(MessageTexts(), QStringList{"Данные успешно отправлены. Для проверки текущего статуса используйте "
-                                          "кнопку \"Проверить\"."});
+    // Forms with pupils still without results are asked about once ("Отправить всё равно" is the first answer).
+    ASSERT_EQ(MessageTexts().size(), 2) << MessageTexts().join(" | ").toStdString();
+    EXPECT_TRUE(MessageTexts()[0].startsWith("Не все отмеченные формы готовы к отправке:")) << MessageTexts()[0];
+    EXPECT_EQ(MessageTexts()[1],
+              "Данные успешно отправлены. Для проверки текущего статуса используйте "
+              "кнопку \"Проверить\".");
     for (const QString& name : exchange->FormNames()) {
       const TFormServiceState state = exchange->FormState(name);
       EXPECT_EQ(state.StateText(), sent.contains(name) ? "Данные загружены" : "Данные не загружены")

@@ -252,6 +252,8 @@ TEST_F(FailingPartsTest, EveryButtonSurvivesAFailingServiceAndStore) {
         continue;
       }
       if (!button.AsksTheService || failure.Name != std::string("proxy page in place of the service")) continue;
+      // The question about incomplete forms before a send is no report of the failure.
+      std::erase_if(Dialogs.Recorder.Messages, [](const auto& m) { return !m.Choices.isEmpty(); });
       EXPECT_EQ(Dialogs.Recorder.Messages.size(), 1u) << MessageTexts().join(" | ");
       if (Dialogs.Recorder.Messages.empty()) continue;
       std::printf("[%s] %s\n", button.Name, MessageTexts().join(" | ").toUtf8().constData());
