@@ -43,10 +43,8 @@ const char* const kIndicator = "ind_talvo_2.2.1.";
 const char* const kParents = "talv_08";  // the parents' questionnaire, entered through its card
 const char* const kEducation = "ind_talvo_8.1.";
 
-class ExchangeJobTest : public ::testing::Test {
+class ExchangeJobTest : public TDemoWorkstationTest {
  protected:
-  void TearDown() override { ResetAppGlobals(); }
-
   // The first process of the dialog on a database in `folder`, logged in as sch5081.
   std::unique_ptr<TMainForm> Start(TTempFolder& folder) {
     return StartLoggedInAsDemoSchool(folder, Demo.Port, Dialogs.Recorder);
@@ -98,20 +96,10 @@ class ExchangeJobTest : public ::testing::Test {
   static TGridValueCell* MathsCell(TTALVEX_QBASE* view, int pupilRow) {
     return view->ValueCellAt(view->PupilRows().at(pupilRow), view->ColumnByName(kIndicator)->Item);
   }
-  QStringList MessageTexts() const {
-    QStringList texts;
-    for (const auto& m : Dialogs.Recorder.Messages) texts << m.Text;
-    return texts;
-  }
 
   TTempFolder First;
   TTempFolder Second;
   TTempFolder Files;
-  TTempFolder ServiceData;
-  TRunningDemo Demo{ServiceData.Path()};
-  TFixedClockScope Today{QDate(2018, 4, 20)};
-  TDialogsRecorderScope Dialogs;
-  TServiceSettingsScope Settings;
 };
 }  // namespace
 
