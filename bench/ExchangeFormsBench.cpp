@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchStore.h"
 #include "BenchSupport.h"
 #include "DemoRunner.h"
 #include "catalogue/uObjsManager.h"
@@ -35,30 +36,6 @@ double Ms(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 // Processor time of this process (all threads, the demo service's too), so
 // that a busy machine shows as the gap between the two figures.
 double CpuMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
-// A store of the grade 2 process over a new database in its own folder.
-struct TBenchStore {
-  TBenchStore() {
-    App().AppDir = Dir.path() + '/';
-    Processes.LoadFromXml(LoadTextResource("RC_PROCESS"));
-    for (const auto& process : Processes.Items)
-      if (process->Id == "p_id2") Processes.CurrentProcess = process.get();
-    App().ProcessManager = &Processes;
-    Store = std::make_unique<TTALVEXDB>();
-    TMClass* schools = App().ObjsManager->FindClass("objects.EduObject");
-    School = schools->FindByName("scid_5081");
-    if (!School) School = schools->NewObject("scid_5081");
-    App().CurrentSchool = School;
-  }
-  ~TBenchStore() {
-    Store.reset();
-    ResetAppGlobals();
-  }
-  QTemporaryDir Dir;
-  TProcessManager Processes;
-  std::unique_ptr<TTALVEXDB> Store;
-  TDObject* School = nullptr;
-};
 
 // Every form of the process for one class: the process's indicators shared
 // out over its forms, a value for each pupil and indicator of the form.

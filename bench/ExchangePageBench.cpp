@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchStore.h"
 #include "BenchSupport.h"
 #include "DemoRunner.h"
 #include "TestDoubles.h"
@@ -33,34 +34,6 @@
 
 namespace {
 double Ms(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
-
-// A store of the grade 2 process (school year 2017) over a new database.
-struct TBenchStore {
-  TBenchStore() {
-    App().AppDir = Dir.path() + '/';
-    Processes.LoadFromXml(LoadTextResource("RC_PROCESS"));
-    Process = Processes.FindById("p_id2");
-    Process->SetSchoolYear(2017);
-    Processes.CurrentProcess = Process;
-    App().ProcessManager = &Processes;
-    Store = std::make_unique<TTALVEXDB>();
-    Store->SetSchoolYear(2017);
-    App().Store = Store.get();
-    TMClass* schools = App().ObjsManager->FindClass("objects.EduObject");
-    School = schools->FindByName("scid_5081");
-    if (!School) School = schools->NewObject("scid_5081");
-    App().CurrentSchool = School;
-  }
-  ~TBenchStore() {
-    Store.reset();
-    ResetAppGlobals();
-  }
-  QTemporaryDir Dir;
-  TProcessManager Processes;
-  TProcessItem* Process = nullptr;
-  std::unique_ptr<TTALVEXDB> Store;
-  TDObject* School = nullptr;
-};
 
 TDObject* NewObject(const char* className, const QString& name, const QString& caption, int idx = 0) {
   TDObject* object = App().ObjsManager->FindClass(className)->NewObject(name);
@@ -94,7 +67,7 @@ int main(int argc, char** argv) {
   const QString archive = files.path() + "/class.7z";
 
   {
-    TBenchStore source;
+    TBenchStore source(QStringLiteral("p_id2"), 2017);
     TPeriodRecord* period = source.Store->Periods->FindById(source.Process->Period);
     TDObject* cls = NewObject("objects.EduClass", "cls_bench_2a", "2 «А»");
     source.Store->AddRelation("is_class_of", cls, source.School, source.Store->SchoolYearStart);
@@ -140,7 +113,11 @@ int main(int argc, char** argv) {
     dialogs.Recorder.Messages.clear();
     dialogs.Recorder.FileAnswers.push_back(archive);
     page.btExportDataClick();
-    if (Messages(dialogs.Recorder, "save")) return 1;
+    // The one message expected is the information naming the written file.
+    if (dialogs.Recorder.Messages.size() != 1 || !dialogs.Recorder.Messages[0].Text.startsWith(u"Данные выгружены")) {
+      Messages(dialogs.Recorder, "save");
+      return 1;  // the running demo stops with its guard
+    }
     std::printf(
         "Send: %zu forms of p_id2 through their views, class of 30 pupils, %d values entered, archive %lld bytes\n",
         views.size(), values, static_cast<long long>(QFileInfo(archive).size()));
@@ -152,7 +129,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> load;
   for (int r = 0; r < std::min(runs, 3); ++r) {
-    TBenchStore target;  // a new, empty database each time
+    TBenchStore target(QStringLiteral("p_id2"), 2017);  // a new, empty database each time
     TExportDataPageFrame page;
     page.Store = target.Store.get();
     dialogs.Recorder.Messages.clear();

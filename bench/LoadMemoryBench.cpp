@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+#include "BenchStore.h"
 #include "BenchSupport.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uProcessManager.h"
@@ -140,32 +141,8 @@ std::vector<QByteArray> SchoolPackages(const TProcessItem& process, const std::v
   return packages;
 }
 
-// A store of the grade 2 process over a new database in its own folder,
-// with the demo school logged in.
-struct TBenchStore {
-  TBenchStore() {
-    App().AppDir = Dir.path() + '/';
-    Processes.LoadFromXml(LoadTextResource("RC_PROCESS"));
-    for (const auto& process : Processes.Items)
-      if (process->Id == "p_id2") Processes.CurrentProcess = process.get();
-    Processes.CurrentProcess->SetSchoolYear(2017);
-    App().ProcessManager = &Processes;
-    Store = std::make_unique<TTALVEXDB>();
-    TMClass* schools = App().ObjsManager->FindClass("objects.EduObject");
-    App().CurrentSchool =
-        schools->FindByName("scid_5081") ? schools->FindByName("scid_5081") : schools->NewObject("scid_5081");
-  }
-  ~TBenchStore() {
-    Store.reset();
-    ResetAppGlobals();
-  }
-  QTemporaryDir Dir;
-  TProcessManager Processes;
-  std::unique_ptr<TTALVEXDB> Store;
-};
-
 int LoadChild(const QString& file) {
-  TBenchStore target;
+  TBenchStore target(QStringLiteral("p_id2"), 2017);
   const double before = PeakMb();
   QElapsedTimer timer;
   timer.start();
@@ -186,7 +163,7 @@ void MakeFiles(const QString& folder, QString files[3]) {
         files[0], 40, [&](int) { return ItemsPackageSize(items, 128); }, [&](int) { return ItemsPackage(items, 128); });
   }
   if (!QFileInfo::exists(files[1])) {
-    TBenchStore source;
+    TBenchStore source(QStringLiteral("p_id2"), 2017);
     const std::vector<QByteArray> packages =
         SchoolPackages(*source.Processes.CurrentProcess, App().ObjsManager->FindClass("objects.Indicator")->Objects());
     WriteArchive(

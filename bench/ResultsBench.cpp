@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchClass.h"
 #include "BenchSupport.h"
 #include "TestDoubles.h"
 #include "catalogue/uObjsManager.h"
@@ -24,33 +25,6 @@
 #include "platform/uResources.h"
 #include "store/uTALVEXDB.h"
 
-namespace {
-TDObject* NewObject(const char* className, const QString& name) {
-  return App().ObjsManager->FindClass(className)->NewObject(name);
-}
-
-// A school with one first-grade class of `pupils` pupils.
-TDObject* AddClass(TTALVEXDB& store, int pupils) {
-  TDObject* school = NewObject("objects.EduObject", "scid_5081");
-  school->FieldByName("caption")->SetValue(QString("Школа № 17"));
-  school->Store();
-  App().CurrentSchool = school;
-  TDObject* cls = NewObject("objects.EduClass", "cls_01a");
-  cls->FieldByName("code")->SetValue(QString("01А"));
-  cls->FieldByName("caption")->SetValue(QString("1А"));
-  cls->Store();
-  store.AddRelation("is_class_of", cls, school, store.SchoolYearStart);
-  for (int i = 1; i <= pupils; ++i) {
-    TDObject* pupil = NewObject("objects.EduStudent", QString("std_%1").arg(i));
-    pupil->FieldByName("idx")->SetValue(i);
-    pupil->FieldByName("caption")->SetValue(QString("Ученик %1").arg(i));
-    pupil->Store();
-    store.AddRelation("is_student_of", pupil, cls, store.SchoolYearStart);
-  }
-  return cls;
-}
-}  // namespace
-
 int main(int argc, char** argv) {
   const TBenchPrologue prologue(TBenchPrologue::QuietMessages);  // figures only
   QApplication application(argc, argv);
@@ -58,23 +32,14 @@ int main(int argc, char** argv) {
   SetDialogs(&unattended);
   const int rounds = RunsArgument(argc, argv, 5);
 
-  QTemporaryDir folder;
-  App().AppDir = folder.path() + '/';
-  TProcessManager processes;
-  processes.LoadFromXml(LoadTextResource("RC_PROCESS"));
-  processes.CurrentProcess = processes.FindById("p_id1");
-  processes.CurrentProcess->SetSchoolYear(2017);
-  App().ProcessManager = &processes;
+  TBenchProcess process;
   {
     TTALVEXDB store;
     store.SetSchoolYear(2017);
-    TDObject* cls = AddClass(store, 30);
+    TDObject* cls = AddBenchClass(store, 30);
 
     TResultsPageFrame page;
-    page.resize(1280, 760);
-    page.Init();
-    page.show();
-    QApplication::processEvents();
+    ShowResultsPage(page);
     QElapsedTimer clock;
     clock.start();
     page.ClassTree->SelectClass(cls);

@@ -13,7 +13,7 @@ PACKAGES=(
   libsimpleini-dev libxlsxwriter-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev
   python3 7zip xvfb xauth fonts-dejavu-core clang-format clang-tidy
-  xdotool imagemagick qt6-translations-l10n
+  xdotool imagemagick qt6-translations-l10n poppler-utils
   dpkg-dev librsvg2-bin lintian desktop-file-utils appstream
 )
 

@@ -207,7 +207,7 @@ void TObjsManager::LoadIndicators(const TXmlElement& root) {
       if (!okei.isEmpty()) {
         bool ok = false;
         const int code = okei.toInt(&ok, 10);
-        if (!ok) throw EAppError(QStringLiteral("\"%1\" is not a valid integer value").arg(okei));
+        if (!ok) throw EAppError(QStringLiteral("\"%1\" не является целым числом").arg(okei));
         set("okey", code);
       }
       if (indicator->IsModified()) indicator->Store();

@@ -16,6 +16,7 @@
 #include "platform/uAppGlobals.h"
 #include "platform/uClock.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 #include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
@@ -222,7 +223,8 @@ bool ImportPackage(TTALVEXDB& store, const QByteArray& raw, QString* failure, TP
   } catch (const EPackageRefused& refused) {
     return Fail(failure, refused.Message());
   } catch (const std::exception& error) {
-    return Fail(failure, u"ошибка при записи: "_s + ErrorText(error).simplified());  // one line per package
+    return Fail(failure,
+                u"ошибка при записи: "_s + OperatorText(error, lcExchange()).simplified());  // one line per package
   }
   return true;
 }

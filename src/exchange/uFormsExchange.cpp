@@ -8,8 +8,11 @@
 #include "exchange/uExchangeArchive.h"
 #include "exchange/uServManager.h"
 #include "exchange/uServiceAnswers.h"
+#include "platform/uClock.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 #include "store/uExchangePackages.h"
+#include "store/uSendRecords.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,6 +39,7 @@ std::optional<QByteArray> TryBuildArchive(const std::vector<TPackageSource>& for
   try {
     return BuildArchive(forms);
   } catch (const std::exception&) {
+    LogSwallowed(lcExchange(), "building an archive to send");
     return std::nullopt;
   }
 }
@@ -84,20 +88,51 @@ std::optional<TExchangeMessage> CheckFormStates(TRDataManager& service, const TE
   return std::nullopt;
 }
 
+namespace {
+struct TSendOutcome {
+  TExchangeMessage Message;
+  bool Sent = false;
+};
+
+TSendOutcome Send(TRDataManager& service, const TExchangeContext& context, const std::vector<TPackageSource>& forms) {
+  if (!context.IsComplete()) return {{kChooseClassAndPeriod, QString(), TMsgKind::Warning}};
+  const TServiceProbe probe = ProbeService(service);
+  if (probe.Reach != TServiceProbe::Reached) return {NoReceivingService(probe)};
+  if (forms.empty()) return {AttentionMessage(QStringLiteral("Не выбраны данные для отправки."))};
+  const std::optional<QByteArray> archive = TryBuildArchive(forms);
+  if (!archive) return {ArchiveFailed()};
+  if (service.SendData(*archive) == QLatin1String("ERROR"))
+    return {AttentionMessage(
+        QStringLiteral("Не удалось отправить данные, свяжитесь с системным администратором или повторите "
+                       "пыпытку позже"))};
+  return {{QStringLiteral("Данные успешно отправлены. Для проверки текущего статуса используйте кнопку "
+                          "\"Проверить\"."),
+           QString(), TMsgKind::Information},
+          true};
+}
+}  // namespace
+
 TExchangeMessage SendForms(TRDataManager& service, const TExchangeContext& context,
                            const std::vector<TPackageSource>& forms) {
-  if (!context.IsComplete()) return {kChooseClassAndPeriod, QString(), TMsgKind::Warning};
-  const TServiceProbe probe = ProbeService(service);
-  if (probe.Reach != TServiceProbe::Reached) return NoReceivingService(probe);
-  if (forms.empty()) return AttentionMessage(QStringLiteral("Не выбраны данные для отправки."));
-  const std::optional<QByteArray> archive = TryBuildArchive(forms);
-  if (!archive) return ArchiveFailed();
-  if (service.SendData(*archive) == QLatin1String("ERROR"))
-    return AttentionMessage(
-        QStringLiteral("Не удалось отправить данные, свяжитесь с системным администратором или повторите "
-                       "пыпытку позже"));
-  return {QStringLiteral("Данные успешно отправлены. Для проверки текущего статуса используйте кнопку \"Проверить\"."),
-          QString(), TMsgKind::Information};
+  return Send(service, context, forms).Message;
+}
+
+TExchangeMessage SendAndRecordForms(TRDataManager& service, TTALVEXDB& store, const TExchangeContext& context,
+                                    const std::vector<TNamedPackage>& forms) {
+  std::vector<TPackageSource> packages;
+  QStringList names;
+  for (const TNamedPackage& form : forms) {
+    packages.push_back(form.Package);
+    names << form.FormName;
+  }
+  TSendOutcome outcome = Send(service, context, packages);
+  if (!outcome.Sent) return outcome.Message;
+  try {
+    RecordSend(store, context.ProcessId, context.Class->Id, context.Period->Key, names, Clock().Now());
+  } catch (const std::exception& error) {
+    outcome.Message.Text += QStringLiteral("\nОтметка об отправке не сохранена: ") + ErrorText(error);
+  }
+  return outcome.Message;
 }
 
 std::optional<TExchangeMessage> ExportForms(const QString& fileName, const std::vector<TPackageSource>& forms) {

@@ -10,6 +10,7 @@
 class TDObject;
 class TPeriodRecord;
 class TRDataManager;
+class TTALVEXDB;
 
 // Sending the chosen forms to the service, saving them to a file and asking
 // the service which forms it holds.  The page hands over what the operator
@@ -60,6 +61,18 @@ std::optional<TExchangeMessage> CheckFormStates(TRDataManager& service, const TE
 // be built is never uploaded.  Always a message: success or why not.
 TExchangeMessage SendForms(TRDataManager& service, const TExchangeContext& context,
                            const std::vector<TPackageSource>& forms);
+
+// A checked form with its name in the process.
+struct TNamedPackage {
+  QString FormName;
+  TPackageSource Package;
+};
+
+// SendForms; once the service has taken the archive, the forms are recorded
+// in the store as sent for the class and period at the clock's moment.  A
+// record that cannot be stored adds a line to the message (the data went out).
+TExchangeMessage SendAndRecordForms(TRDataManager& service, TTALVEXDB& store, const TExchangeContext& context,
+                                    const std::vector<TNamedPackage>& forms);
 
 // Writes the archive of the checked forms to the file; the file is replaced
 // only by a complete archive.  A message naming the file written, or why it

@@ -8,6 +8,7 @@
 #include "exchange/uServiceAnswers.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 #include "platform/uXml.h"
 #include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
@@ -193,7 +194,7 @@ TSchoolListsResult UpdateSchoolLists(TRDataManager& service, const TSchoolListsC
     if (!SyncLists(service, context, result)) return result;
   } catch (const std::exception& error) {
     // What was applied before stays; the next update finishes the rest.
-    result.Messages.push_back({ErrorText(error), QStringLiteral("Внимание!"), TMsgKind::Error});
+    result.Messages.push_back({OperatorText(error, lcExchange()), QStringLiteral("Внимание!"), TMsgKind::Error});
     return result;
   }
   result.Done = true;

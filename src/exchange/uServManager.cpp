@@ -6,11 +6,9 @@
 #include <SimpleIni.h>
 #include <curl/curl.h>
 
-#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -18,6 +16,7 @@
 #include "platform/uCodec.h"
 #include "platform/uDataFolder.h"
 #include "platform/uErrors.h"
+#include "platform/uWaitCursor.h"
 #include "store/uExchangePackages.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -95,21 +94,6 @@ void SaveServiceSettings(const QString& fileName) {
 // ---------------------------------------------------------------- client
 
 namespace {
-// The hourglass while a request waits (only where there is a GUI).
-class TWaitCursor {
- public:
-  TWaitCursor() : Shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (Shown) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  }
-  ~TWaitCursor() {
-    if (Shown) QGuiApplication::restoreOverrideCursor();
-  }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-
- private:
-  bool Shown;
-};
 
 // The answer body, cut off at the size limit.
 struct TAnswerBody {
@@ -146,7 +130,7 @@ struct TRDataManager::TClient {
     static TCurlInit init;
     Easy = curl_easy_init();
     Multi = curl_multi_init();
-    if (!Easy || !Multi) throw EAppError("HTTP client unavailable");
+    if (!Easy || !Multi) throw EAppError(QStringLiteral("Клиент HTTP не создан: недостаточно памяти"));
     Headers = curl_slist_append(nullptr, "Expect:");  // no 100-continue round trip before uploads
     curl_easy_setopt(Easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(Easy, CURLOPT_FOLLOWLOCATION, 0L);

@@ -12,3 +12,12 @@ TPackageSource ViewPackageSource(TViewFormFrame* view) {
     return Win1251Encode(text);
   };
 }
+
+TProgressSource ViewProgressSource(TViewFormFrame* view) {
+  return [view]() -> TFormProgress {
+    auto* form = qobject_cast<TTALVEX_QBASE*>(view);
+    if (!form) return {};
+    form->Reload(true);
+    return ProgressOf(*form);
+  };
+}

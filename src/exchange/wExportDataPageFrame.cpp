@@ -11,16 +11,19 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "exchange/uExchangeImport.h"
 #include "exchange/uSchoolLists.h"
+#include "exchange/uSendChecks.h"
 #include "exchange/uViewPackages.h"
 #include "exchange/wServSettings.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
 #include "platform/uFlowLayout.h"
+#include "platform/uLog.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -108,6 +111,12 @@ TExportDataPageFrame::TExportDataPageFrame(QWidget* parent) : QWidget(parent) {
   check->addWidget(btCheckStatus);
   pCheckData = NewSection(pTop, QStringLiteral("pCheckData"), QStringLiteral("статус данных"), check);
 
+  auto* overview = new QVBoxLayout;
+  btProgress = NewButton(pTop, QStringLiteral("btProgress"), QStringLiteral("Ход работы"),
+                         QStringLiteral("Заполнение и отправка форм всех классов за период"));
+  overview->addWidget(btProgress);
+  pProgress = NewSection(pTop, QStringLiteral("pProgress"), QStringLiteral("все классы"), overview);
+
   auto* lists = new QVBoxLayout;
   btImportSchoolers = NewButton(pTop, QStringLiteral("btImportSchoolers"),
                                 QStringLiteral("обновить список классов и учащихся с сервера ВЕКТА"));
@@ -117,7 +126,7 @@ TExportDataPageFrame::TExportDataPageFrame(QWidget* parent) : QWidget(parent) {
   lists->addWidget(btSettings, 0, Qt::AlignLeft);
   pInportData = NewSection(pTop, QStringLiteral("pInportData"), QStringLiteral("импорт списка учащихся"), lists);
 
-  for (QFrame* section : {pParams, pSelected, pCheckData, pInportData}) top->addWidget(section);
+  for (QFrame* section : {pParams, pSelected, pCheckData, pProgress, pInportData}) top->addWidget(section);
   page->addWidget(pTop);
 
   RF = new QTreeWidget(this);
@@ -145,6 +154,7 @@ TExportDataPageFrame::TExportDataPageFrame(QWidget* parent) : QWidget(parent) {
   connect(btCheckStatus, &QPushButton::clicked, this, &TExportDataPageFrame::btCheckStatusClick);
   connect(btImportSchoolers, &QPushButton::clicked, this, &TExportDataPageFrame::btImportSchoolersClick);
   connect(btSettings, &QPushButton::clicked, this, &TExportDataPageFrame::btSettingsClick);
+  connect(btProgress, &QPushButton::clicked, this, &TExportDataPageFrame::btProgressClick);
   connect(miCheckAll, &QAction::triggered, this, &TExportDataPageFrame::miCheckAllClick);
   connect(miClearChecks, &QAction::triggered, this, &TExportDataPageFrame::miClearChecksClick);
 
@@ -153,18 +163,19 @@ TExportDataPageFrame::TExportDataPageFrame(QWidget* parent) : QWidget(parent) {
 
 TExportDataPageFrame::~TExportDataPageFrame() = default;
 
-void TExportDataPageFrame::AddForm(const QString& caption, TPackageSource view, const QString& formName) {
+void TExportDataPageFrame::AddForm(const QString& caption, TPackageSource view, const QString& formName,
+                                   TProgressSource progress) {
   auto* node = new QTreeWidgetItem(RF);
   node->setText(kCaptionColumn, caption);
   node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
   node->setCheckState(kCaptionColumn, Qt::Unchecked);
-  Rows.push_back({node, std::move(view), {formName, -1, {}}});
+  Rows.push_back({node, std::move(view), {formName, -1, {}}, std::move(progress)});
   FormItems[formName] = node;
   RepaintStates();
 }
 
 void TExportDataPageFrame::AddForm(const QString& caption, TViewFormFrame* view, const QString& formName) {
-  AddForm(caption, ViewPackageSource(view), formName);
+  AddForm(caption, ViewPackageSource(view), formName, ViewProgressSource(view));
 }
 
 void TExportDataPageFrame::ShowForms() { RF->show(); }
@@ -181,6 +192,8 @@ void TExportDataPageFrame::SetContext(TDObject* schoolClass, TPeriodRecord* peri
   for (QWidget* part : std::initializer_list<QWidget*>{btSendData, lNote, btExportData, pSelected, pCheckData, RF})
     part->setEnabled(complete);
   YearStartPeriod = period ? ::YearStartPeriod(period) : nullptr;
+  // The overview of every class needs only the period.
+  pProgress->setEnabled(period != nullptr);
 }
 
 void TExportDataPageFrame::ResetStates() {
@@ -215,7 +228,26 @@ QStringList TExportDataPageFrame::FormNames() const {
 
 void TExportDataPageFrame::btSendDataClick() {
   if (!RequestManager) return;
-  ShowExchangeMessage(SendForms(*RequestManager, Context(), CheckedForms()));
+  if (!ConfirmSending()) return;
+  if (Store)
+    ShowExchangeMessage(SendAndRecordForms(*RequestManager, *Store, Context(), CheckedNamedForms()));
+  else
+    ShowExchangeMessage(SendForms(*RequestManager, Context(), CheckedForms()));
+}
+
+bool TExportDataPageFrame::ConfirmSending() {
+  if (!CurrentClass || !CurrentPeriod) return true;  // the send itself says what is missing
+  std::vector<TFormCheck> checks;
+  for (const TFormRow& row : Rows)
+    if (row.Progress && row.Node->checkState(kCaptionColumn) == Qt::Checked)
+      checks.push_back({row.State.FormName, row.Node->text(kCaptionColumn), row.Progress()});
+  const std::optional<TSendQuestion> question = SendQuestion(checks);
+  if (!question) return true;
+  const auto choice = static_cast<TSendChoice>(
+      Dialogs().Choose(question->Text, question->Caption, kSendQuestionButtons, TMsgKind::Question));
+  if (choice == TSendChoice::GoToFirstProblem && OnGoToProblem)
+    OnGoToProblem(question->FirstForm, question->FirstProgress);
+  return choice == TSendChoice::SendAnyway;
 }
 
 void TExportDataPageFrame::btExportDataClick() {
@@ -246,6 +278,8 @@ void TExportDataPageFrame::btCheckStatusClick() {
     return;
   }
   for (size_t i = 0; i < Rows.size(); ++i) Rows[i].State = states[i];
+  std::map<QString, int>& seen = ServiceStatesSeen[{CurrentClass->Id, CurrentPeriod->Key}];
+  for (const TFormServiceState& state : states) seen[state.FormName] = state.State;
   RepaintStates();
 }
 
@@ -271,11 +305,20 @@ void TExportDataPageFrame::TellChanged() {
     OnChanged();
   } catch (const std::exception& error) {
     // What was stored stays; the pages show it after the next refresh.
-    ShowError(ErrorText(error));
+    ShowFailure(error, lcExchange());
   }
 }
 
 void TExportDataPageFrame::btSettingsClick() { EditServiceSettings(); }
+
+void TExportDataPageFrame::btProgressClick() {
+  if (!OnShowProgress) return;
+  try {
+    OnShowProgress();
+  } catch (const std::exception& error) {
+    ShowError(ErrorText(error));
+  }
+}
 
 void TExportDataPageFrame::miCheckAllClick() { SetAllChecked(true); }
 
@@ -306,6 +349,13 @@ std::vector<TPackageSource> TExportDataPageFrame::CheckedForms() const {
   std::vector<TPackageSource> forms;
   for (const TFormRow& row : Rows)
     if (row.Node->checkState(kCaptionColumn) == Qt::Checked) forms.push_back(row.View);
+  return forms;
+}
+
+std::vector<TNamedPackage> TExportDataPageFrame::CheckedNamedForms() const {
+  std::vector<TNamedPackage> forms;
+  for (const TFormRow& row : Rows)
+    if (row.Node->checkState(kCaptionColumn) == Qt::Checked) forms.push_back({row.State.FormName, row.View});
   return forms;
 }
 

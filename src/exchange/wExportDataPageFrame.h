@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exchange/uFormsExchange.h"
+#include "exchange/uViewPackages.h"
 
 class QAction;
 class QFrame;
@@ -46,10 +47,19 @@ class TExportDataPageFrame : public QWidget {
   // Called after the classes and pupils were updated from the service or
   // loaded from a file.
   std::function<void()> OnChanged;
+  // "Перейти к первой ошибке": the results page shows the form at that problem.
+  std::function<void(const QString& formName, const TFormProgress& where)> OnGoToProblem;
+  // What "Проверить" last heard for each class and period (class identifier,
+  // period key): form name -> state at the service.
+  std::map<std::pair<int, int>, std::map<QString, int>> ServiceStatesSeen;
+  // "Ход работы": bound by the main window to the school's overview.
+  std::function<void()> OnShowProgress;
 
   // One form, after the ones added before; View reloads the form from the
   // store and builds its data package.
-  void AddForm(const QString& caption, TPackageSource view, const QString& formName);
+  // Progress (may be none) counts its pupils' values for the check before sending.
+  void AddForm(const QString& caption, TPackageSource view, const QString& formName,
+               TProgressSource progress = nullptr);
   // The same for a form view of the results page.
   void AddForm(const QString& caption, TViewFormFrame* view, const QString& formName);
   // Called after the last form: the tree becomes visible.
@@ -72,6 +82,7 @@ class TExportDataPageFrame : public QWidget {
   void btCheckStatusClick();
   void btImportSchoolersClick();
   void btSettingsClick();
+  void btProgressClick();
   void miCheckAllClick();
   void miClearChecksClick();
   // A click on the page at a point (page coordinates): tells the operator to
@@ -89,6 +100,8 @@ class TExportDataPageFrame : public QWidget {
   QLabel* selInfoPeriod;
   QFrame* pCheckData;
   QPushButton* btCheckStatus;
+  QFrame* pProgress;
+  QPushButton* btProgress;
   QFrame* pInportData;
   QPushButton* btImportSchoolers;
   QPushButton* btSettings;
@@ -104,11 +117,15 @@ class TExportDataPageFrame : public QWidget {
     QTreeWidgetItem* Node;
     TPackageSource View;
     TFormServiceState State;
+    TProgressSource Progress;
   };
 
   TExchangeContext Context() const;
   // The package sources of the checked forms, in tree order.
   std::vector<TPackageSource> CheckedForms() const;
+  std::vector<TNamedPackage> CheckedNamedForms() const;
+  // Asks about the checked forms' problems; true when sending goes on.
+  bool ConfirmSending();
   void SetAllChecked(bool checked);
   // OnChanged; an error there is shown, the stored data stays.
   void TellChanged();

@@ -14,6 +14,7 @@
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 
 namespace {
 // Ports reach 65535; a narrower range would silently clamp a valid port.
@@ -184,7 +185,7 @@ void TServSettingsForm::JvSpeedButton2Click() {
   try {
     reached = manager->CheckService();
   } catch (const std::exception& e) {
-    Dialogs().Message(QString::fromUtf8(e.what()), QStringLiteral("Внимание!"), TMsgButtons::Ok, TMsgKind::Error);
+    Dialogs().Message(OperatorText(e, lcExchange()), QStringLiteral("Внимание!"), TMsgButtons::Ok, TMsgKind::Error);
     return;
   }
   if (reached)
@@ -220,7 +221,7 @@ bool KeepServiceSettings(const TServiceSettings& settings, const QString& fileNa
   try {
     SaveServiceSettings(fileName);
   } catch (const std::exception& error) {
-    ShowError(QStringLiteral("Настройки соединения не сохранены: ") + ErrorText(error) +
+    ShowError(QStringLiteral("Настройки соединения не сохранены: ") + OperatorText(error, lcExchange()) +
               QStringLiteral("\nНовые настройки действуют до закрытия программы."));
     return false;
   }

@@ -39,3 +39,11 @@ class TFormValue {
   double Number_ = 0;
   QString Digits_;
 };
+
+// One value slot of a form: the value, whether it differs from what is
+// stored, and whether the store holds earlier values of it.
+struct TFormEntry {
+  TFormValue Value;
+  bool Modified = false;
+  bool HasHistory = false;
+};

@@ -11,29 +11,6 @@
 #include "platform/uAppGlobals.h"
 
 namespace {
-const QLocale& RussianLocale() {
-  static const QLocale locale = [] {
-    QLocale l(QLocale::Russian, QLocale::Russia);
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l;
-  }();
-  return locale;
-}
-
-QString IndicatorType(const TDObject* Indicator) {
-  if (!Indicator) return QStringLiteral("float");
-  const TDFLD* field = Indicator->FieldByName(QStringLiteral("type"));
-  return field && !field->IsNull() ? field->Value.toString() : QString();
-}
-
-// "<prefix><book name>" -> the named book, when the text has that prefix.
-bool TakeBook(const QString& Type, const char* Prefix, TRBook*& Book) {
-  const QLatin1String prefix(Prefix);
-  if (!Type.startsWith(prefix)) return false;
-  Book = App().RBManager ? App().RBManager->FindBook(Type.mid(prefix.size())) : nullptr;
-  return true;
-}
-
 // The whole text as a number with a point or a decimal comma (a Russian
 // spreadsheet's, the clipboard's), or none.
 bool ReadWholeNumber(const QString& Text, double& Number) {
@@ -43,36 +20,16 @@ bool ReadWholeNumber(const QString& Text, double& Number) {
   Number = text.toDouble(&ok);  // C form, no grouping
   return ok && std::isfinite(Number);
 }
-
-QString TruncatedText(double Number) { return QString::number(static_cast<qint64>(std::trunc(Number))); }
-
-// Two set values compare as their digit texts; anything else numerically, to
-// the fifteen significant digits in which values travel as text (the values
-// query's answer, exchange packages).  A derived value read back that way
-// differs from its exact recomputation only beyond them and is the same
-// value: comparing all the bits would flag it as changed after every load.
-bool SameValue(const TFormValue& A, const TFormValue& B) {
-  if (A.IsText() && B.IsText()) return A.AsText() == B.AsText();
-  if (A.IsEmpty() || B.IsEmpty()) return A == B;
-  return QString::number(A.AsNumber(), 'g', 15) == QString::number(B.AsNumber(), 'g', 15);
-}
 }  // namespace
-
-QString FormatGeneralNumber(double Number) { return RussianLocale().toString(Number, 'g', 15); }
-
-QString FormatPlainNumber(double Number) { return QString::number(Number, 'g', QLocale::FloatingPointShortest); }
 
 TGridValueCell::TGridValueCell(TBaseCellObject* ASlot, TDObject* AIndicator, TDObject* AObject, TPeriodRecord* APeriod,
                                TRBItem* ADataKind)
     : TCellValue(ASlot), Object(AObject), Indicator(AIndicator), Period(APeriod), DataKind(ADataKind) {
-  TypeText = IndicatorType(AIndicator);
-  if (TakeBook(TypeText, "code:", RefBook)) {
-  } else if (TakeBook(TypeText, "codefaset:", RefBook)) {
-    Faceted = true;
-  } else if (TakeBook(TypeText, "codeordset:", RefBook)) {
-    Faceted = true;
-    Ordered = true;
-  }
+  const TValueType type = TValueType::Of(AIndicator);
+  TypeText = type.TypeText;
+  RefBook = type.RefBook;
+  Faceted = type.Faceted;
+  Ordered = type.Ordered;
   if (RefBook) Hint = BookHint(RefBook);
 }
 
@@ -94,27 +51,14 @@ QString TGridValueCell::AllowedValues(const TRBook* Book) {
   return text;
 }
 
-void TGridValueCell::AssignValue(const TFormValue& NewValue) {
-  if (NewValue.IsEmpty()) {
-    if (FValue.IsEmpty()) {
-      FValue = TFormValue::Cleared();
-      return;
-    }
-    Modified = true;
-    FValue = NewValue;
-    return;
-  }
-  if (FValue.IsAbsent() || !SameValue(FValue, NewValue)) {
-    Modified = true;
-    FValue = NewValue;
-  }
-}
+void TGridValueCell::AssignValue(const TFormValue& NewValue) { AssignFormValue(*FEntry, NewValue); }
 
 void TGridValueCell::SetText(const QString& Text) {
+  TFormValue& value = FEntry->Value;
   if (Text.isEmpty()) {
-    if (!FValue.IsEmpty()) {
-      Modified = true;
-      FValue = TFormValue::Cleared();
+    if (!value.IsEmpty()) {
+      FEntry->Modified = true;
+      value = TFormValue::Cleared();
     }
     return;
   }
@@ -124,67 +68,52 @@ void TGridValueCell::SetText(const QString& Text) {
   }
   double number = 0;
   if (!ReadWholeNumber(Text, number)) return;
-  if (!FValue.IsEmpty() && FValue.AsNumber() == number) return;
+  if (!value.IsEmpty() && value.AsNumber() == number) return;
   if (!RefBook) {
-    Modified = true;
-    FValue = TFormValue::Number(number);
+    FEntry->Modified = true;
+    value = TFormValue::Number(number);
     return;
   }
   const double code = std::trunc(number);
   if (std::abs(code) > 2147483647.0 || !RefBook->ItemByCode(static_cast<int>(code))) return;
-  Modified = true;
-  FValue = TFormValue::Number(code);
+  FEntry->Modified = true;
+  value = TFormValue::Number(code);
 }
 
 void TGridValueCell::SetSetText(const QString& Digits) {
   const bool valid = Ordered ? IsValidOrderedSet(Digits, RefBook) : IsValidFacetedSet(Digits, RefBook);
-  if (!valid || (!FValue.IsEmpty() && SameValue(FValue, TFormValue::Text(Digits)))) return;
-  Modified = true;
-  FValue = TFormValue::Text(Digits);
+  if (!valid || (!FEntry->Value.IsEmpty() && SameFormValue(FEntry->Value, TFormValue::Text(Digits)))) return;
+  FEntry->Modified = true;
+  FEntry->Value = TFormValue::Text(Digits);
 }
 
 QString TGridValueCell::GetClipboardText() const {
-  if (!FValue.IsNumber()) return GetText();
+  if (!CellValue().IsNumber()) return GetText();
   return GetText().replace(u'.', u',');
 }
 
-QString TGridValueCell::GetText() const {
-  if (FValue.IsEmpty()) return QString();
-  if (FValue.IsText()) return FValue.AsText();
-  return FormatPlainNumber(FValue.AsNumber());
-}
-
-QString TGridValueCell::CaptionOf(int Code) const {
-  const TRBItem* item = RefBook ? RefBook->ItemByCode(Code) : nullptr;
-  return item ? item->Caption : QString();
-}
+QString TGridValueCell::GetText() const { return TValueType::PlainText(CellValue()); }
 
 QString TGridValueCell::GetDisplayText() const {
-  if (FValue.IsEmpty()) return QString();
-  if (!RefBook) {
-    if (TypeText == QLatin1String("integer")) return TruncatedText(FValue.AsNumber());
-    return FValue.IsText() ? FValue.AsText() : FormatGeneralNumber(FValue.AsNumber());
-  }
-  if (Faceted || ShowCodes) return FValue.IsText() ? FValue.AsText() : FormatGeneralNumber(FValue.AsNumber());
-  return CaptionOf(static_cast<int>(FValue.AsNumber()));
+  return TValueType{TypeText, RefBook, Faceted, Ordered}.DisplayText(CellValue(), ShowCodes);
 }
 
 QString TGridValueCell::GetHint() const {
   if (RefBook) {
-    if (!Faceted && ShowCodes && !FValue.IsEmpty()) {
-      const TRBItem* item = RefBook->ItemByCode(static_cast<int>(FValue.AsNumber()));
+    if (!Faceted && ShowCodes && !CellValue().IsEmpty()) {
+      const TRBItem* item = RefBook->ItemByCode(static_cast<int>(CellValue().AsNumber()));
       return item ? item->Caption : Hint;
     }
     return Hint;
   }
   if (!Hint.isEmpty()) return Hint;
   // The operator reads numbers with a decimal comma.
-  if (FValue.IsNumber()) return FormatGeneralNumber(FValue.AsNumber());
+  if (CellValue().IsNumber()) return FormatGeneralNumber(CellValue().AsNumber());
   return GetText();
 }
 
 TColor TGridValueCell::BackgroundColor() const {
-  if (Modified) return ValueCellModifiedColor;
+  if (IsModified()) return ValueCellModifiedColor;
   return Editable ? ValueCellEditableColor : ValueCellReadOnlyColor;
 }
 

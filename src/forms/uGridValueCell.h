@@ -2,6 +2,7 @@
 #include <QString>
 
 #include "forms/uFormValue.h"
+#include "forms/uFormValueText.h"
 #include "grid/uVGCells.h"
 
 class TDObject;
@@ -14,13 +15,6 @@ constexpr TColor ValueCellModifiedColor = 0x00F1FFF2;  // red F2, green FF, blue
 constexpr TColor ValueCellEditableColor = 0x00C5FFD1;  // red D1, green FF, blue C5
 constexpr TColor ValueCellReadOnlyColor = 0x00DDFFFF;  // red FF, green FF, blue DD
 
-// A number as the operator reads it: up to 15 significant digits, shortest
-// form, decimal comma (the program's fixed Russian locale), no grouping.
-QString FormatGeneralNumber(double Number);
-// A number as the cells, the clipboard and the edit history exchange it:
-// a point, and as many digits as it takes to read back the same number.
-QString FormatPlainNumber(double Number);
-
 // One indicator value: the value of an indicator for an object, a period and
 // a data kind.  The indicator's "type" decides the display, the hint, the
 // editor and how typed text becomes a value:
@@ -29,8 +23,9 @@ QString FormatPlainNumber(double Number);
 //   "codeordset:<book>"  the same with strictly rising digits ("124")
 //   "integer"            a number shown truncated
 //   anything else        a number in general format
-// A book name that names no book leaves a number cell.  The cell keeps its
-// own modified flag; the forms save what is modified.
+// A book name that names no book leaves a number cell.  The cell shows and
+// edits one value entry: its own, or a form document's once bound to it;
+// the forms save what is modified.
 class TGridValueCell : public TCellValue {
  public:
   TGridValueCell(TBaseCellObject* ASlot, TDObject* AIndicator, TDObject* AObject, TPeriodRecord* APeriod,
@@ -39,7 +34,6 @@ class TGridValueCell : public TCellValue {
   QString TypeText;  // "float" without an indicator
   bool Faceted = false;
   bool Ordered = false;
-  bool Modified = false;
   bool ShowCodes = false;   // coded values shown as their code number
   bool HasHistory = false;  // earlier values are stored: a small mark in the corner
   TDObject* Object = nullptr;
@@ -48,11 +42,18 @@ class TGridValueCell : public TCellValue {
   TRBItem* DataKind = nullptr;
   TRBook* RefBook = nullptr;
 
+  TGridValueCell(const TGridValueCell&) = delete;
+  TGridValueCell& operator=(const TGridValueCell&) = delete;
+
   // The value held (absent until set).
-  const TFormValue& CellValue() const { return FValue; }
+  const TFormValue& CellValue() const { return FEntry->Value; }
   // Puts a value back as it was, without touching the modified flag
   // (an editor's cancel).
-  void RestoreValue(const TFormValue& Saved) { FValue = Saved; }
+  void RestoreValue(const TFormValue& Saved) { FEntry->Value = Saved; }
+  // Shows and edits the entry given (a form document's), or the cell's own
+  // entry again for none.
+  void Bind(TFormEntry* Entry) { FEntry = Entry ? Entry : &FOwn; }
+  bool IsBound() const { return FEntry != &FOwn; }
 
   // The one setter for values from editors, the store and calculations;
   // keeps the modified flag.  Assigning absent or cleared to an empty cell
@@ -71,8 +72,8 @@ class TGridValueCell : public TCellValue {
   // the spreadsheet's text.
   QString GetClipboardText() const override;
   bool CanEdit() const { return Editable; }
-  bool IsModified() const { return Modified; }
-  void SetModified(bool Flag) { Modified = Flag; }
+  bool IsModified() const { return FEntry->Modified; }
+  void SetModified(bool Flag) { FEntry->Modified = Flag; }
   // The text a book cell hints when nothing more specific applies.
   static QString BookHint(const TRBook* Book);
   // The values a book allows, one a line in display order, each caption
@@ -91,9 +92,9 @@ class TGridValueCell : public TCellValue {
   TColor BackgroundColor() const;
 
  private:
-  TFormValue FValue;
+  TFormEntry FOwn;
+  TFormEntry* FEntry = &FOwn;
   static void PaintHistoryMark(QPainter& Canvas, const QRect& Rect);
-  QString CaptionOf(int Code) const;
   // A set of two or more codes, taken when it is a set of the book.
   void SetSetText(const QString& Digits);
 };

@@ -7,7 +7,6 @@
 #include "store/uIBDataBase.h"
 
 TBusyWait::TBusyWait(QWidget* owner, T_IBDataBase* store) : Owner(owner), Store(store) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   if (!Store) return;
   Previous = std::move(Store->OnWorkWait);
   Store->OnWorkWait = [this](qint64 elapsedMs, qint64 budgetMs) { Waiting(elapsedMs, budgetMs); };
@@ -16,7 +15,6 @@ TBusyWait::TBusyWait(QWidget* owner, T_IBDataBase* store) : Owner(owner), Store(
 TBusyWait::~TBusyWait() {
   if (Store) Store->OnWorkWait = std::move(Previous);
   delete Progress.data();
-  QApplication::restoreOverrideCursor();
 }
 
 void TBusyWait::Waiting(qint64 elapsedMs, qint64 budgetMs) {

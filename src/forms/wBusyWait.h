@@ -2,6 +2,8 @@
 #include <QPointer>
 #include <functional>
 
+#include "platform/uWaitCursor.h"
+
 class QProgressDialog;
 class QWidget;
 class T_IBDataBase;
@@ -18,6 +20,7 @@ class TBusyWait {
 
  private:
   void Waiting(qint64 elapsedMs, qint64 budgetMs);
+  TWaitCursor Cursor;
   QWidget* Owner;
   T_IBDataBase* Store;
   std::function<void(qint64, qint64)> Previous;

@@ -53,7 +53,7 @@ void TObjsGridFormFrame::LoadDefinition(const QString& Text) {
   try {
     doc = TXmlDocument::Parse(Win1251Encode(Text));
   } catch (const EXmlError& e) {
-    throw EAppError(QString::fromUtf8(e.what()));
+    throw EAppError(e);  // the definition's problem as the parser told it
   }
   for (const TXmlElement& child : doc->Root().Children()) {
     if (child.Name() == QLatin1String("columns"))
@@ -76,42 +76,14 @@ void TObjsGridFormFrame::LoadDefinition(const QString& Text) {
   VG->SetFixedCells(VG->Cols->GetItem(FixCol), VG->Rows->GetItem(FixRow));
   VG->update();
   UpdateLevelButtons();
-  QApplication::restoreOverrideCursor();
   if (Collapsed) VG->CollapseAll(VG->Rows->Root);
 }
 
 void TObjsGridFormFrame::ReadColumns(const TXmlElement& Node) {
-  TObjsManager* objects = App().ObjsManager;
   for (const TXmlElement& element : Node.Children("column")) {
-    const TDefinitionColumn read = ReadDefinitionColumn(element);
     auto column = std::make_unique<TGridColumn>();
-    column->Name = read.Name;
-    column->Caption = read.Caption;
-    column->Width = read.Width;
-    if (element.HasAttribute("class")) {
-      TMClass* metaClass = objects ? objects->FindClass(read.Class) : nullptr;
-      if (metaClass) column->AttrDef = metaClass->FieldDefinition(read.Attr);
-    } else {
-      if (!read.Indicator.isEmpty() && objects) {
-        TDObject* object = objects->FindObjectByName(read.Indicator);
-        if (object && object->MetaClass->ClassName == QLatin1String("objects.Indicator")) column->Indicator = object;
-      }
-      if (!read.Object.isEmpty() && objects)
-        column->Object = objects->FindObjectByName(ResolveObjectWord(read.Object, nullptr));
-      if (!read.DataKind.isEmpty()) {
-        bool ok = false;
-        const int code = read.DataKind.toInt(&ok);
-        if (!ok) throw EAppError(QStringLiteral("'%1' is not a valid integer value").arg(read.DataKind));
-        if (App().RBManager)
-          if (TRBook* book = App().RBManager->FindBook(QStringLiteral("datakind")))
-            column->DataKind = book->ItemByCode(code);
-      }
-      if (!read.Period.isEmpty() && App().Store && App().Store->Periods)
-        column->Period = App().Store->Periods->FindById(read.Period);
-    }
-    column->Locked = read.Locked;
-    column->ShowCodes = read.ShowCodes;
-    column->Alignment = read.Alignment;
+    static_cast<TFormColumn&>(*column) =
+        ReadFormColumn(element, [this](const QString& Word) { return ResolveObjectWord(Word, nullptr); });
     column->Item = VG->Cols->AddChild(VG->Cols->Root);
     column->Item->Data = column.get();
     if (!FColumnsByName.contains(column->Name)) FColumnsByName.insert(column->Name, column.get());

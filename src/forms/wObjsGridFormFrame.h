@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "forms/uFormColumn.h"
 #include "forms/wGridFormFrame.h"
 
 class TDObject;
@@ -14,21 +15,10 @@ class TPeriodRecord;
 class TRBItem;
 class TXmlElement;
 
-// One column of a form definition.
-class TGridColumn {
+// One column of a form definition, shown as a grid column.
+class TGridColumn : public TFormColumn {
  public:
   PVirtualAxisItem Item = nullptr;  // the grid column; its Data points back here
-  QString Name;
-  QString Caption;
-  TDObject* Indicator = nullptr;
-  TDObject* Object = nullptr;
-  TPeriodRecord* Period = nullptr;
-  TRBItem* DataKind = nullptr;
-  int Alignment = 0;  // 0 left, 1 right, 2 center
-  TDFLDheader* AttrDef = nullptr;
-  bool Locked = false;
-  bool ShowCodes = false;
-  int Width = 0;
 
   int Position() const;  // 0-based position of the column in the grid
 };

@@ -10,6 +10,7 @@
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TTALVEX_OBJLIST::~TTALVEX_OBJLIST() {
   try {
     if (App().Store) AskSaveChanges();
   } catch (const std::exception& e) {
-    ShowError(ErrorText(e));
+    ShowFailure(e, lcForms());
   }
   Pupils.clear();
   RowObjects.clear();

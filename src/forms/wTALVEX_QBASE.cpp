@@ -20,6 +20,8 @@
 #include "platform/uDateTime.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
+#include "platform/uWaitCursor.h"
 #include "platform/uXml.h"
 #include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
@@ -28,39 +30,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QString kXmlHeader = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n");
-
-// An attribute's value as the package writes it: numbers with a decimal
-// comma, dates in the short form, codes as their number, objects by name.
-QString FieldValueText(const TDFLD& field) {
-  if (field.IsNull()) return QString();
-  const QVariant& v = field.Value;
-  switch (v.typeId()) {
-    case QMetaType::Double: return ShortNumberText(v.toDouble());
-    case QMetaType::QDateTime: return FormatShortDate(v.toDateTime().date());
-    case QMetaType::QDate: return FormatShortDate(v.toDate());
-    default: return v.toString();
-  }
-}
-
-TPackageObject PackageObject(const TDObject& object) {
-  TPackageObject out{object.Name, object.MetaClass->ClassName, {}};
-  for (const auto& field : object.Values)
-    out.Attributes.push_back({field->Definition->Name, field->Definition->Caption, field->Definition->TypeText,
-                              FieldValueText(*field), field->AsText()});
-  return out;
-}
-
-// A set's digits stay as typed; numbers in the general form with a comma.
-QString ValueText(const TFormValue& value) {
-  return value.IsText() ? value.AsText() : FormatGeneralNumber(value.AsNumber());
-}
-
-TRBook* DataKinds() { return App().RBManager ? App().RBManager->FindBook(QStringLiteral("datakind")) : nullptr; }
 }  // namespace
 
-TTALVEX_QBASE::TTALVEX_QBASE(TFormItem* AFormItem, QWidget* Parent) : TObjsGridFormFrame(Parent), FormItem(AFormItem) {
-  Parser = std::make_unique<TGridParser>(VG);
-  RegisterParserFunctions();
+TTALVEX_QBASE::TTALVEX_QBASE(TFormItem* AFormItem, QWidget* Parent)
+    : TObjsGridFormFrame(Parent), Document(AFormItem, false), FormItem(AFormItem) {
   N3 = GridFrame->TreePopupMenu->addAction(QStringLiteral("Сбросить значение"));
   connect(N3, &QAction::triggered, this, [this] { N3Click(); });
   AddValueHistoryItem();
@@ -84,7 +57,7 @@ TTALVEX_QBASE::~TTALVEX_QBASE() {
   try {
     if (App().Store) AskSaveChanges();
   } catch (const std::exception& e) {
-    ShowError(ErrorText(e));
+    ShowFailure(e, lcForms());
   }
 }
 
@@ -103,6 +76,41 @@ void TTALVEX_QBASE::Initialize() {
 void TTALVEX_QBASE::LoadDefinition(const QString& Text) {
   TObjsGridFormFrame::LoadDefinition(Text);
   LastHeaderRow = VG->Rows->Root->LastChild;
+  TResolvedDefinition definition;
+  for (const auto& column : Columns) definition.Columns.push_back(*column);
+  Document.SetDefinition(definition);
+  BindCells();  // the value cells of the title rows' objects
+}
+
+TFormDocument& TTALVEX_QBASE::Doc() {
+  Document.Period = Period;
+  return Document;
+}
+
+void TTALVEX_QBASE::BindCells() {
+  TFormDocument& document = Doc();
+  const std::vector<TGridValueCell*> cells = ValueCells();
+  std::vector<TFormKey> keys;
+  for (TGridValueCell* cell : cells)
+    if (HasFullKey(cell))
+      keys.push_back({cell->Object, cell->Indicator, cell->CanEdit() && !document.IsDerived(cell->Indicator)});
+  document.SetKeys(std::move(keys));
+  for (TGridValueCell* cell : cells) {
+    cell->Bind(HasFullKey(cell) ? document.Entry(cell->Object, cell->Indicator) : nullptr);
+    if (document.IsDerived(cell->Indicator)) cell->Editable = false;
+  }
+}
+
+void TTALVEX_QBASE::SyncRows() {
+  Document.Rows.clear();
+  for (PVirtualAxisItem row : PupilRows())
+    if (TDObject* object = RowObject(row)) Document.Rows.push_back(object);
+}
+
+bool TTALVEX_QBASE::UnboundCellsModified() const {
+  for (TGridValueCell* cell : ValueCells())
+    if (!cell->IsBound() && cell->IsModified()) return true;
+  return false;
 }
 
 // ---- rows -------------------------------------------------------------------
@@ -143,83 +151,34 @@ void TTALVEX_QBASE::ApplyContext(TDObject* AClass, TPeriodRecord* APeriod) {
   Reload(false);
 }
 
-namespace {
-// What the operator entered and has not saved, kept while the rows are built
-// again for the same class and period.
-struct TUnsavedEntries {
-  struct TCellEntry {
-    TDObject* Object;
-    PVirtualAxisItem Column;
-    TFormValue Value;
-  };
-  std::vector<TCellEntry> Cells;
-  std::vector<std::pair<TDFLD*, QVariant>> Fields;
-};
-}  // namespace
-
 void TTALVEX_QBASE::Reload(bool Force) {
   if (!isVisible() && !Force) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    TUnsavedEntries kept;
-    if (RowsDirty && !ValuesDirty) {
-      // Rows rebuilt for the same class and period (a pupil came or went):
-      // the stored values are read again and what was entered stays.
-      for (TDObject* object : ModifiedRowObjects())
-        for (const auto& field : object->Values)
-          if (field->Modified) kept.Fields.emplace_back(field.get(), field->Value);
-      for (PVirtualAxisItem row : PupilRows())
-        for (const auto& column : Columns)
-          if (TGridValueCell* cell = ValueCellAt(row, column->Item); cell && cell->IsModified() && RowObject(row))
-            kept.Cells.push_back({RowObject(row), column->Item, cell->CellValue()});
-      ValuesDirty = true;
-    }
-    if (RowsDirty) RebuildRows();
-    if (ValuesDirty) {
-      LoadValues();
-      ValuesDirty = false;
-    }
-    for (auto& [field, value] : kept.Fields) field->SetValue(value);
-    for (const auto& entry : kept.Cells) {
-      const PVirtualAxisItem row = RowOfObject(entry.Object);  // none for a pupil who left the class
-      TGridValueCell* cell = row ? ValueCellAt(row, entry.Column) : nullptr;
-      if (!cell) continue;
-      cell->AssignValue(entry.Value);
-      cell->SetModified(true);
-      RaiseValueEdited(cell);
-    }
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    throw;
+  const TWaitCursor wait;
+  // Rows rebuilt for the same class and period (a pupil came or went):
+  // the stored values are read again and what was entered stays.
+  const bool keepEntered = RowsDirty && !ValuesDirty;
+  if (keepEntered) ValuesDirty = true;
+  if (RowsDirty) RebuildRows();
+  if (ValuesDirty) {
+    LoadStoredValues(keepEntered);
+    ValuesDirty = false;
   }
   VG->update();
-  QApplication::restoreOverrideCursor();
 }
 
 void TTALVEX_QBASE::RebuildRows() {
   for (PVirtualAxisItem row : PupilRows()) RemoveObjectRow(row);
-  Pupils.clear();
-  TTALVEXDB* store = App().Store;
-  TProcessItem* process = App().ProcessManager ? App().ProcessManager->CurrentProcess : nullptr;
-  TPeriodRecord* processPeriod = store && process ? store->Periods->FindById(process->Period) : nullptr;
-  if (store && ClassObject && processPeriod) {
-    for (TDObject* pupil : store->GetRelated(RelationName, ClassObject, processPeriod->StartDate)) {
-      FillObjectRow(pupil, AddObjectRow(VG->Rows->Root, pupil));
-      Pupils.push_back(pupil);
-    }
-  }
+  Doc().LoadPupils();
+  for (TDObject* pupil : Pupils) FillObjectRow(pupil, AddObjectRow(VG->Rows->Root, pupil));
   VG->Cols->SetItemSize(VG->Cols->GetItem(2), 200);
   VG->SortRows(VG->Cols->GetItem(0), 1);
+  SyncRows();
+  BindCells();
   RowsDirty = false;
 }
 
 void TTALVEX_QBASE::CheckMembers() {
-  if (!App().Store || !ClassObject) return;
-  const std::vector<TDObject*> members = App().Store->GetRelated(RelationName, ClassObject);
-  bool differ = members.size() != Pupils.size();
-  for (TDObject* member : members)
-    if (std::find(Pupils.begin(), Pupils.end(), member) == Pupils.end()) differ = true;
-  if (differ) RowsDirty = true;
+  if (Document.MembersDiffer()) RowsDirty = true;
 }
 
 // ---- values -----------------------------------------------------------------
@@ -257,84 +216,30 @@ QString TTALVEX_QBASE::BuildValuesQuery() {
   return out;
 }
 
-void TTALVEX_QBASE::LoadValues() {
-  TTALVEXDB* store = App().Store;
-  TObjsManager* objects = App().ObjsManager;
-  if (!store || !objects) return;
-  // The attributes of the form's own pupils are read afresh (another form may
-  // have changed them); reading those of every pupil of the database would
-  // make a form's load grow with the size of the school.
-  TMClass* pupils = objects->FindClass(QStringLiteral("objects.EduStudent"));
-  if (pupils && objects->OnLoadAttributes && !Pupils.empty()) {
-    std::vector<int> ids;
-    for (TDObject* pupil : Pupils) ids.push_back(pupil->Id);
-    QStringList names;
-    for (const auto& field : pupils->Header.Fields) names << field->Name;
-    objects->OnLoadAttributes(pupils, ids, names);
+void TTALVEX_QBASE::LoadValues() { LoadStoredValues(false); }
+
+void TTALVEX_QBASE::LoadStoredValues(bool KeepEntered) {
+  if (!App().Store || !App().ObjsManager) return;
+  BindCells();
+  Document.LoadValues(KeepEntered);
+  if (Document.Keys().empty()) return;
+  for (TGridValueCell* cell : ValueCells()) {
+    if (!cell->IsBound()) {
+      cell->AssignValue(TFormValue::Absent());
+      cell->SetModified(false);
+    } else if (!cell->CellValue().IsEmpty() || cell->IsModified()) {
+      RaiseValueEdited(cell);
+    }
   }
-  const QString answer = store->QueryIndicators(BuildValuesQuery());
-  if (answer.isEmpty()) return;
-  const std::vector<TGridValueCell*> cells = ValueCells();
-  for (TGridValueCell* cell : cells) {
-    cell->AssignValue(TFormValue::Absent());
-    cell->SetModified(false);
-  }
-  std::map<TDataIndexKey, double> loaded;
-  const auto doc = TXmlDocument::Parse(Win1251Encode(answer));
-  const TRBook* kinds = DataKinds();
-  for (const TXmlElement& item : doc->Root().Children("item")) {
-    const TDObject* indicator = objects->FindObjectByName(item.Attribute("i"));
-    const TDObject* object = objects->FindObjectByName(item.Attribute("o"));
-    const TPeriodRecord* period = store->Periods->FindById(item.Attribute("p"));
-    const TRBItem* kind = kinds ? kinds->ItemByCode(item.Attribute("dk").toInt()) : nullptr;
-    if (!indicator || !object || !period || !kind) continue;
-    bool ok = false;
-    const double value = QString(item.Attribute("v")).replace(u',', u'.').toDouble(&ok);
-    if (ok) loaded[{object->Id, indicator->Id, period->Key, kind->Code}] = value;
-  }
-  for (TGridValueCell* cell : cells) {
-    if (!HasFullKey(cell)) continue;
-    auto found = loaded.find({cell->Object->Id, cell->Indicator->Id, Period->Key, cell->DataKind->Code});
-    if (found == loaded.end()) continue;
-    cell->AssignValue(TFormValue::Number(found->second));
-    cell->SetModified(false);
-    RaiseValueEdited(cell);
-  }
-  MarkCellsWithHistory();
-  // Derived values recomputed from what is stored are no edit of the
-  // operator's (they differ when stored without them, as an archive may).
-  RecalculateAll();
-  if (TCalcsManager* calcs = App().CalcsManager)
-    for (TGridValueCell* cell : cells)
-      if (cell->Indicator && !calcs->FormulaOf(cell->Indicator->Name).isEmpty()) cell->SetModified(false);
+  ShowHistoryMarks();
   if (SummaryView) SummaryView->FollowValues(this);
   VG->update();
   emit ValuesChanged();
 }
 
-std::vector<TDObject*> TTALVEX_QBASE::ModifiedRowObjects() const {
-  // Only attributes this form lets the operator edit count: a name typed on
-  // the class list is that form's change, not one of every form showing it.
-  std::vector<TDObject*> objects;
-  for (PVirtualAxisItem row : PupilRows()) {
-    TDObject* object = RowObject(row);
-    if (!object || std::find(objects.begin(), objects.end(), object) != objects.end()) continue;
-    for (const auto& column : Columns) {
-      if (!column->AttrDef || column->Locked) continue;
-      if (const TDFLD* field = object->FieldByName(column->AttrDef->Name); field && field->Modified) {
-        objects.push_back(object);
-        break;
-      }
-    }
-  }
-  return objects;
-}
-
 bool TTALVEX_QBASE::IsModified() {
-  if (!ModifiedRowObjects().empty()) return true;
-  for (TGridValueCell* cell : ValueCells())
-    if (cell->IsModified()) return true;
-  return false;
+  SyncRows();
+  return Document.IsModified() || UnboundCellsModified();
 }
 
 QString TTALVEX_QBASE::UnsavedQuestion() const {
@@ -353,14 +258,8 @@ TUnsavedAnswer TTALVEX_QBASE::AskSaveChanges(bool MayCancel) {
 }
 
 void TTALVEX_QBASE::DiscardChanges(bool ReadStored) {
-  for (TDObject* object : ModifiedRowObjects()) {
-    if (ReadStored) {
-      object->ResetValues(false);
-      object->ReloadFromStore();
-    } else {
-      object->SetModified(false);
-    }
-  }
+  SyncRows();
+  Document.DiscardChanges(ReadStored);
   for (TGridValueCell* cell : ValueCells()) cell->SetModified(false);
   ValuesDirty = true;  // what is shown is no longer what is stored
   VG->update();
@@ -370,53 +269,23 @@ bool TTALVEX_QBASE::TrySave() {
   TTALVEXDB* store = App().Store;
   if (!store) return false;
   VG->TryEndEdit();
-  RecalculateAll();
-  // Every edited row object is written, whichever form it was edited in.
-  std::vector<TDObject*> changedObjects;
-  for (PVirtualAxisItem row : PupilRows())
-    if (TDObject* object = RowObject(row); object && object->IsModified()) changedObjects.push_back(object);
-  // Attribute flags as they were, to put back when the store refuses the save.
-  std::vector<std::pair<TDFLD*, bool>> fieldFlags;
-  for (TDObject* object : changedObjects)
-    for (const auto& field : object->Values) fieldFlags.emplace_back(field.get(), field->Modified);
-  std::vector<TGridValueCell*> saved;
-  std::vector<TIndicatorWrite> batch;
-  for (TGridValueCell* cell : ValueCells()) {
-    if (!cell->IsModified() || !HasFullKey(cell)) continue;  // without a period the cell stays modified
-    const TFormValue& value = cell->CellValue();
-    batch.push_back({cell->Indicator->Id, cell->Object->Id, Period->Key, cell->DataKind->Code,
-                     value.IsEmpty() ? 0.0 : value.AsNumber(), value.IsEmpty()});
-    saved.push_back(cell);
-  }
+  TFormDocument& document = Doc();
+  SyncRows();
+  document.RecalculateAll();
   // The class list's summaries that follow these values are stored with them.
-  if (SummaryView) {
-    std::vector<TDObject*> objects;
-    for (TGridValueCell* cell : saved)
-      if (std::find(objects.begin(), objects.end(), cell->Object) == objects.end()) objects.push_back(cell->Object);
-    for (const TIndicatorWrite& write : SummaryView->SummaryWrites(this, objects)) batch.push_back(write);
-  }
-  // Objects in the order of their keys, as the values: two seats saving the same pupils never deadlock.
-  std::sort(changedObjects.begin(), changedObjects.end(), [](TDObject* a, TDObject* b) { return a->Id < b->Id; });
-  try {
-    // One unit of work: the attributes and values of this save are stored
-    // all together or not at all.  A rerun (a conflict with another seat)
-    // starts again from the attribute flags as they were.
-    const QDateTime now = Clock().Now();
+  std::vector<TIndicatorWrite> followers;
+  if (SummaryView) followers = SummaryView->SummaryWrites(this, document.ModifiedValueObjects());
+  TFormMessage message;
+  {
     const TBusyWait busy(this, store);
-    store->InTransaction([&] {
-      for (auto& [field, flag] : fieldFlags) field->Modified = flag;
-      for (TDObject* object : changedObjects)
-        if (App().ObjsManager && App().ObjsManager->OnStoreObject) App().ObjsManager->OnStoreObject(object);
-      store->SetIndicatorValues(batch, now);
-    });
-  } catch (const std::exception& e) {
-    for (auto& [field, flag] : fieldFlags) field->Modified = flag;
-    ShowError(ErrorText(e));
+    message = document.Save(followers);
+  }
+  if (message.Failed()) {
+    if (!message.Text.isEmpty()) ShowError(message.Text);
     VG->update();
     return false;
   }
-  for (TGridValueCell* cell : saved) cell->SetModified(false);
-  MarkCellsWithHistory();
+  ShowHistoryMarks();
   VG->update();
   return true;
 }
@@ -424,23 +293,8 @@ bool TTALVEX_QBASE::TrySave() {
 // ---- package ----------------------------------------------------------------
 
 TFormDataPackage TTALVEX_QBASE::DataPackage() {
-  RecalculateAll();
-  TFormDataPackage package;
-  TProcessItem* process = App().ProcessManager ? App().ProcessManager->CurrentProcess : nullptr;
-  package.ProcessId = process ? process->Id : QString();
-  package.FormId = FormItem ? FormItem->Name : QString();
-  package.ObjectId = ClassObject ? ClassObject->Name : QString();
-  package.PeriodId = Period ? Period->Id : QString();
-  if (ClassObject) package.Objects.push_back(PackageObject(*ClassObject));
-  for (PVirtualAxisItem row : PupilRows())
-    if (TDObject* pupil = RowObject(row); pupil && std::find(Pupils.begin(), Pupils.end(), pupil) != Pupils.end())
-      package.Objects.push_back(PackageObject(*pupil));
-  for (TGridValueCell* cell : ValueCells())
-    if (HasFullKey(cell) && !cell->CellValue().IsEmpty())
-      package.Values.push_back(
-          {cell->Indicator->Name, cell->Object->Name, Period->Id, cell->DataKind->Code, ValueText(cell->CellValue())});
-  package.Relations = FormRelations(package.Objects, RelationName);
-  return package;
+  SyncRows();
+  return Doc().DataPackage();
 }
 
 QString TTALVEX_QBASE::BuildDataPackage() { return FormDataPackageText(DataPackage()); }
@@ -448,14 +302,11 @@ QString TTALVEX_QBASE::BuildDataPackage() { return FormDataPackageText(DataPacka
 // ---- pupils -----------------------------------------------------------------
 
 void TTALVEX_QBASE::AddPupil() {
-  TObjsManager* objects = App().ObjsManager;
-  TTALVEXDB* store = App().Store;
-  if (!objects || !store || !ClassObject) return;
-  TDObject* pupil = objects->NewObjectWithGuid(objects->FindClass(QStringLiteral("objects.EduStudent")));
+  TDObject* pupil = Doc().AddPupil();
   if (!pupil) return;
-  if (objects->OnStoreObject) objects->OnStoreObject(pupil);
   FillObjectRow(pupil, AddObjectRow(VG->Rows->Root, pupil));
-  store->AddRelation(RelationName, pupil, ClassObject, store->SchoolYearStart);
+  SyncRows();
+  BindCells();
   VG->update();
 }
 
@@ -469,16 +320,22 @@ void TTALVEX_QBASE::DeletePupil() {
     VG->update();
     return;
   }
-  if (ConfirmDelete(pupil)) {
-    TTALVEXDB* store = App().Store;
-    Pupils.erase(std::remove(Pupils.begin(), Pupils.end(), pupil), Pupils.end());
-    store->EndRelation(RelationName, pupil, ClassObject, QDate(), QDate());
-    QApplication::processEvents();
-    const QDate today = Clock().Today();
-    const bool elsewhere = store->HasOtherRelation(RelationName, pupil, ClassObject, today, today);
+  if (ConfirmDelete(pupil) && App().Store) {
+    const bool deleteObject = Doc().EndPupil(pupil);
     // The row's cells point into the pupil's record: they go before the object.
     RemoveObjectRow(row);
-    if (!elsewhere) pupil->MetaClass->DeleteObject(pupil);
+    SyncRows();
+    BindCells();
+    if (deleteObject) TFormDocument::DeletePupilObject(pupil);
   }
+  VG->update();
+}
+
+void TTALVEX_QBASE::ForgetPupil(const TDObject* Gone) {
+  Pupils.erase(std::remove(Pupils.begin(), Pupils.end(), Gone), Pupils.end());
+  for (const auto& [row, object] : std::map<PVirtualAxisItem, TDObject*>(RowObjects))
+    if (object == Gone) RemoveObjectRow(row);
+  SyncRows();
+  BindCells();
   VG->update();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "forms/uFormDocument.h"
 #include "forms/uFormValue.h"
 #include "forms/wObjsGridFormFrame.h"
 #include "store/uExchangeFormats.h"
@@ -23,21 +24,11 @@ struct TIndicatorWrite;
 // operator cancelled).
 enum class TUnsavedAnswer { Nothing, Saved, NotSaved, Stay };
 
-// Key of a loaded value: object, indicator, period and data kind, ordered
-// by object identifier, indicator identifier, period key, data-kind code.
-struct TDataIndexKey {
-  int Object = 0;
-  int Indicator = 0;
-  int Period = 0;
-  int DataKind = 0;
-  auto operator<=>(const TDataIndexKey&) const = default;
-};
-
 // The working view of a pupil form: one row per pupil of the chosen class,
-// one column per indicator.  It reads and writes the values through the
-// store, keeps derived values computed from their inputs, checks ranges
-// after an edit, keeps the class list's summary indicator up to date and
-// builds the values query and the form's exchange package.
+// one column per indicator.  Its value cells are bound to the entries of its
+// form document, which loads, derives, saves and packages the values; the
+// view checks ranges after an edit, shows the document's messages and keeps
+// the class list's summary indicator up to date.
 class TTALVEX_QBASE : public TObjsGridFormFrame {
   Q_OBJECT
 
@@ -45,18 +36,18 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   explicit TTALVEX_QBASE(TFormItem* AFormItem, QWidget* Parent = nullptr);
   ~TTALVEX_QBASE() override;
 
-  std::vector<TDObject*> Pupils;  // the pupils loaded as rows
-  TDObject* ClassObject = nullptr;
+  // The form's data: rows, value entries, derived values, saving, the package.
+  TFormDocument Document;
+  std::vector<TDObject*>& Pupils = Document.Pupils;  // the pupils loaded as rows
+  TDObject*& ClassObject = Document.ClassObject;
   // Raised with (this view, value cell) after a value was changed by the
   // operator or loaded.
   std::function<void(TTALVEX_QBASE*, TGridValueCell*)> OnValueEdited;
-  std::unique_ptr<TGridParser> Parser;
   TFormItem* FormItem;
   bool ValuesDirty = false;
   bool RowsDirty = false;
-  QString RelationName;
+  QString& RelationName = Document.RelationName;
   PVirtualAxisItem LastHeaderRow = nullptr;
-  TGridValueCell* FormulaCell = nullptr;
 
   virtual bool ConfirmDelete(TDObject* /*Object*/) { return true; }
   // Asks whether to save the unsaved values (with "Отмена" when MayCancel)
@@ -88,14 +79,22 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   QString BuildValuesQuery() override;
   QString BuildDataPackage() override;
   void LoadValues() override;
-  // Writes every modified attribute and value in one transaction; on failure
-  // shows the error, keeps the cells modified and answers false.
+  // Reads the stored values into the document (KeepEntered: what was entered
+  // and not saved stays).
+  void LoadStoredValues(bool KeepEntered);
+  // Binds every value cell with a full key to the document's entry of it.
+  void BindCells();
+  // Writes every modified attribute and value in one transaction (the
+  // document's save); on failure shows the error, keeps the cells modified
+  // and answers false.
   virtual bool TrySave();
   void Save() override { TrySave(); }
 
   virtual void CheckMembers();
   void AddPupil();
   void DeletePupil();
+  // Lets go of a pupil deleted through another form: its row and values go.
+  void ForgetPupil(const TDObject* Gone);
   // Runs on the class list: the summary indicator that depends on the
   // edited cell's indicator follows the sender's row of that pupil.
   void DependsHandler(TTALVEX_QBASE* Sender, TGridValueCell* Cell);
@@ -126,17 +125,19 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   void PutBackValue(PVirtualAxisItem Row, PVirtualAxisItem Col, const TFormValue& Value);
   // Marks the value cells whose values have earlier values in the store.
   void MarkCellsWithHistory();
+  // Copies the document's history marks to the cells.
+  void ShowHistoryMarks();
 
   // --- derived values ---
   double EvaluateFormula(TGridValueCell* Cell, const QString& Formula);
   // The formula's value, or cleared when none of the cells it names holds a value.
   TFormValue DerivedValue(TGridValueCell* Cell, const QString& Formula);
-  bool HasInputs(PVirtualAxisItem Row, const QString& Formula) const;
+  bool HasInputs(PVirtualAxisItem Row, const QString& Formula);
   // Some value of the row was entered (a cell that is no derived value).
-  bool HasResults(PVirtualAxisItem Row) const;
+  bool HasResults(PVirtualAxisItem Row);
   // The formula scores an indicator that has a score table for variant -1,
   // the table of an unanswered task.
-  bool ScoresUnanswered(const QString& Formula) const;
+  bool ScoresUnanswered(const QString& Formula);
   // Recomputes every derived value of the row from its inputs.
   void RecalculateRow(PVirtualAxisItem Row);
   void RecalculateAll();
@@ -159,16 +160,18 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   void ValueChanged(PVirtualAxisItem Row);
 
  private:
-  void RegisterParserFunctions();
   void AddValueHistoryItem();
-  void FnSV(const std::vector<TExVariant>& Args, TExVariant& Result);
   void RebuildRows();
-  // Row objects and value cells with unsaved changes.
-  std::vector<TDObject*> ModifiedRowObjects() const;
+  // The document's row objects in the order of the grid's rows.
+  void SyncRows();
+  // The document with the view's period.
+  TFormDocument& Doc();
+  // Value cells without a document entry (no period, no object) that were edited.
+  bool UnboundCellsModified() const;
   // The summary column's cell in the row of Object takes Value; a value that
   // follows another form is no edit of this one.
   void Follow(TGridValueCell* Target, const TFormValue& Value);
   // The indicators of the summary columns that follow one of Sender's columns.
   std::vector<TGridColumn*> SummaryColumnsOf(const TTALVEX_QBASE* Sender) const;
-  bool IsFormulaColumn(const TGridColumn* Column) const;
+  bool IsFormulaColumn(const TGridColumn* Column) const { return Document.IsDerived(Column->Indicator); }
 };

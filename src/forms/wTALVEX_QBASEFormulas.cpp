@@ -4,180 +4,41 @@
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uRefBookManager.h"
-#include "catalogue/uStringRoutines.h"
 #include "forms/uGridValueCell.h"
 #include "forms/wTALVEX_QBASE.h"
-#include "grid/uGridParser.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
 #include "store/uTALVEXDB.h"
 
-namespace {
-const QString kTokenBreaks = QStringLiteral("\t\n\r ,-+/\\;:()[]{}|");
-
-bool IsNullArg(const TExVariant& v) { return v.IsNull() || v.IsEmpty(); }
-}  // namespace
-
-void TTALVEX_QBASE::RegisterParserFunctions() {
-  Parser->RegisterFunction(
-      QStringLiteral("mathgroup"), 2, 2,
-      [](const TVArray& args, TExVariant& result) {
-        if (args.size() < 2 || IsNullArg(args[0]) || IsNullArg(args[1])) {
-          result = TExVariant::Integer(0);
-          return;
-        }
-        const double a = args[0].ToDouble();
-        const double b = args[1].ToDouble();
-        result = TExVariant::Integer(a < 7 ? (b < 4 ? 1 : 2) : (b < 4 ? 3 : 4));
-      },
-      this);
-  Parser->RegisterFunction(
-      QStringLiteral("sv"), 1, 1, [this](const TVArray& args, TExVariant& result) { FnSV(args, result); }, this);
-  Parser->RegisterFunction(
-      QStringLiteral("ev"), 1, 1,
-      [](const TVArray& args, TExVariant& result) {
-        const TExVariant& v = args.empty() ? TExVariant::Null() : args[0];
-        if (v.IsNull() || args.empty())
-          result = TExVariant::Integer(0);
-        else if (v.Kind == TExVariant::vkString)
-          result = TExVariant::Integer(v.Str.isEmpty() ? 0 : 1);
-        else
-          result = TExVariant::Integer(v.ToDouble() != 0 ? 1 : 0);
-      },
-      this);
-}
-
-// The score of the named task in the formula cell's row: through the score
-// table of the row's variant when the task has one, its own value otherwise.
-void TTALVEX_QBASE::FnSV(const TVArray& Args, TExVariant& Result) {
-  Result = TExVariant::Integer(0);
-  if (!FormulaCell || Args.empty()) return;
-  const QString name = LowerCaseRu(Args[0].ToString());
-  const PVirtualAxisItem row = static_cast<TBaseCellValue*>(FormulaCell)->Owner
-                                   ? static_cast<TIndexCRKey*>(FormulaCell->Owner->Key())->Row
-                                   : nullptr;
-  auto cellOf = [&](const QString& indicator) -> TGridValueCell* {
-    for (const auto& column : Columns)
-      if (column->Indicator && column->Indicator->Name == indicator)
-        if (TGridValueCell* cell = ValueCellAt(row, column->Item)) return cell;
-    return nullptr;
-  };
-  TGridValueCell* named = cellOf(name);
-  if (!named) return;
-  const TFormValue& value = named->CellValue();
-  TScoreItem* rule = App().CalcsManager ? App().CalcsManager->ScoreItemOf(name) : nullptr;
-  if (rule) {
-    int variant = -1;
-    TGridValueCell* variantCell = cellOf(rule->VariantIndicator);
-    if (variantCell && !value.IsEmpty()) {
-      if (variantCell->CellValue().IsEmpty()) throw EExEvalError("the variant is not set");
-      variant = static_cast<int>(variantCell->CellValue().AsNumber());
-    }
-    if (TScoreValues* table = rule->TableOf(variant)) {
-      Result = TExVariant::Integer(table->ScoreOf(value.IsEmpty() ? QString() : named->GetText()));
-      return;
-    }
-  }
-  if (!value.IsEmpty()) Result = TExVariant::FromReal(value.AsNumber());
-}
-
-bool TTALVEX_QBASE::IsFormulaColumn(const TGridColumn* Column) const {
-  return Column->Indicator && App().CalcsManager && !App().CalcsManager->FormulaOf(Column->Indicator->Name).isEmpty();
-}
-
+// The view's side of derived values: the document computes them, the cells
+// bound to its entries show them.
 double TTALVEX_QBASE::EvaluateFormula(TGridValueCell* Cell, const QString& Formula) {
-  FormulaCell = Cell;
   Cell->Editable = false;
-  const PVirtualAxisItem row = static_cast<TIndexCRKey*>(Cell->Owner->Key())->Row;
-  const PVirtualAxisItem col = static_cast<TIndexCRKey*>(Cell->Owner->Key())->Col;
-  const QStringList tokens = SplitByChars(Formula, kTokenBreaks);
-  QString text = Formula;
-  for (const auto& column : Columns) {
-    if (!column->Indicator || !tokens.contains(column->Indicator->Name)) continue;
-    QString cellText = DisplayText(row, column->Item);
-    if (cellText.isEmpty()) cellText = QStringLiteral("0");
-    text.replace(column->Indicator->Name, cellText, Qt::CaseInsensitive);
-  }
-  double result = 0;
-  try {
-    if (PExResult parsed = Parser->Parse(row, col, text)) result = parsed->Value().ToDouble();
-  } catch (const std::exception&) {
-    result = 0;
-  }
-  FormulaCell = nullptr;
-  return result;
+  return Doc().EvaluateFormula(Cell->Object, Formula);
 }
 
-bool TTALVEX_QBASE::HasInputs(PVirtualAxisItem Row, const QString& Formula) const {
-  for (const auto& column : Columns) {
-    if (!column->Indicator || !Formula.contains(column->Indicator->Name, Qt::CaseInsensitive)) continue;
-    if (TGridValueCell* cell = ValueCellAt(Row, column->Item); cell && !cell->CellValue().IsEmpty()) return true;
-  }
-  return false;
+bool TTALVEX_QBASE::HasInputs(PVirtualAxisItem Row, const QString& Formula) {
+  return Doc().HasInputs(RowObject(Row), Formula);
 }
 
-bool TTALVEX_QBASE::HasResults(PVirtualAxisItem Row) const {
-  for (const auto& column : Columns) {
-    if (!column->Indicator || IsFormulaColumn(column.get())) continue;
-    if (TGridValueCell* cell = ValueCellAt(Row, column->Item); cell && !cell->CellValue().IsEmpty()) return true;
-  }
-  return false;
-}
+bool TTALVEX_QBASE::HasResults(PVirtualAxisItem Row) { return Doc().HasResults(RowObject(Row)); }
 
-bool TTALVEX_QBASE::ScoresUnanswered(const QString& Formula) const {
-  if (!App().CalcsManager) return false;
-  for (const auto& column : Columns) {
-    if (!column->Indicator || !Formula.contains(column->Indicator->Name, Qt::CaseInsensitive)) continue;
-    if (TScoreItem* rule = App().CalcsManager->ScoreItemOf(column->Indicator->Name); rule && rule->TableOf(-1))
-      return true;
-  }
-  return false;
-}
+bool TTALVEX_QBASE::ScoresUnanswered(const QString& Formula) { return Document.ScoresUnanswered(Formula); }
 
 TFormValue TTALVEX_QBASE::DerivedValue(TGridValueCell* Cell, const QString& Formula) {
-  // Without any input there is nothing to derive from: the value stays
-  // empty rather than a score of 0 for a pupil who did no work.  An
-  // unanswered task may still score by the table of variant -1, once the
-  // pupil has some result.
-  const PVirtualAxisItem row = static_cast<TIndexCRKey*>(Cell->Owner->Key())->Row;
-  if (!HasInputs(row, Formula) && !(ScoresUnanswered(Formula) && HasResults(row))) {
-    Cell->Editable = false;
-    return TFormValue::Cleared();
-  }
-  return TFormValue::Number(EvaluateFormula(Cell, Formula));
+  Cell->Editable = false;
+  return Doc().DerivedValue(Cell->Object, Formula);
 }
 
 void TTALVEX_QBASE::RecalculateRow(PVirtualAxisItem Row) {
-  if (!App().CalcsManager || !Row) return;
-  // Derived values may feed each other in any column order: repeat until
-  // nothing changes (a pass per level of nesting).
-  for (int pass = 0; pass < 4; ++pass) {
-    bool changed = false;
-    for (const auto& column : Columns) {
-      if (!IsFormulaColumn(column.get())) continue;
-      TGridValueCell* cell = ValueCellAt(Row, column->Item);
-      if (!cell) continue;
-      const TFormValue before = cell->CellValue();
-      cell->AssignValue(DerivedValue(cell, App().CalcsManager->FormulaOf(column->Indicator->Name)));
-      if (!(before == cell->CellValue())) changed = true;
-    }
-    if (!changed) break;
-  }
+  if (Row) Doc().RecalculateRow(RowObject(Row));
 }
 
-void TTALVEX_QBASE::RecalculateAll() {
-  if (!App().CalcsManager) return;
-  bool any = false;
-  for (const auto& column : Columns) any = any || IsFormulaColumn(column.get());
-  if (!any) return;
-  for (PVirtualAxisItem row = VG->Rows->GetFirst(); row; row = TVirtualGridAxis::NextInOrder(row)) RecalculateRow(row);
-}
+void TTALVEX_QBASE::RecalculateAll() { Doc().RecalculateAll(); }
 
 void TTALVEX_QBASE::VGCellTextPaint(QPainter& Canvas, QRect& Rect, PVirtualAxisItem Row, PVirtualAxisItem Col) {
-  if (TGridValueCell* cell = ValueCellAt(Row, Col); cell && cell->Indicator && App().CalcsManager) {
-    const QString formula = App().CalcsManager->FormulaOf(cell->Indicator->Name);
-    if (!formula.isEmpty()) cell->AssignValue(DerivedValue(cell, formula));
-  }
+  if (TGridValueCell* cell = ValueCellAt(Row, Col); cell && cell->IsBound())
+    Doc().Recalculate(cell->Object, cell->Indicator);
   GridFrame->VirtualDGridCellTextPaint(Canvas, Rect, Row, Col);
 }
 
@@ -216,15 +77,7 @@ void TTALVEX_QBASE::N3Click() {
 }
 
 TFormValue TTALVEX_QBASE::DependentValue(TDObject* Object, const QStringList& Indicators) {
-  if (!Object || Indicators.isEmpty()) return TFormValue::Cleared();
-  PVirtualAxisItem row = RowOfObject(Object);
-  if (!row) return TFormValue::Cleared();
-  for (const auto& column : Columns) {
-    TGridValueCell* cell = ValueCellAt(row, column->Item);
-    if (cell && cell->Indicator && Indicators.contains(cell->Indicator->Name) && !cell->CellValue().IsEmpty())
-      return TFormValue::Number(1);
-  }
-  return TFormValue::Cleared();
+  return Doc().DependentValue(Object, Indicators);
 }
 
 void TTALVEX_QBASE::DependsHandler(TTALVEX_QBASE* Sender, TGridValueCell* Cell) {

@@ -12,6 +12,7 @@
 #include "platform/uDateTime.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 #include "store/uTALVEXDB.h"
 
 namespace {
@@ -35,19 +36,15 @@ void TTALVEX_QBASE::AddValueHistoryItem() {
 }
 
 void TTALVEX_QBASE::MarkCellsWithHistory() {
-  TTALVEXDB* store = App().Store;
-  if (!store || !Period) return;
-  std::vector<int> objects;
-  for (TDObject* pupil : Pupils) objects.push_back(pupil->Id);
-  std::set<TIndicatorKey> keys;
-  try {
-    keys = store->IndicatorKeysWithHistory(objects, Period->Key);
-  } catch (const std::exception&) {
-    return;  // the marks are a convenience; the values are loaded all the same
+  Doc().MarkHistory();
+  ShowHistoryMarks();
+}
+
+void TTALVEX_QBASE::ShowHistoryMarks() {
+  for (TGridValueCell* cell : ValueCells()) {
+    const TFormEntry* entry = cell->IsBound() ? Document.Entry(cell->Object, cell->Indicator) : nullptr;
+    cell->HasHistory = entry && entry->HasHistory;
   }
-  for (TGridValueCell* cell : ValueCells())
-    cell->HasHistory =
-        HasFullKey(cell) && keys.count({cell->Indicator->Id, cell->Object->Id, Period->Key, cell->DataKind->Code}) > 0;
 }
 
 std::vector<TValueHistoryLine> TTALVEX_QBASE::ValueHistory(TGridValueCell* Cell) {
@@ -71,7 +68,7 @@ TValueHistoryForm* TTALVEX_QBASE::miValueHistoryClick() {
   try {
     lines = ValueHistory(cell);
   } catch (const std::exception& e) {
-    ShowError(ErrorText(e));
+    ShowFailure(e, lcForms());
     return nullptr;
   }
   QString title = cell->Object ? cell->Object->Text(QStringLiteral("caption")) : QString();

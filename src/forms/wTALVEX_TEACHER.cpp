@@ -8,6 +8,7 @@
 #include "platform/uAppGlobals.h"
 #include "platform/uCodec.h"
 #include "platform/uErrors.h"
+#include "platform/uWaitCursor.h"
 #include "platform/uXml.h"
 
 namespace {
@@ -29,6 +30,10 @@ void TTALVEX_TEACHER::LoadDefinition(const QString& Text) {
   for (const TXmlElement& rows : doc->Root().Children("rows")) ReadQuestionRows(rows);
   // the questions are no pupil rows: nothing after the last of them
   LastHeaderRow = VG->Rows->Root->LastChild;
+  // The document holds one value of the class per question.
+  Document.QuestionForm = true;
+  Document.Questions.clear();
+  for (TGridValueCell* cell : ValueCells()) Document.Questions.push_back(cell->Indicator);
 
   if (TGridColumn* column = ColumnByName(MainColumnName)) VG->SetMainColumn(column->Position());
   if (PVirtualAxisItem first = VG->Cols->GetItem(0)) VG->Cols->SetItemSize(first, 300);
@@ -36,7 +41,6 @@ void TTALVEX_TEACHER::LoadDefinition(const QString& Text) {
   VG->SetFixedCells(VG->Cols->GetItem(FixCol), VG->Rows->GetItem(FixRow));
   VG->update();
   UpdateLevelButtons();
-  QApplication::restoreOverrideCursor();
   if (Collapsed) VG->CollapseAll(VG->Rows->Root);
 }
 
@@ -69,21 +73,15 @@ void TTALVEX_TEACHER::ReadQuestionRows(const TXmlElement& Rows) {
 
 void TTALVEX_TEACHER::Reload(bool Force) {
   if (!isVisible() && !Force) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    if (RowsDirty || ValuesDirty) {
-      for (TGridValueCell* cell : ValueCells()) {
-        cell->Object = ClassObject;
-        cell->Period = Period;
-      }
-      LoadValues();
-      RowsDirty = false;
-      ValuesDirty = false;
+  const TWaitCursor wait;
+  if (RowsDirty || ValuesDirty) {
+    for (TGridValueCell* cell : ValueCells()) {
+      cell->Object = ClassObject;
+      cell->Period = Period;
     }
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    throw;
+    LoadValues();
+    RowsDirty = false;
+    ValuesDirty = false;
   }
   VG->update();
-  QApplication::restoreOverrideCursor();
 }

@@ -31,8 +31,8 @@ TVirtualDGrid::TVirtualDGrid(QWidget* Parent) : QWidget(Parent) {
 
 TVirtualDGrid::~TVirtualDGrid() { FEditor.reset(); }
 
-void TVirtualDGrid::BeginBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-void TVirtualDGrid::EndBusy() { QApplication::restoreOverrideCursor(); }
+void TVirtualDGrid::BeginBusy() { Busy.emplace(); }
+void TVirtualDGrid::EndBusy() { Busy.reset(); }
 
 void TVirtualDGrid::Clear() {
   TVDGridLayout::Clear();

@@ -2,12 +2,14 @@
 #include <QWidget>
 #include <climits>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "grid/uVDrawGridLayout.h"
 #include "grid/uVGCellEditLink.h"
 #include "grid/uVGColors.h"
 #include "grid/uVGImages.h"
+#include "platform/uWaitCursor.h"
 
 class QScrollBar;
 class QHelpEvent;
@@ -117,6 +119,7 @@ class TVirtualDGrid : public QWidget, public TVDGridLayout {
   void ResetPointer() override;
 
  private:
+  std::optional<TWaitCursor> Busy;  // between BeginBusy and EndBusy
   QScrollBar* FVertBar = nullptr;
   QScrollBar* FHorzBar = nullptr;
   bool FSyncingBars = false;

@@ -380,7 +380,14 @@ void TVirtualGridAxis::SortSiblings(PVirtualAxisItem Start) {
 
 void TVirtualGridAxis::SortItems(PVirtualAxisItem Start, PVirtualAxisItem CmpItem, int Mode) {
   if (!OnCompareEvent || !CmpItem) return;
-  FGrid->BeginBusy();
+  // Ends the busy state however the sort ends (a compare handler may throw).
+  struct TBusy {
+    TCustomVirtualGrid* Grid;
+    explicit TBusy(TCustomVirtualGrid* grid) : Grid(grid) { Grid->BeginBusy(); }
+    ~TBusy() { Grid->EndBusy(); }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+  } busy(FGrid);
   if (!Start || Start == Root) Start = Root->FirstChild;
   if (Start) {
     FSortCmpItem = CmpItem;
@@ -389,7 +396,6 @@ void TVirtualGridAxis::SortItems(PVirtualAxisItem Start, PVirtualAxisItem CmpIte
     Renumber();
     Touch(true);
   }
-  FGrid->EndBusy();
 }
 
 namespace {

@@ -4,16 +4,12 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
-#include <algorithm>
 
 #include "catalogue/uObjsManager.h"
-#include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "pages/uTreeItem.h"
 #include "platform/uAppGlobals.h"
-#include "platform/uCodec.h"
 #include "platform/uDialogs.h"
-#include "platform/uXml.h"
 #include "store/uTALVEXDB.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,13 +19,6 @@ QString CodeOf(const TDObject* classObject) { return classObject->Text(QStringLi
 
 QString ClassCaption(const TDObject* classObject) {
   return CodeOf(classObject) + u" ("_s + classObject->Text(QStringLiteral("caption")) + u")"_s;
-}
-
-QDate PeriodStart() {
-  const TProcessItem* process = App().ProcessManager ? App().ProcessManager->CurrentProcess : nullptr;
-  if (!process || !App().Store || !App().Store->Periods) return QDate();
-  const TPeriodRecord* period = App().Store->Periods->FindById(process->Period);
-  return period ? period->StartDate : QDate();
 }
 }  // namespace
 
@@ -51,21 +40,10 @@ TClassesTreeFrame::TClassesTreeFrame(QWidget* parent) : TObjectsTreeFrame(parent
 std::vector<TDObject*> TClassesTreeFrame::ListedClasses() {
   std::vector<TDObject*> classes;
   TTALVEXDB* store = App().Store;
-  TObjsManager* objects = App().ObjsManager;
   const TProcessItem* process = App().ProcessManager ? App().ProcessManager->CurrentProcess : nullptr;
-  if (!store || !objects || !process || !App().CurrentSchool) return classes;
-  const QString prefix = process->ClassCode;
-  const QString answer = store->RelationsXml(QStringLiteral("is_class_of"), App().CurrentSchool, PeriodStart());
-  const auto document = TXmlDocument::Parse(Win1251Encode(answer));
-  const TXmlElement root = document->Root();
-  if (!root || root.Name() != QLatin1String("root")) return classes;
-  for (const TXmlElement& relation : root.FirstChild("relations").Children("i")) {
-    TDObject* classObject = objects->FindObjectById(relation.Attribute("a").toInt());
-    if (classObject && CodeOf(classObject).startsWith(prefix)) classes.push_back(classObject);
-  }
-  std::stable_sort(classes.begin(), classes.end(), [](const TDObject* a, const TDObject* b) {
-    return QString::compare(CodeOf(a), CodeOf(b), Qt::CaseInsensitive) < 0;
-  });
+  if (!store || !process || !App().CurrentSchool) return classes;
+  for (TDObject* classObject : store->SchoolClasses(App().CurrentSchool, store->ProcessPeriodStart()))
+    if (CodeOf(classObject).startsWith(process->ClassCode)) classes.push_back(classObject);
   return classes;
 }
 

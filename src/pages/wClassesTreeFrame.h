@@ -28,7 +28,6 @@ class TClassesTreeFrame : public TObjectsTreeFrame {
   void btCancelClick() { ClosePanel(); }
   void ObjectsTreeDblClick() override;
 
- private:
   // The classes to list: related to the school on the first day of the
   // process's period, of the process's grade, in code order.
   static std::vector<TDObject*> ListedClasses();

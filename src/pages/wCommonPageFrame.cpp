@@ -22,7 +22,9 @@
 #include "platform/uCodec.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 #include "platform/uXml.h"
+#include "store/uSchoolClasses.h"
 #include "store/uTALVEXDB.h"
 
 namespace {
@@ -60,13 +62,6 @@ std::unique_ptr<THeaderCell> Header(const QString& text) {
   auto cell = std::make_unique<THeaderCell>();
   cell->Value = text;
   return cell;
-}
-
-QDate PeriodStart() {
-  const TProcessItem* process = App().ProcessManager ? App().ProcessManager->CurrentProcess : nullptr;
-  if (!process || !App().Store || !App().Store->Periods) return QDate();
-  const TPeriodRecord* period = App().Store->Periods->FindById(process->Period);
-  return period ? period->StartDate : QDate();
 }
 }  // namespace
 
@@ -186,26 +181,8 @@ void TCommonPageFrame::FitSchoolRows() {
   if (changed) g->update();
 }
 
-bool TCommonPageFrame::CorrectClass(TDObject* classObject) {
-  bool changed = false;
-  TDFLD* teacher = classObject->FieldByName(QStringLiteral("teachercode"));
-  if (teacher && classObject->Text(QStringLiteral("teachercode")).isEmpty()) {
-    if (const TDFLD* code = classObject->FieldByName(QStringLiteral("code"))) {
-      teacher->SetValue(code->Value);
-      changed = true;
-    }
-  }
-  TDFLD* caption = classObject->FieldByName(QStringLiteral("caption"));
-  const QString captionText = classObject->Text(QStringLiteral("caption"));
-  if (caption && captionText.size() < 4) {
-    caption->SetValue(captionText + QStringLiteral(" класс"));
-    changed = true;
-  }
-  return changed;
-}
-
 void TCommonPageFrame::AddClassRow(TDObject* classObject) {
-  if (CorrectClass(classObject)) classObject->Store();
+  if (CorrectClass(*classObject)) classObject->Store();
   TVirtualDGrid* g = ClassesGrid->VirtualDGrid;
   PVirtualAxisItem row = g->Rows->AddChild(g->Rows->Root);
   PVirtualAxisItem column = g->Cols->GetFirst();
@@ -235,13 +212,9 @@ void TCommonPageFrame::LoadClasses() {
   }
   g->SetFixedCells(nullptr, top);
 
-  if (App().Store && App().CurrentSchool) {
-    const QString answer = App().Store->RelationsXml(QStringLiteral("is_class_of"), App().CurrentSchool, PeriodStart());
-    const auto document = TXmlDocument::Parse(Win1251Encode(answer));
-    for (const TXmlElement& relation : document->Root().FirstChild("relations").Children("i"))
-      if (TDObject* classObject = App().ObjsManager->FindObjectById(relation.Attribute("a").toInt()))
-        AddClassRow(classObject);
-  }
+  if (TTALVEXDB* store = App().Store; store && App().CurrentSchool)
+    for (TDObject* classObject : store->SchoolClasses(App().CurrentSchool, store->ProcessPeriodStart()))
+      AddClassRow(classObject);
   if (top->NextSibling) g->Rows->SortItems(top->NextSibling, g->Cols->GetFirst(), 1);
   ClassesGrid->History->Clear();
   g->Invalidate();
@@ -281,7 +254,7 @@ void TCommonPageFrame::btRefreshClick() {
     // The grids show what the objects now hold; a later refresh reads them again.
     SchoolGrid->VirtualDGrid->Invalidate();
     ClassesGrid->VirtualDGrid->Invalidate();
-    ShowError(ErrorText(error));
+    ShowFailure(error, lcPages());
   }
 }
 
@@ -298,7 +271,7 @@ bool TCommonPageFrame::TryStore() {
       for (TDObject* classObject : classes->Objects()) classObject->Store();
     Settle(ClassesGrid);
   } catch (const std::exception& error) {
-    ShowError(ErrorText(error));
+    ShowFailure(error, lcPages());
     return false;
   }
   return true;
@@ -328,7 +301,7 @@ void TCommonPageFrame::Export(TGridFrame* grid) {
   try {
     grid->ExportToExcel(false);
   } catch (const std::exception& error) {
-    ShowError(ErrorText(error));
+    ShowFailure(error, lcPages());
   }
 }
 

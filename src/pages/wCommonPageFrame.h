@@ -57,10 +57,6 @@ class TCommonPageFrame : public TPageFrame {
   void miSCInfoToExcelClick();
   void miClassesInfoToExcelClick();
 
-  // A class's corrections made when it is listed: teacher code from the
-  // class code when empty, " класс" after a caption shorter than 4
-  // characters.  True when something changed.
-  static bool CorrectClass(TDObject* classObject);
   // Values longer than their column (a full name, an address) wrap: the row
   // grows to show them, up to kMaxValueLines lines; the whole text is also
   // the cell's hint.  Run again after every change of the card.

@@ -1,4 +1,5 @@
 #include "pages/wProgressBox.h"
+#include "platform/uLog.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -58,6 +59,7 @@ void TProgressForm::RunStatements(const QStringList& lines, const TStatementRunn
         execute(lines[i]);
       } catch (const std::exception&) {
         // A script line that fails is skipped; the lines before it stay applied.
+        LogSwallowed(lcPages(), "running a line of an update script");
       }
     }
     ProgressBar1->setValue(i);

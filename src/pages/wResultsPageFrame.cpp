@@ -1,11 +1,13 @@
 #include "pages/wResultsPageFrame.h"
 
 #include <QApplication>
+#include <QChartView>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
@@ -19,16 +21,20 @@
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
+#include "forms/uFormProgress.h"
+#include "forms/uGridValueCell.h"
 #include "forms/wFormSummaryFrame.h"
 #include "forms/wTALVEX_OBJLIST.h"
 #include "forms/wTALVEX_TEACHER.h"
 #include "grid/uVDrawGrid.h"
 #include "pages/wClassesTreeFrame.h"
+#include "pages/wFormPrinting.h"
 #include "pages/wPeriodsTreeFrame.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
 #include "platform/uFocus.h"
+#include "platform/uLog.h"
 #include "store/uTALVEXDB.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -129,9 +135,39 @@ TResultsPageFrame::TResultsPageFrame(QWidget* parent) : TPageFrame(parent) {
   btSummary->setToolTip(QStringLiteral("Сводка по классу в выбранной форме"));
   btSummary->setCheckable(true);
   btSummary->setFocusPolicy(Qt::NoFocus);
+  btPrint = new QToolButton(pMain);
+  btPrint->setObjectName(QStringLiteral("btPrint"));
+  btPrint->setText(QStringLiteral("Печать"));
+  btPrint->setToolTip(QStringLiteral("Печать выбранной формы"));
+  btPrint->setFocusPolicy(Qt::NoFocus);
+  btPrint->setPopupMode(QToolButton::MenuButtonPopup);
+  auto* printMenu = new QMenu(btPrint);
+  printMenu->setObjectName(QStringLiteral("mnPrint"));
+  acPrintForm = printMenu->addAction(QStringLiteral("Печать"));
+  acPrintForm->setObjectName(QStringLiteral("acPrintForm"));
+  acPrintBlank = printMenu->addAction(QStringLiteral("Пустой бланк"));
+  acPrintBlank->setObjectName(QStringLiteral("acPrintBlank"));
+  acPrintSummary = printMenu->addAction(QStringLiteral("Сводка"));
+  acPrintSummary->setObjectName(QStringLiteral("acPrintSummary"));
+  acSavePdf = printMenu->addAction(QStringLiteral("Сохранить в PDF"));
+  acSavePdf->setObjectName(QStringLiteral("acSavePdf"));
+  btPrint->setMenu(printMenu);
+  connect(btPrint, &QToolButton::clicked, this, [this] { btPrintClick(); });
+  connect(acPrintForm, &QAction::triggered, this, [this] { btPrintClick(); });
+  connect(acPrintBlank, &QAction::triggered, this, [this] { acPrintBlankClick(); });
+  connect(acPrintSummary, &QAction::triggered, this, [this] { acPrintSummaryClick(); });
+  connect(acSavePdf, &QAction::triggered, this, [this] { acSavePdfClick(); });
   auto* tabRow = new QHBoxLayout;
   tabRow->setContentsMargins(0, 0, 4, 0);
+  // Beside the tabs: the top band has no room left on a small screen.  With
+  // only a period chosen, the exchange page opens the overview.
+  btCheckFill = NewButton("btCheckFill", "Проверить заполнение", pMain,
+                          "Ученики без результатов и значения вне диапазона в этой форме");
+  btProgress = NewButton("btProgress", "Ход работы", pMain, "Заполнение и отправка форм всех классов за период");
   tabRow->addWidget(tabsMain, 1);
+  tabRow->addWidget(btCheckFill);
+  tabRow->addWidget(btProgress);
+  tabRow->addWidget(btPrint);
   tabRow->addWidget(btSummary);
   mainLayout->addLayout(tabRow);
   spMain = new QSplitter(Qt::Horizontal, pMain);
@@ -154,6 +190,8 @@ TResultsPageFrame::TResultsPageFrame(QWidget* parent) : TPageFrame(parent) {
   connect(btRefresh, &QPushButton::clicked, this, &TResultsPageFrame::btRefreshClick);
   connect(btStore, &QPushButton::clicked, this, &TResultsPageFrame::btStoreClick);
   connect(btToExcel, &QPushButton::clicked, this, &TResultsPageFrame::btToExcelClick);
+  connect(btCheckFill, &QPushButton::clicked, this, &TResultsPageFrame::btCheckFillClick);
+  connect(btProgress, &QPushButton::clicked, this, &TResultsPageFrame::btProgressClick);
   connect(btAddObject, &QPushButton::clicked, this, &TResultsPageFrame::btAddObjectClick);
   connect(btDelObject, &QPushButton::clicked, this, &TResultsPageFrame::btDelObjectClick);
   connect(btSelectClass, &QPushButton::clicked, this, &TResultsPageFrame::btSelectClassClick);
@@ -263,7 +301,7 @@ bool TResultsPageFrame::ChangeContext(TDObject* classObject, TPeriodRecord* peri
     try {
       answer = view->AskSaveChanges();
     } catch (const std::exception& error) {
-      ShowError(ErrorText(error));
+      ShowFailure(error, lcPages());
     }
     if (answer == TUnsavedAnswer::Stay) return false;
     if (answer == TUnsavedAnswer::NotSaved) declined.push_back(view);
@@ -282,7 +320,7 @@ bool TResultsPageFrame::ChangeContext(TDObject* classObject, TPeriodRecord* peri
       view->ApplyContext(classObject, period);
     } catch (const std::exception& error) {
       // The other views still get the class and period.
-      failures << tabsMain->tabText(tab) + u": "_s + ErrorText(error);
+      failures << tabsMain->tabText(tab) + u": "_s + OperatorText(error, lcPages());
     }
   }
   FollowSelectedView();
@@ -325,9 +363,58 @@ void TResultsPageFrame::OnClassSelected(TObjectsTreeFrame*) {
     ClassTree->Reselect(CurrentClass);
     return;
   }
-  PaintBlue(selInfoClass, classObject->Text(QStringLiteral("code")) + u"\" ("_s +
-                              classObject->Text(QStringLiteral("caption")) + u")"_s);
+  ShowChosenClass(classObject);
+}
+
+void TResultsPageFrame::ShowChosenClass(TDObject* classObject) {
+  PaintBlue(selInfoClass,
+            classObject->Text(QStringLiteral("code")) + u"\" ("_s + classObject->Text(QStringLiteral("caption")) + u")"_s);
   CurrentClass = classObject;
+}
+
+void TResultsPageFrame::btCheckFillClick() {
+  TTALVEX_QBASE* view = SelectedView();
+  if (!view) return;
+  OnSelectedView([&] {
+    const TFormProgress progress = ProgressOf(*view);
+    ShowInfo(ProblemLine(tabsMain->tabText(tabsMain->currentIndex()), progress),
+             QStringLiteral("Проверить заполнение"));
+  });
+}
+
+void TResultsPageFrame::btProgressClick() {
+  if (OnShowProgress) OnSelectedView([this] { OnShowProgress(); });
+}
+
+bool TResultsPageFrame::ShowProblem(TDObject* classObject, const QString& formName, const TFormProgress& where) {
+  if (!classObject || !CurrentPeriod) return false;
+  if (classObject != CurrentClass) {
+    if (!ChangeContext(classObject, CurrentPeriod)) return false;
+    ShowChosenClass(classObject);
+    if (ClassTree) ClassTree->Reselect(classObject);
+  }
+  int tab = 0;
+  while (tab < tabsMain->count() && !(FormItemOfTab(tab) && FormItemOfTab(tab)->Name == formName)) ++tab;
+  if (tab == tabsMain->count()) return false;
+  tabsMain->setCurrentIndex(tab);
+  TTALVEX_QBASE* view = ViewOfTab(tab);
+  if (!view || where.FirstProblemObject == 0) return true;
+  std::vector<PVirtualAxisItem> rows = view->PupilRows();
+  if (auto* questionnaire = qobject_cast<TTALVEX_TEACHER*>(view)) rows = questionnaire->QuestionRows;
+  for (PVirtualAxisItem row : rows)
+    for (const auto& column : view->Columns) {
+      TGridValueCell* cell = view->ValueCellAt(row, column->Item);
+      if (!cell || !cell->Object || !cell->Indicator || cell->Object->Id != where.FirstProblemObject ||
+          cell->Indicator->Name != where.FirstProblemIndicator)
+        continue;
+      view->VG->FocusedRow = row;
+      view->VG->FocusedCol = column->Item;
+      view->VG->SelectCells(row, column->Item, column->Item, row);
+      view->VG->setFocus();
+      view->VG->update();
+      return true;
+    }
+  return true;
 }
 
 template <typename Operation>
@@ -335,7 +422,7 @@ void TResultsPageFrame::OnSelectedView(Operation operation) {
   try {
     operation();
   } catch (const std::exception& error) {
-    ShowError(ErrorText(error));
+    ShowFailure(error, lcPages());
   }
 }
 
@@ -373,10 +460,7 @@ void TResultsPageFrame::btDelObjectClick() {
 void TResultsPageFrame::ForgetPupil(const TDObject* gone, TTALVEX_QBASE* except) {
   for (TTALVEX_QBASE* view : Views) {
     if (view == except) continue;
-    view->Pupils.erase(std::remove(view->Pupils.begin(), view->Pupils.end(), gone), view->Pupils.end());
-    for (const auto& [row, object] : std::map<PVirtualAxisItem, TDObject*>(view->RowObjects))
-      if (object == gone) view->RemoveObjectRow(row);
-    view->VG->update();
+    view->ForgetPupil(gone);
   }
 }
 
@@ -461,4 +545,44 @@ bool TResultsPageFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == selInfoPeriod) selInfoPeriodDblClick();
   }
   return TPageFrame::eventFilter(watched, event);
+}
+
+void TResultsPageFrame::Preview(TPrintJob& Job) {
+  TPrintPreview preview = PrintPreview(Job, this);
+  preview.Dialog->exec();
+}
+
+void TResultsPageFrame::btPrintClick() {
+  if (TTALVEX_QBASE* view = SelectedView()) Preview(*ViewPrint(*view, false));
+}
+
+void TResultsPageFrame::acPrintBlankClick() {
+  if (TTALVEX_QBASE* view = SelectedView()) Preview(*ViewPrint(*view, true));
+}
+
+void TResultsPageFrame::acPrintSummaryClick() {
+  if (std::unique_ptr<TPrintJob> job = SummaryPrint()) Preview(*job);
+  if (!btSummary->isChecked()) FormSummary->SetView(nullptr);
+}
+
+void TResultsPageFrame::acSavePdfClick() {
+  TTALVEX_QBASE* view = SelectedView();
+  if (!view) return;
+  SaveJobAsPdf(*ViewPrint(*view, false), ViewPrintHeading(*view).School);
+}
+
+std::unique_ptr<TPrintJob> TResultsPageFrame::SummaryPrint() {
+  TTALVEX_QBASE* view = SelectedView();
+  if (!view) return nullptr;
+  // A closed panel follows no view: it follows this one while the page is
+  // drawn, until the caller lets it go.
+  FormSummary->SetView(view);
+  FormSummary->Refresh();
+  std::vector<QChartView*> charts;
+  for (QChartView* chart : {FormSummary->chShares, FormSummary->chMeans, FormSummary->chLevels})
+    if (!chart->isHidden()) charts.push_back(chart);
+  TPrintHeading heading = ViewPrintHeading(*view);
+  return std::make_unique<TPicturePrint>(
+      u"Сводка: "_s + heading.Form + u", "_s + heading.ClassName, heading,
+      [charts](QPainter& painter, const QRectF& target) { PaintCharts(painter, target, charts); });
 }

@@ -1,9 +1,12 @@
 #pragma once
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "pages/wPageFrame.h"
 
 class QGroupBox;
+class QAction;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -17,7 +20,9 @@ class TFormItem;
 class TObjectsTreeFrame;
 class TPeriodRecord;
 class TPeriodsTreeFrame;
+class TPrintJob;
 class TTALVEX_QBASE;
+struct TFormProgress;
 
 // "Образовательные результаты": one view per form of the current process, each
 // on its own tab, all working on the same class and period.  The data buttons
@@ -40,9 +45,13 @@ class TResultsPageFrame : public TPageFrame {
   QPushButton* btRefresh;
   QPushButton* btStore;
   QPushButton* btToExcel;
+  QPushButton* btCheckFill;  // "Проверить заполнение" of the shown form
   QGroupBox* pParams;
   QPushButton* btSelectPeriod;
   QPushButton* btSelectClass;
+  QPushButton* btProgress;  // "Ход работы"
+  // Bound by the main window: opens the school's overview.
+  std::function<void()> OnShowProgress;
   QLabel* selInfoClass;
   QLabel* selInfoPeriod;
   QGroupBox* pObjectsOps;
@@ -52,7 +61,14 @@ class TResultsPageFrame : public TPageFrame {
   QWidget* pMain;
   QTabBar* tabsMain;
   QToolButton* btSummary;  // checkable: the summary panel is open
-  QSplitter* spMain;       // the shown view | the summary
+  // "Печать": the shown form in a print preview; its menu has the same, the
+  // blank form, the summary's charts and the form as a PDF file.
+  QToolButton* btPrint;
+  QAction* acPrintForm;
+  QAction* acPrintBlank;
+  QAction* acPrintSummary;
+  QAction* acSavePdf;
+  QSplitter* spMain;  // the shown view | the summary
   TFormSummaryFrame* FormSummary;
 
   // Once, after the page is created: the trees, the views, the process's period.
@@ -77,6 +93,13 @@ class TResultsPageFrame : public TPageFrame {
   void btRefreshClick();
   void btStoreClick();
   void btToExcelClick();
+  // What the shown form lacks, in one message.
+  void btCheckFillClick();
+  void btProgressClick();
+  // Shows the class's form with its first problem focused (the class is
+  // chosen first, asking about unsaved values as a choice of class does);
+  // false when the class could not be chosen or the form is not there.
+  bool ShowProblem(TDObject* classObject, const QString& formName, const TFormProgress& where);
   void btAddObjectClick();
   void btDelObjectClick();
   void btSelectClassClick();
@@ -86,6 +109,15 @@ class TResultsPageFrame : public TPageFrame {
   void tabsMainTabSelecting(int index);
   // Opens or closes the summary panel; a closed panel follows no view.
   void btSummaryToggled(bool open);
+  // The print preview of the shown form, its blank or the summary's charts
+  // (modal; returns when the preview is closed).
+  void btPrintClick();
+  void acPrintBlankClick();
+  void acPrintSummaryClick();
+  // The shown form as a PDF file, named by the operator.
+  void acSavePdfClick();
+  // The summary's charts of the shown form on one page.
+  std::unique_ptr<TPrintJob> SummaryPrint();
   // A press anywhere on the page closes the open panels it falls outside of.
   void FrameMouseActivate(const QPoint& position);
 
@@ -112,8 +144,11 @@ class TResultsPageFrame : public TPageFrame {
   // Drops a deleted pupil's rows from every view but one.
   void ForgetPupil(const TDObject* gone, TTALVEX_QBASE* except);
   void EnablePanels();
+  void ShowChosenClass(TDObject* classObject);
   // The open summary shows the selected view as it now stands.
   void FollowSelectedView();
+  // Shows a job in the print preview until the operator closes it.
+  void Preview(TPrintJob& Job);
 
   std::vector<TTALVEX_QBASE*> Views;  // tab order; owned here, released last first
   QVBoxLayout* ViewArea;

@@ -1,9 +1,13 @@
 #include "platform/uDialogs.h"
+#include "platform/uErrors.h"
+
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 IDialogs* gInstalled = nullptr;
@@ -49,6 +53,14 @@ void ShowInfo(const QString& text, const QString& caption) {
   Dialogs().Message(text, caption, TMsgButtons::Ok, TMsgKind::Information);
 }
 
+void ShowMessage(const TOperatorMessage& message) {
+  Dialogs().Message(message.Text, message.Caption, TMsgButtons::Ok, message.Kind);
+}
+
+void ShowFailure(const std::exception& error, const QLoggingCategory& category) {
+  ShowError(OperatorText(error, category));
+}
+
 bool AskYesNo(const QString& text, const QString& caption) {
   return Dialogs().Message(text, caption, TMsgButtons::YesNo, TMsgKind::Question) == TMsgResult::Yes;
 }
@@ -67,6 +79,17 @@ TMsgResult TQtDialogs::Message(const QString& text, const QString& caption, TMsg
     case QMessageBox::No: return TMsgResult::No;
     default: return TMsgResult::Cancel;
   }
+}
+
+int TQtDialogs::Choose(const QString& text, const QString& caption, const QStringList& buttons, TMsgKind kind) {
+  QMessageBox box(IconOf(kind), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+  std::vector<QAbstractButton*> added;
+  for (const QString& name : buttons) added.push_back(box.addButton(name, QMessageBox::ActionRole));
+  if (!added.empty()) box.setEscapeButton(added.back());
+  box.exec();
+  for (size_t i = 0; i < added.size(); ++i)
+    if (box.clickedButton() == added[i]) return static_cast<int>(i);
+  return static_cast<int>(buttons.size()) - 1;
 }
 
 QString TQtDialogs::OpenFileName(const QString& caption, const QString& dir, const QString& filter) {

@@ -1,4 +1,5 @@
 #include "platform/uSignalEnd.h"
+#include "platform/uLog.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,6 +59,7 @@ void TSignalEnd::End() {
       OnRelease();
     } catch (...) {
       // Nothing more can be released; the end goes on.
+      LogSwallowed(lcPlatform(), "releasing at a termination signal");
     }
   }
   // The status a shell shows for this signal (130 for SIGINT, 143 for SIGTERM).

@@ -73,7 +73,7 @@ std::unique_ptr<TXmlDocument> TXmlDocument::Parse(const QByteArray& bytes) {
   // A context of its own, so the message is this parse's and never a stale one
   // left in the global error by an earlier document.
   std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
-  if (!ctxt) throw EXmlError("XML parser unavailable");
+  if (!ctxt) throw EXmlError(QStringLiteral("Разбор XML не начат: недостаточно памяти"));
   xmlDoc* doc = xmlCtxtReadMemory(ctxt.get(), bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (doc && !ctxt->wellFormed) {
@@ -81,11 +81,11 @@ std::unique_ptr<TXmlDocument> TXmlDocument::Parse(const QByteArray& bytes) {
     doc = nullptr;
   }
   if (!doc) {
+    // The parser's own words (English) stay in what() for the log.
     const xmlError& error = ctxt->lastError;
-    QString message = QStringLiteral("Ошибка разбора XML");
-    if (error.message)
-      message += QStringLiteral(" (строка %1): %2").arg(error.line).arg(QString::fromUtf8(error.message).trimmed());
-    throw EXmlError(message.toStdString());
+    if (!error.message) throw EXmlError(QStringLiteral("Ошибка разбора XML"));
+    const QString where = QStringLiteral("Ошибка разбора XML (строка %1)").arg(error.line);
+    throw EXmlError(where + QStringLiteral(": ") + QString::fromUtf8(error.message).trimmed(), TForOperator{where});
   }
   return std::unique_ptr<TXmlDocument>(new TXmlDocument(doc));
 }

@@ -13,6 +13,7 @@
 #include "platform/uDataFolder.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 #include "shell/uBackupCommands.h"
 #include "shell/uGuardedApplication.h"
 #include "shell/uProgramEnd.h"
@@ -74,7 +75,7 @@ bool SetUpDataFolder(const QString& dirOption) {
     App().AppDir = OpenDataFolder({dirOption, QApplication::applicationDirPath(), UserDataHome()});
   } catch (const EAppError& error) {
     std::fprintf(stderr, "talvex: %s\n", error.what());
-    ShowError(error.Message());
+    ShowError(OperatorText(error, lcShell()));
     return false;
   }
   App().AdminDir = QStringLiteral("/etc/talvex/");
@@ -136,6 +137,9 @@ int main(int argc, char** argv) {
   }
 
   if (!SetUpDataFolder(options.value(dirOption))) return 1;
+  // A log that cannot be written leaves the console only; the start goes on.
+  OpenLogFile(App().AppDir);
+  qCInfo(lcShell).noquote() << "talvex" << TALVEX_VERSION << "started, data folder" << App().AppDir;
   UsePrivateEngineLocks();
 
   InstallSignalEnd([] { MainForm.reset(); });

@@ -7,6 +7,8 @@
 
 #include "platform/uClock.h"
 #include "platform/uDataFolder.h"
+#include "platform/uErrors.h"
+#include "platform/uLog.h"
 #include "store/uBackups.h"
 #include "store/uNewDataBase.h"
 
@@ -20,9 +22,10 @@ void Print(FILE* stream, const QString& text) {
 
 QString SizeText(qint64 bytes) { return QString::number(bytes) + QStringLiteral(" байт"); }
 
-// The engine's refusal told the way the program tells it at start.
+// The engine's refusal told the way the program tells it at start; its own
+// words go to the log.
 QString FailureText(const TBackupPlan& plan, const EDBError& e) {
-  return HeldByAnotherProgram(e) ? LocalOpenError(plan.Database, e).Text : e.Text;
+  return OperatorText(HeldByAnotherProgram(e) ? LocalOpenError(plan.Database, e) : e, lcShell());
 }
 
 QString DataDirOf(const QStringList& arguments) {

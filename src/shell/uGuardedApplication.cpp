@@ -4,6 +4,7 @@
 
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 
 namespace {
 bool Showing = false;
@@ -17,6 +18,7 @@ void Tell(const QString& error) {
   try {
     ShowError(UnhandledErrorText(error));
   } catch (...) {
+    LogSwallowed(lcShell(), "showing an error");
     std::fprintf(stderr, "talvex: %s\n", error.toLocal8Bit().constData());
   }
   Showing = false;
@@ -33,7 +35,7 @@ bool DeliverGuarded(const std::function<bool()>& deliver) {
   try {
     return deliver();
   } catch (const std::exception& error) {
-    Tell(ErrorText(error));
+    Tell(OperatorText(error, lcShell()));
   } catch (...) {
     Tell(QStringLiteral("неизвестная ошибка"));
   }

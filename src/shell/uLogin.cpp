@@ -6,6 +6,7 @@
 #include "platform/uAppGlobals.h"
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 #include "platform/uXml.h"
 #include "store/uTALVEXDB.h"
 
@@ -68,7 +69,7 @@ TSchoolLogin::TOutcome TSchoolLogin::Login(TDObject* listed, const QString& logi
     return LoginFromService(LoginToName(loginText), loginText);
   } catch (const std::exception& error) {
     // A request, the school data or the database failed: the dialog stays open.
-    ShowError(ErrorText(error));
+    ShowFailure(error, lcShell());
     return {TResult::Failed, nullptr};
   }
 }

@@ -19,6 +19,9 @@ class TUnattendedDialogs : public IDialogs {
            : buttons == TMsgButtons::OkCancel ? TMsgResult::Cancel
                                               : TMsgResult::No;
   }
+  int Choose(const QString&, const QString&, const QStringList& buttons, TMsgKind) override {
+    return static_cast<int>(buttons.size()) - 1;
+  }
   QString OpenFileName(const QString&, const QString&, const QString&) override { return QString(); }
   QString SaveFileName(const QString&, const QString&, const QString&) override { return QString(); }
 };

@@ -7,10 +7,13 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "exchange/uServManager.h"
 #include "exchange/wExportDataPageFrame.h"
+#include "exchange/wSchoolProgressForm.h"
 #include "forms/wTALVEX_QBASE.h"
+#include "pages/wClassesTreeFrame.h"
 #include "pages/wCommonPageFrame.h"
 #include "pages/wProgressBox.h"
 #include "pages/wResultsPageFrame.h"
@@ -18,6 +21,7 @@
 #include "platform/uDialogs.h"
 #include "platform/uErrors.h"
 #include "platform/uFocus.h"
+#include "platform/uLog.h"
 #include "platform/uResources.h"
 #include "shell/uBackupCommands.h"
 #include "shell/wBackupsForm.h"
@@ -68,6 +72,7 @@ TMainForm::~TMainForm() {
   // school object), then the catalogue, then the progress window; each clears
   // its global.
   // The results page's views ask about their unsaved values while the store is still open.
+  SchoolProgress.reset();
   CommonPage.reset();
   ResultsPage.reset();
   ExportPage.reset();
@@ -91,7 +96,7 @@ bool TMainForm::Startup() {
   } catch (const std::exception& error) {
     // The window stays open without pages; the operator can only close it.
     if (ProgressWindow) ProgressWindow->hide();
-    ShowError(ErrorText(error));
+    ShowFailure(error, lcShell());
   }
   return StartupDone;
 }
@@ -136,7 +141,8 @@ void TMainForm::OpenStore() {
     const std::vector<TBackupFile> backups = plan.Local ? ListBackups(App().AppDir) : std::vector<TBackupFile>();
     if (backups.empty() || !DamagedDataBase(plan.Database, error)) throw;
     if (ProgressWindow) ProgressWindow->hide();
-    const QString question = error.Text + u"\n\nВосстановить базу данных из последней резервной копии от "_s +
+    const QString question = OperatorText(error, lcShell()) +
+                             u"\n\nВосстановить базу данных из последней резервной копии от "_s +
                              backups.front().Made.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
                              u"? Повреждённый файл будет сохранён рядом с пометкой даты и окончанием .old."_s;
     if (Dialogs().Message(question, QStringLiteral("Внимание!"), TMsgButtons::YesNo, TMsgKind::Question) !=
@@ -189,11 +195,43 @@ bool TMainForm::CreatePages() {
       CommonPage->LoadClasses();
       ResultsPage->RefreshClassTree();
     };
+    ResultsPage->OnShowProgress = [this] { ShowSchoolProgress(); };
+    ExportPage->OnShowProgress = [this] { ShowSchoolProgress(); };
+    ExportPage->OnGoToProblem = [this](const QString& formName, const TFormProgress& where) {
+      GoToProblem(ResultsPage->CurrentClass, formName, where);
+    };
     return true;
   } catch (const std::exception& error) {
-    ShowError(ErrorText(error));
+    ShowFailure(error, lcShell());
     return false;
   }
+}
+
+void TMainForm::ShowSchoolProgress() {
+  if (!ResultsPage || !ExportPage || !Store || !ProcessManager || !ProcessManager->CurrentProcess) return;
+  if (!SchoolProgress) {
+    SchoolProgress = std::make_unique<TSchoolProgressForm>(this);
+    SchoolProgress->Build = [this] {
+      return BuildSchoolProgress(*Store, *ProcessManager->CurrentProcess, TClassesTreeFrame::ListedClasses(),
+                                 ResultsPage->CurrentPeriod, ExportPage->ServiceStatesSeen);
+    };
+    SchoolProgress->OnOpen = [this](TDObject* schoolClass, const QString& formName, const TFormProgress& where) {
+      GoToProblem(schoolClass, formName, where);
+    };
+  }
+  SchoolProgress->SetPeriodText(ResultsPage->CurrentPeriod ? ResultsPage->CurrentPeriod->Caption
+                                                           : QStringLiteral("Период не выбран"));
+  SchoolProgress->Refresh();
+  SchoolProgress->show();
+  SchoolProgress->raise();
+  SchoolProgress->activateWindow();
+}
+
+void TMainForm::GoToProblem(TDObject* schoolClass, const QString& formName, const TFormProgress& where) {
+  if (!ResultsPage) return;
+  for (int tab = 0; tab < tabsMain->count(); ++tab)
+    if (tabsMain->tabData(tab).value<void*>() == static_cast<void*>(ResultsPage.get())) tabsMain->setCurrentIndex(tab);
+  ResultsPage->ShowProblem(schoolClass, formName, where);
 }
 
 void TMainForm::ShowTabPage(int tabIndex, bool hide) {
@@ -226,7 +264,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   try {
     mayClose = (!CommonPage || CommonPage->MayClose()) && (!ResultsPage || ResultsPage->MayClose());
   } catch (const std::exception& error) {
-    ShowError(ErrorText(error));
+    ShowFailure(error, lcShell());
     mayClose = false;
   }
   if (mayClose)

@@ -4,6 +4,9 @@
 
 #include "shell/uStartupSteps.h"
 
+class TSchoolProgressForm;
+class TDObject;
+struct TFormProgress;
 class QPushButton;
 class QTabBar;
 class QVBoxLayout;
@@ -37,6 +40,11 @@ class TMainForm : public QWidget {
   std::unique_ptr<TCommonPageFrame> CommonPage;
   std::unique_ptr<TResultsPageFrame> ResultsPage;
   std::unique_ptr<TExportDataPageFrame> ExportPage;
+  // "Ход работы", made when first asked for.
+  std::unique_ptr<TSchoolProgressForm> SchoolProgress;
+  void ShowSchoolProgress();
+  // The results page shows the class's form at its first problem.
+  void GoToProblem(TDObject* schoolClass, const QString& formName, const TFormProgress& where);
 
   // Builds the pages once the operator has logged in as a school.  An error
   // is shown and skips the steps after it: false.

@@ -137,9 +137,7 @@ TRestoreResult RestoreBackup(const QString& backupFile, const QString& database,
     result.Found = CheckRestored(restoring, params);
   } catch (const EDBError& e) {
     QFile::remove(restoring);
-    throw EDBError(
-        u"Резервная копия "_s + backupFile + u" не восстановлена, текущая база данных не изменена: "_s + e.Text,
-        e.Codes);
+    throw e.After(u"Резервная копия "_s + backupFile + u" не восстановлена, текущая база данных не изменена: "_s);
   }
   QFile::setPermissions(restoring, kPrivate);
   // Looked at only now: a refused backup must leave the current file as it was.

@@ -1,5 +1,6 @@
 #include "store/uDBShutdown.h"
 
+#include "platform/uLog.h"
 #include "store/uIBDataBase.h"
 #include "store/uIBEngine.h"
 
@@ -11,14 +12,6 @@ int OnLibraryShutdown(const int reason, const int /*mask*/, void*) {
   if (reason != fb_shutrsn_signal) return 0;
   if (SignalReceiver) SignalReceiver();
   return 1;  // not now, not on this thread: the program releases in its own order
-}
-
-template <class F>
-void Quietly(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
 }
 }  // namespace
 
@@ -32,9 +25,9 @@ void RegisterDBSignalShutdown(void (*onSignal)()) {
 void AbandonSession(T_IBDataBase& session) {
   for (TIBTransaction* transaction :
        {session.DirectTransaction.get(), session.QueryTransaction.get(), session.UpdateTransaction.get()}) {
-    if (transaction) Quietly([&] { transaction->Rollback(); });
+    if (transaction) Quietly(lcStore(), "rolling back an abandoned session", [&] { transaction->Rollback(); });
   }
-  if (session.Database) Quietly([&] { session.Database->Close(); });
+  if (session.Database) Quietly(lcStore(), "closing an abandoned session", [&] { session.Database->Close(); });
 }
 
 bool ShutdownDBEngine() { return fb_shutdown(2000, kProgramEnd) == 0; }

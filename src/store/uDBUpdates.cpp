@@ -4,9 +4,11 @@
 #include "catalogue/uObjsManager.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uClock.h"
+#include "platform/uLog.h"
 #include "platform/uResources.h"
 #include "platform/uScriptProgress.h"
 #include "platform/uXml.h"
+#include "store/uSendRecords.h"
 #include "store/uTALVEXDB.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -45,10 +47,7 @@ const char* const kReplacedIndexes[] = {"IX_INDICATORS_KEY", "IX_INDICATORS_OBJ"
 void RunScript(const QStringList& lines, const IScriptProgress::TStatementRunner& execute) {
   for (const QString& line : lines) {
     if (line.isEmpty()) continue;
-    try {
-      execute(line);
-    } catch (const std::exception&) {
-    }
+    Quietly(lcStore(), "running a line of an update script", [&] { execute(line); });
   }
 }
 }  // namespace
@@ -110,6 +109,17 @@ void TTALVEXDB::RunUpdates() {
     });
   if (!HasIndex(QString::fromLatin1(kCurrentValueIndex))) GuardCurrentValues();
   if (!HasIndex(QString::fromLatin1(kObjectPeriodIndex))) IndexValuesByObject();
+  if (!HasSendRecordTable(*this)) RecordSends();
+}
+
+// 13.12.2026: the record of the forms this workstation sent, kept in the
+// database so that it moves with it.  The table is its own marker.
+void TTALVEXDB::RecordSends() {
+  try {
+    CreateSendRecordTable(*this);
+  } catch (const EDBError&) {
+    if (!HasSendRecordTable(*this)) throw;  // another seat was quicker otherwise
+  }
 }
 
 // The old indexes go first and the new one, the step's marker, last: a start
@@ -170,5 +180,6 @@ void TTALVEXDB::GuardCurrentValues() {
     ExecDirect(QString::fromLatin1(kCreateCurrentValueIndex));
   } catch (const EDBError&) {
     if (!HasIndex(QString::fromLatin1(kCurrentValueIndex))) throw;  // another seat was quicker otherwise
+    LogSwallowed(lcStore(), "creating the current value index");
   }
 }

@@ -1,5 +1,6 @@
 #include "store/uDefaultValue.h"
 
+#include "platform/uLog.h"
 #include "store/uIniFile.h"
 
 TDefaultValue::TDefaultValue() = default;
@@ -22,6 +23,7 @@ void TDefaultValue::WriteBackToStore() noexcept {
     Close();
   } catch (...) {
     // A settings file that cannot be written must not stop the program.
+    LogSwallowed(lcStore(), "writing a settings file");
   }
 }
 

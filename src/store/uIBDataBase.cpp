@@ -19,6 +19,7 @@
 
 #include "platform/uCodec.h"
 #include "platform/uDataFolder.h"
+#include "platform/uLog.h"
 #include "platform/uResources.h"
 #include "store/uNewDataBase.h"
 
@@ -143,18 +144,11 @@ T_IBDataBase::T_IBDataBase()
 }
 
 T_IBDataBase::~T_IBDataBase() {
-  try {
-    CloseQuery();
-  } catch (...) {
-  }
-  try {
-    CloseUpdate();
-  } catch (...) {
-  }
-  try {
+  Quietly(lcStore(), "closing the query of an ending session", [&] { CloseQuery(); });
+  Quietly(lcStore(), "closing the update of an ending session", [&] { CloseUpdate(); });
+  Quietly(lcStore(), "disconnecting an ending session", [&] {
     if (Connected()) Disconnect();
-  } catch (...) {
-  }
+  });
   FlushLog();
 }
 
@@ -174,10 +168,8 @@ void T_IBDataBase::Disconnect() {
     try {
       t->Commit();
     } catch (const EDBError&) {
-      try {
-        t->Rollback();  // only so that the connection can close
-      } catch (const EDBError&) {
-      }
+      LogSwallowed(lcStore(), "committing before a disconnect");
+      Quietly(lcStore(), "rolling back before a disconnect", [&] { t->Rollback(); });  // so the connection can close
     }
   }
   Database->Close();
@@ -249,6 +241,7 @@ std::unique_ptr<TUDataSet> T_IBDataBase::GetData(const QString& sql) {
     LogLine(QString::number(ds->RecordCount()));
     return ds;
   } catch (...) {
+    LogSwallowed(lcStore(), "reading data");
     LogError(QStringLiteral("Не удалось получить данные"));
     return nullptr;
   }
@@ -384,10 +377,7 @@ void T_IBDataBase::EndWork(bool commit) {
     try {
       UpdateTransaction->Commit();
     } catch (...) {
-      try {
-        UpdateTransaction->Rollback();
-      } catch (...) {
-      }
+      Quietly(lcStore(), "rolling back a unit whose commit failed", [&] { UpdateTransaction->Rollback(); });
       for (auto& action : RollbackActions) action();
       CommitActions.clear();
       RollbackActions.clear();
@@ -396,11 +386,8 @@ void T_IBDataBase::EndWork(bool commit) {
     actions.swap(CommitActions);
     ++CommittedUnits;
   } else {
-    try {
-      UpdateTransaction->Rollback();
-    } catch (...) {
-      // a lost connection: the server drops the transaction itself
-    }
+    // a lost connection: the server drops the transaction itself
+    Quietly(lcStore(), "rolling back a unit", [&] { UpdateTransaction->Rollback(); });
     actions.swap(RollbackActions);
   }
   CommitActions.clear();
@@ -505,10 +492,9 @@ void T_IBDataBase::ConnectOrCreate(bool local) {
       DoQuery(QStringLiteral("SELECT FIRST 1 1 FROM ") + QLatin1StringView(table));
     CloseQuery();
   } catch (const EDBError& e) {
-    try {
+    Quietly(lcStore(), "disconnecting after a failed open", [&] {
       if (Connected()) Disconnect();
-    } catch (...) {
-    }
+    });
     if (!local) throw ServerError(ServerName, e);
     throw LocalOpenError(Database->DatabaseName, e);
   }
@@ -528,11 +514,10 @@ void T_IBDataBase::RunSchema() {
 }
 
 void T_IBDataBase::RollbackSchema() {
-  try {
+  Quietly(lcStore(), "rolling back the schema", [&] {
     Direct->Close();
     DirectTransaction->Rollback();
-  } catch (...) {
-  }
+  });
 }
 
 // The start lock is a sequence of a fixed name created in a transaction that
@@ -547,16 +532,16 @@ void T_IBDataBase::LockStart() {
     StartLock->Close();
   } catch (const EDBError&) {
     // Waited in vain, or this login may not create it: the start goes on without the lock.
+    LogSwallowed(lcStore(), "taking the start lock");
     EndStart();
   }
 }
 
 void T_IBDataBase::EndStart() {
-  try {
+  Quietly(lcStore(), "releasing the start lock", [&] {
     StartLock->Close();
     StartLockTransaction->Rollback();
-  } catch (...) {
-  }
+  });
 }
 
 // The names of every table, sequence, procedure, function and exception the
@@ -615,7 +600,7 @@ void T_IBDataBase::BuildFoundServerDataBase() {
     } catch (const EDBError& e) {
       RollbackSchema();
       if (attempt < 3 && (IsOtherSeat(e) || FoundSchema(names) == TFoundSchema::Ours)) continue;
-      throw EDBError(u"Не удалось создать таблицы в пустой базе данных "_s + where + u".\n\r"_s + e.Text, e.Codes);
+      throw e.After(u"Не удалось создать таблицы в пустой базе данных "_s + where + u".\n\r"_s);
     }
   }
   if (FinishNewLater) {
@@ -634,7 +619,7 @@ void T_IBDataBase::CreateServerDataBase() {
     Database->Create(FinishNewLater ? TIBConnection::TForcedWrites::Off : TIBConnection::TForcedWrites::Unchanged);
   } catch (const EDBError& e) {
     const EDBError server = ServerError(ServerName, e);
-    throw EDBError(server.Text == e.Text ? failure + e.Text : server.Text, e.Codes);
+    throw server.Text == e.Text ? e.After(failure) : server;
   }
   LockStart();
   QStringList names;
@@ -647,13 +632,12 @@ void T_IBDataBase::CreateServerDataBase() {
     if (FinishNewLater) BuildingTarget = Database->DatabaseName;
     TUDataBase::Connect();  // the connection that created it is the session's
   } catch (const EDBError& e) {
-    try {
+    Quietly(lcStore(), "dropping a database not created whole", [&] {
       Direct->Close();
       DirectTransaction->Rollback();
       Database->Drop();
-    } catch (...) {
-    }
-    throw EDBError(failure + e.Text, e.Codes);
+    });
+    throw e.After(failure);
   }
 }
 
@@ -696,7 +680,7 @@ void T_IBDataBase::CreateLocalDataBase() {
     MakeFilePrivate(building);  // the engine makes it readable to its group
   } catch (const EDBError& e) {
     Database->DatabaseName = name;
-    throw EDBError(failure + e.Text, e.Codes);
+    throw e.After(failure);
   }
   try {
     RunSchema();
@@ -707,16 +691,15 @@ void T_IBDataBase::CreateLocalDataBase() {
     }
     Database->Close();
   } catch (const std::exception& e) {
-    try {
+    Quietly(lcStore(), "closing a database not created whole", [&] {
       Direct->Close();
       DirectTransaction->Rollback();
       Database->Close();
-    } catch (...) {
-    }
+    });
     QFile::remove(building);
     Database->DatabaseName = name;
     const auto* db = dynamic_cast<const EDBError*>(&e);
-    throw EDBError(failure + QString::fromUtf8(e.what()), db ? db->Codes : std::vector<long>{});
+    throw db ? db->After(failure) : EDBError(failure + ErrorText(e));
   }
   Database->DatabaseName = name;
   PutInPlace(building, name);
@@ -734,7 +717,7 @@ bool T_IBDataBase::PutInPlace(const QString& building, const QString& name) {
   } catch (const EDBError& e) {
     Database->DatabaseName = real;
     QFile::remove(building);
-    throw EDBError(u"Не удалось создать базу данных \""_s + name + u"\".\n\r"_s + e.Text, e.Codes);
+    throw e.After(u"Не удалось создать базу данных \""_s + name + u"\".\n\r"_s);
   }
   Database->DatabaseName = real;
   {
@@ -786,19 +769,17 @@ void T_IBDataBase::AbandonNewDataBase() {
   if (!ServerName.isEmpty()) {  // the half-built database goes, unless it was found there
     BuildingTarget.clear();
     if (!DropOnAbandon) return;
-    try {
+    Quietly(lcStore(), "dropping an abandoned new database", [&] {
       CloseAndRollBackAll();
       Database->Drop();
-    } catch (...) {
-    }
+    });
     return;
   }
   const QString building = Database->DatabaseName;
-  try {
+  Quietly(lcStore(), "closing an abandoned new database", [&] {
     CloseAndRollBackAll();
     Database->Close();
-  } catch (...) {
-  }
+  });
   QFile::remove(building);
   Database->DatabaseName = BuildingTarget;
   BuildingTarget.clear();

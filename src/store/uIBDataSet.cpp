@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/uCodec.h"
+#include "platform/uLog.h"
 #include "store/uIBEngine.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -43,6 +44,7 @@ void TIBDataSet::ReleaseHandles() {
       Cursor->close(&st);  // releases on success
       Cursor = nullptr;
     } catch (const FbException&) {
+      LogSwallowed(lcStore(), "closing a cursor");
       Release(Cursor);
     }
   }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "platform/uLog.h"
 #include "store/uIBDataSet.h"
 #include "store/uIBEngine.h"
 
@@ -44,6 +45,7 @@ TIBConnection::~TIBConnection() {
   try {
     Close();
   } catch (...) {
+    LogSwallowed(lcStore(), "closing the connection");
     Release(Att);
   }
 }
@@ -128,6 +130,7 @@ TIBTransaction::~TIBTransaction() {
     try {
       Commit();
     } catch (...) {
+      LogSwallowed(lcStore(), "committing an ending transaction");
       Release(Tra);
     }
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/uCodec.h"
+#include "platform/uLog.h"
 #include "store/uIBEngine.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -108,10 +109,7 @@ TIBStatement::TIBStatement(TIBTransaction& transaction, const QString& sql)
 }
 
 TIBStatement::~TIBStatement() {
-  try {
-    CloseCursor();
-  } catch (...) {
-  }
+  Quietly(lcStore(), "closing the cursor of an ending statement", [&] { CloseCursor(); });
   Release(OutMeta);
   Release(InMeta);
   Release(Stmt);
@@ -217,6 +215,7 @@ void TIBStatement::CloseCursor() {
     Cursor->close(&st);  // releases on success
     Cursor = nullptr;
   } catch (const FbException&) {
+    LogSwallowed(lcStore(), "closing a cursor");
     Release(Cursor);
   }
 }

@@ -10,7 +10,11 @@
 #include "platform/uCodec.h"
 #include "platform/uErrors.h"
 
-using namespace Qt::Literals::StringLiterals;
+namespace {
+TForOperator NotWritten(const QString& fileName) {
+  return {QStringLiteral("Файл настроек ") + fileName + QStringLiteral(" не записан")};
+}
+}  // namespace
 
 struct TIniFile::TData {
   CSimpleIniA Ini{false, false, false};
@@ -73,7 +77,8 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool default
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
   if (D->Ini.SetValue(Encode(section).constData(), Encode(key).constData(), Encode(value).constData()) < 0)
-    throw EAppError("cannot store an INI value");
+    throw EAppError(QStringLiteral("cannot store an INI value"),
+                    TForOperator{QStringLiteral("Значение настройки не записано")});
   Dirty = true;
 }
 
@@ -88,10 +93,10 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 void TIniFile::UpdateFile() {
   if (!Dirty) return;
   std::string text;
-  if (D->Ini.Save(text, false) < 0) throw EAppError("cannot format the INI file");
+  if (D->Ini.Save(text, false) < 0) throw EAppError(QStringLiteral("cannot format the INI file"), NotWritten(Name));
   QSaveFile file(Name);
   if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
       !file.commit())
-    throw EAppError(u"cannot write "_s + Name);
+    throw EAppError(QStringLiteral("cannot write ") + Name, NotWritten(Name));
   Dirty = false;
 }

@@ -83,7 +83,7 @@ void RunSqlScript(const QString& script, const std::function<void(const QString&
     try {
       execute(statement);
     } catch (const EDBError& e) {
-      throw EDBError(e.Text + u"\n\r"_s + statement.left(200), e.Codes);
+      throw EDBError(e.Text + u"\n\r"_s + statement.left(200), e.OperatorMessage(), e.Codes);
     }
   }
 }
@@ -112,7 +112,7 @@ EDBError LocalOpenError(const QString& fileName, const EDBError& error) {
                "тогда программа создаст новую пустую базу данных."_s;
   else
     return error;
-  return EDBError(sentence + u"\n\r"_s + error.Text, error.Codes);
+  return error.After(sentence + u"\n\r"_s);
 }
 
 EDBError ServerError(const QString& server, const EDBError& error) {
@@ -132,5 +132,5 @@ EDBError ServerError(const QString& server, const EDBError& error) {
         u"\" потеряна; последние изменения не сохранены. Перезапустите программу, когда сервер будет доступен."_s;
   else
     return error;
-  return EDBError(sentence + u"\n\r"_s + error.Text, error.Codes);
+  return error.After(sentence + u"\n\r"_s);
 }

@@ -12,6 +12,7 @@
 #include "platform/uDataFolder.h"
 #include "platform/uDateTime.h"
 #include "platform/uErrors.h"
+#include "platform/uLog.h"
 #include "platform/uResources.h"
 #include "platform/uXml.h"
 #include "store/uDefaultDataBase.h"
@@ -97,6 +98,7 @@ void TTALVEXDB::FinishInterruptedBuild() {
     version = GetEnv(QStringLiteral("dbversion"));
     unfinished = GetEnv(UnfinishedBuildMark);
   } catch (const EDBError&) {
+    LogSwallowed(lcStore(), "reading the version of a database being finished");
   }
   if (version == CurrentDBVersion && unfinished.isEmpty()) return;
   SwitchForcedWritesOn();
@@ -157,8 +159,9 @@ void TTALVEXDB::LoadDefinitions() {
   std::unique_ptr<TXmlDocument> document;
   try {
     document = TXmlDocument::Parse(LoadTextResource(resource));
-  } catch (const std::exception& error) {
-    throw EAppError(QStringLiteral("Описание классов %1 не прочитано: %2").arg(resource, ErrorText(error)));
+  } catch (const EAppError& error) {
+    const QString failure = QStringLiteral("Описание классов %1 не прочитано: ").arg(resource);
+    throw EAppError(failure + error.Message(), TForOperator{failure + error.OperatorMessage()});
   }
   const TXmlElement root = document->Root();
 

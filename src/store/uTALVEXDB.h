@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <map>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -95,6 +96,12 @@ class TTALVEXDB : public T_IBDataBase {
                         const QDate& date = QDate());
   std::vector<TDObject*> GetRelated(const QString& name, TDObject* b, const QDate& date = QDate());
   QString RelationsXml(const QString& name, TDObject* b, const QDate& date = QDate(), bool byName = false);
+  // The classes of the school on the date (a null date means today), in the
+  // order of their codes.
+  std::vector<TDObject*> SchoolClasses(TDObject* school, const QDate& date);
+  // The first day of the current process's period; null when no process is
+  // chosen or its period is unknown.
+  QDate ProcessPeriodStart() const;
   void ApplyInitRelations(const TXmlElement& root);
   void ApplySchoolInitRelations(const TXmlElement& root, const QString& schoolCode);
   void LoadRbCodes(const TXmlElement& root);
@@ -108,6 +115,10 @@ class TTALVEXDB : public T_IBDataBase {
   // nothing.  A key given twice keeps its last value.
   void SetIndicatorValues(const std::vector<TIndicatorWrite>& values, const QDateTime& moment);
   QString QueryIndicators(const QString& queryXml);
+  // The present values of these objects for the period, by key; cleared
+  // values are left out.  Empty lists give no values.
+  std::map<TIndicatorKey, double> IndicatorValues(const std::vector<int>& indicators, const std::vector<int>& objects,
+                                                  int period, const std::vector<int>& dataKinds);
   // The earlier values of one indicator value, newest first.
   std::vector<TIndicatorHistoryRow> IndicatorHistory(int ind, int obj, int period, int dataKind);
   // The keys among these objects' values of the period that have earlier values.
@@ -130,6 +141,7 @@ class TTALVEXDB : public T_IBDataBase {
   bool HasIndex(const QString& name);
   void GuardCurrentValues();
   void IndexValuesByObject();
+  void RecordSends();
   // changes: values that replace a current row (leaving it as history), else first entries.
   void WriteIndicatorBlocks(const std::vector<const TIndicatorWrite*>& writes, const QDateTime& moment, bool changes);
   void WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment, bool change);

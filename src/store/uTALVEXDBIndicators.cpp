@@ -218,6 +218,6 @@ void TTALVEXDB::SetEnv(const QString& name, const QString& value) {
     });
   } catch (const EDBError& e) {
     // The stored value stays as it was.
-    throw EDBError(u"Значение \""_s + name + u"\" не сохранено: "_s + e.Text, e.Codes);
+    throw e.After(u"Значение \""_s + name + u"\" не сохранено: "_s);
   }
 }

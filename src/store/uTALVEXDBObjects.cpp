@@ -33,14 +33,14 @@ int IntegerOf(const TDFLD& field) {
   if (field.Value.typeId() == QMetaType::Int) return field.Value.toInt();
   bool ok = false;
   const int value = field.Value.toString().toInt(&ok);
-  if (!ok) throw EAppError(QStringLiteral("\"%1\" is not a valid integer value").arg(field.Value.toString()));
+  if (!ok) throw EAppError(QStringLiteral("\"%1\" не является целым числом").arg(field.Value.toString()));
   return value;
 }
 
 double FloatOf(const TDFLD& field) {
   bool ok = false;
   const double value = field.Value.toDouble(&ok);
-  if (!ok) throw EAppError(QStringLiteral("\"%1\" is not a valid floating point value").arg(field.Value.toString()));
+  if (!ok) throw EAppError(QStringLiteral("\"%1\" не является числом").arg(field.Value.toString()));
   return value;
 }
 }  // namespace

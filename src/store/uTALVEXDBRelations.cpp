@@ -5,6 +5,7 @@
 #include "platform/uAppGlobals.h"
 #include "platform/uClock.h"
 #include "platform/uDateTime.h"
+#include "platform/uLog.h"
 #include "platform/uXml.h"
 #include "store/uTALVEXDB.h"
 
@@ -29,6 +30,7 @@ void TTALVEXDB::AddRelation(const QString& name, TDObject* a, TDObject* b, const
   } catch (const std::exception&) {
     if (joined) throw;  // the enclosing unit must not be stored without it
     // On its own the relation is simply not added.
+    LogSwallowed(lcStore(), "adding a relation");
   }
 }
 
@@ -67,6 +69,7 @@ void TTALVEXDB::JoinRelation(const QString& name, TDObject* a, TDObject* b, cons
     });
   } catch (const std::exception&) {
     if (joined) throw;
+    LogSwallowed(lcStore(), "changing a relation");
   }
 }
 
@@ -86,6 +89,7 @@ void TTALVEXDB::EndRelation(const QString& name, TDObject* a, TDObject* b, const
       Exec(u"DELETE FROM TB_RELATIONS"_s + where, {name, a->Id, b->Id, s});
   } catch (const std::exception&) {
     if (joined) throw;
+    LogSwallowed(lcStore(), "changing a relation");
   }
 }
 
@@ -108,6 +112,7 @@ bool TTALVEXDB::HasOtherRelation(const QString& name, TDObject* a, TDObject* b, 
     CloseQuery();
     return found;
   } catch (const std::exception&) {
+    LogSwallowed(lcStore(), "looking for another relation");
     return false;
   }
 }

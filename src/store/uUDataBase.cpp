@@ -1,4 +1,5 @@
 #include "store/uUDataBase.h"
+#include "platform/uLog.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -37,7 +38,10 @@ void TUDataBase::LogLine(const QString& text) {
   if (OnLogLine) OnLogLine(text);
 }
 
-void TUDataBase::LogError(const QString& text) { LogLine(u"ERROR! "_s + text); }
+void TUDataBase::LogError(const QString& text) {
+  qCWarning(lcStore).noquote() << text;
+  LogLine(u"ERROR! "_s + text);
+}
 
 void TUDataBase::FlushLog() {
   // Nothing is ever queued (no log file); kept so a file log can be added here.

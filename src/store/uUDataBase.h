@@ -11,11 +11,18 @@
 #include "platform/uDateTime.h"
 #include "platform/uErrors.h"
 
-// A database error; what() is the UTF-8 text (for Firebird, its own message).
+// A database error; what() is the UTF-8 text (for Firebird, its own message,
+// which the operator is told in a Russian sentence of its own).
 class EDBError : public EAppError {
  public:
   explicit EDBError(const QString& text, std::vector<long> codes = {})
       : EAppError(text), Text(text), Codes(std::move(codes)) {}
+  EDBError(const QString& text, const QString& operatorMessage, std::vector<long> codes)
+      : EAppError(text, TForOperator{operatorMessage}), Text(text), Codes(std::move(codes)) {}
+  // This error behind a sentence of the caller: both texts get it in front.
+  EDBError After(const QString& sentence) const {
+    return EDBError(sentence + Text, sentence + OperatorMessage(), Codes);
+  }
   QString Text;
   std::vector<long> Codes;  // the engine's error codes in status-vector order; empty when not from it
   bool HasCode(long code) const { return std::find(Codes.begin(), Codes.end(), code) != Codes.end(); }

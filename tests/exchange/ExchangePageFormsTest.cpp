@@ -8,10 +8,13 @@
 #include "DemoRunner.h"
 #include "ExchangeTestSupport.h"
 #include "FormsFixture.h"
+#include "catalogue/uCalcsManager.h"
+#include "exchange/uSendChecks.h"
 #include "exchange/uViewPackages.h"
 #include "exchange/wExportDataPageFrame.h"
 #include "platform/uErrors.h"
 #include "store/uExchangePackages.h"
+#include "store/uSendRecords.h"
 
 namespace {
 // Every form of the grade 2 process as views of a class of 30 pupils, on
@@ -52,6 +55,34 @@ class ExchangePageFormsTest : public FormsFixture {
     for (const TPackageValue& value : read->Values)
       if (value.Indicator == indicator->Name && value.Object == pupil->Name) return value.Value;
     return "none";
+  }
+
+  // Fills the mathematics form of the class as the tests below know it:
+  // pupil 1 every value, pupil 2 one value, the others nothing; saved.
+  // Returns the cell of pupil 2's first empty value.
+  TGridValueCell* FillMathematics() {
+    const std::vector<PVirtualAxisItem> rows = Mathematics()->PupilRows();
+    TGridValueCell* firstEmpty = nullptr;
+    int entered = 0;
+    for (const auto& column : Mathematics()->Columns) {
+      TGridValueCell* cell = Mathematics()->ValueCellAt(rows.at(0), column->Item);
+      if (!cell || !cell->CanEdit()) continue;
+      cell->AssignValue(TFormValue::Number(0));
+      TGridValueCell* second = Mathematics()->ValueCellAt(rows.at(1), column->Item);
+      if (entered == 0) second->AssignValue(TFormValue::Number(1));
+      if (entered == 1) firstEmpty = second;
+      ++entered;
+    }
+    EXPECT_GT(entered, 1);
+    EXPECT_TRUE(Mathematics()->TrySave());
+    return firstEmpty;
+  }
+  // A height of 150 for pupil 3 on the pupil's card (its range is 10 to 99), as
+  // an older import could have stored it.
+  void StoreHeightOutOfRange() {
+    TDObject* pupil = Views.at(7)->RowObject(Views.at(7)->PupilRows().at(2));
+    Store->SetIndicatorValue(Object("ind_talvo_7.1.")->Id, pupil->Id, Period->Key, 1, Clock().Now(), 150, false);
+    Views.at(7)->LoadValues();  // as "Обновить" reads it
   }
 
   TServiceSettingsScope Settings;
@@ -98,12 +129,13 @@ TEST_F(ExchangePageFormsTest, CheckedFormsSentSavedAndLoadedBack) {
 
   const QStringList sent = {"talv_01", "talv_02", "talv_07", "talv_09"};
   for (const QString& form : sent) Page->SetChecked(form, true);
-  Page->btSendData->click();
-  ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
-  EXPECT_EQ(Recorded.Recorder.Messages[0].Text,
+  Page->btSendData->click();  // the forms are far from complete: sent anyway (the question's first button)
+  ASSERT_EQ(Recorded.Recorder.Messages.size(), 2u);
+  EXPECT_EQ(Recorded.Recorder.Messages[0].Choices, kSendQuestionButtons);
+  EXPECT_EQ(Recorded.Recorder.Messages[1].Text,
             "Данные успешно отправлены. Для проверки текущего статуса используйте кнопку \"Проверить\".");
   Page->btCheckStatus->click();
-  EXPECT_EQ(Recorded.Recorder.Messages.size(), 1u);
+  EXPECT_EQ(Recorded.Recorder.Messages.size(), 2u);
   ASSERT_EQ(Page->FormNames().size(), 11);
   for (const QString& form : Page->FormNames()) {
     const TFormServiceState state = Page->FormState(form);
@@ -135,4 +167,59 @@ TEST_F(ExchangePageFormsTest, CheckedFormsSentSavedAndLoadedBack) {
   ASSERT_EQ(Recorded.Recorder.Messages.size(), 1u);
   EXPECT_EQ(Recorded.Recorder.Messages[0].Text, "Исмпорт завершен");
   EXPECT_EQ(Stored(indicator->Name, pupil), "1");
+}
+
+// "Отправить" with incomplete forms asks once, naming each form with its
+// counts; "Отмена" sends nothing, "Перейти к первой ошибке" shows where the
+// first problem is, "Отправить всё равно" sends and records the send.
+TEST_F(ExchangePageFormsTest, IncompleteFormsAreListedBeforeSending) {
+  TTempFolder data;
+  TRunningDemo demo(data.Path());
+  Service.SetHost("127.0.0.1");
+  Service.SetPort(demo.Port);
+  TGridValueCell* firstEmpty = FillMathematics();
+  ASSERT_NE(firstEmpty, nullptr);
+  StoreHeightOutOfRange();
+  for (const char* form : {"talv_02", "talv_03", "talv_07"}) Page->SetChecked(form, true);
+  QString shownForm;
+  TFormProgress shownAt;
+  Page->OnGoToProblem = [&](const QString& form, const TFormProgress& where) {
+    shownForm = form;
+    shownAt = where;
+  };
+  auto& messages = Recorded.Recorder.Messages;
+  const QString question =
+      "Не все отмеченные формы готовы к отправке:\n"
+      "Математика: 28 учеников без результатов, 1 ученик с неполными результатами\n"
+      "Русский язык: 30 учеников без результатов\n"
+      "Карта учащегося 2 кл.: 29 учеников без результатов, 1 ученик с неполными результатами, "
+      "1 значение вне диапазона\n"
+      "Отправить данные?";
+
+  Recorded.Recorder.ChoiceAnswers = {static_cast<int>(TSendChoice::Cancel)};
+  Page->btSendData->click();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Text, question);
+  EXPECT_EQ(messages[0].Choices, QStringList({"Отправить всё равно", "Перейти к первой ошибке", "Отмена"}));
+  EXPECT_TRUE(shownForm.isEmpty());
+
+  Recorded.Recorder.ChoiceAnswers = {static_cast<int>(TSendChoice::GoToFirstProblem)};
+  Page->btSendData->click();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(shownForm, "talv_02");
+  EXPECT_EQ(shownAt.FirstProblemObject, firstEmpty->Object->Id);
+  EXPECT_EQ(shownAt.FirstProblemIndicator, firstEmpty->Indicator->Name);
+  const TSendMoments none;
+  EXPECT_EQ(SendMoments(*Store, "p_id2", Period->Key), none);
+
+  Recorded.Recorder.ChoiceAnswers = {static_cast<int>(TSendChoice::SendAnyway)};
+  Page->btSendData->click();
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_EQ(messages[2].Text, question);
+  EXPECT_EQ(messages[3].Text,
+            "Данные успешно отправлены. Для проверки текущего статуса используйте кнопку \"Проверить\".");
+  const QDateTime now = Clock().Now();
+  const TSendMoments sent = {
+      {{ClassObject->Id, "talv_02"}, now}, {{ClassObject->Id, "talv_03"}, now}, {{ClassObject->Id, "talv_07"}, now}};
+  EXPECT_EQ(SendMoments(*Store, "p_id2", Period->Key), sent);
 }

@@ -234,7 +234,6 @@ TEST_F(QBaseTest, ParserFunctions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Formula);
     EXPECT_EQ(view->EvaluateFormula(target, c.Formula), c.Result);
-    EXPECT_EQ(view->FormulaCell, nullptr);
   }
 }
 

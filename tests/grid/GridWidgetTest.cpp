@@ -1,6 +1,7 @@
 // The drawing grid driven offscreen by key and mouse events.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <set>
 
 #include "GridTestUtil.h"
+#include "platform/uErrors.h"
 
 namespace {
 QPlainTextEdit* EditorControl(TVirtualDGrid& g) {
@@ -618,4 +620,16 @@ TEST(GridWidget, ModelChangesUpdateGeometriesFromTheEventLoop) {
   EXPECT_EQ(vertical->value(), 2);
   EXPECT_EQ(editor->geometry(), before.translated(0, -42));
   EXPECT_EQ(editor->geometry(), ToQRect(b.grid.GetDrawnCellRect(b.r[6], b.c[1])));
+}
+
+// A sort shows the wait cursor; a compare handler that fails must not leave
+// it behind.
+TEST(GridWidget, TheWaitCursorOfASortGoesWhenTheCompareThrows) {
+  TGridBench b(3, 2);
+  b.grid.Rows->OnCompareEvent = [](TVirtualGridAxis*, PVirtualAxisItem, PVirtualAxisItem, PVirtualAxisItem, int&) {
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    throw EAppError(QStringLiteral("сбой сравнения"));
+  };
+  EXPECT_THROW(b.grid.Rows->SortItems(nullptr, b.c[1], 1), EAppError);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

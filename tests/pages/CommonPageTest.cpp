@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include "GridTestUtil.h"
@@ -16,6 +17,7 @@
 #include "pages/wCommonPageFrame.h"
 #include "platform/uDesktop.h"
 #include "platform/uDialogs.h"
+#include "platform/uLog.h"
 
 namespace {
 // Records the files the export would open instead of starting a spreadsheet.
@@ -288,31 +290,27 @@ TEST_F(CommonPageTest, ClassEditColoursItsBoxAndExportsReadBack) {
   EXPECT_EQ(Dialogs.Recorder.Messages[0].Caption, "Внимание!");
 }
 
-TEST(ClassCorrections, TeacherCodeAndShortCaption) {
-  TObjsManager objects;
-  TMClass classes(&objects, "objects.EduClass");
-  for (const char* f : {"code", "caption", "teachercode"}) classes.Header.AddField(f, f, 0, "string");
-  const struct {
-    const char* code;
-    const char* caption;
-    const char* teacher;
-    bool changed;
-    const char* captionAfter;
-    const char* teacherAfter;
-  } cases[] = {
-      {"01А", "1А", "t1", true, "1А класс", "t1"}, {"05", "5", "", true, "5 класс", "05"},
-      {"10А", "10 А", "t9", false, "10 А", "t9"},  {"11Б", "11 Б кл", "", true, "11 Б кл", "11Б"},
-      {"02", "", "t2", true, " класс", "t2"},
-  };
-  int id = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.caption);
-    TDObject* object = classes.GetOrCreate(++id, QString("c%1").arg(id));
-    object->FieldByName("code")->SetValue(QString(c.code));
-    object->FieldByName("caption")->SetValue(QString(c.caption));
-    object->FieldByName("teachercode")->SetValue(QString(c.teacher));
-    EXPECT_EQ(TCommonPageFrame::CorrectClass(object), c.changed);
-    EXPECT_EQ(object->Text("caption"), c.captionAfter);
-    EXPECT_EQ(object->Text("teachercode"), c.teacherAfter);
-  }
+// An engine error while the card is stored: the operator reads a Russian
+// sentence, the engine's own (English) words are in the log.
+TEST_F(CommonPageTest, AnEngineErrorOnSaveIsToldInRussianAndLogged) {
+  Store->UpdateSQL(
+      "CREATE TRIGGER T_BREAK FOR TB_OATTRS_STR BEFORE INSERT OR UPDATE AS DECLARE X INTEGER; BEGIN "
+      "IF (NEW.AVALUE = 'BREAK') THEN X = 1 / 0; END");
+  Store->CloseUpdate();
+  TTempFolder logFolder;
+  ASSERT_TRUE(OpenLogFile(logFolder.Path()));
+  School->FieldByName("address")->SetValue(QStringLiteral("BREAK"));
+  EXPECT_FALSE(Page->TryStore());
+  CloseLogFile();
+  ASSERT_EQ(Dialogs.Recorder.Messages.size(), 1u);
+  const QString shown = Dialogs.Recorder.Messages[0].Text;
+  EXPECT_FALSE(shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("не может быть вычислено"))) << shown.toStdString();
+  EXPECT_EQ(Dialogs.Recorder.Messages[0].Caption, "Внимание!");
+  QFile log(logFolder.File(LogFileName()));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString logged = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(logged.contains(QStringLiteral("talvex.pages: shown to the operator: ")) &&
+              logged.contains(QStringLiteral("arithmetic exception")))
+      << logged.toStdString();
 }

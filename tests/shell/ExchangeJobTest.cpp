@@ -43,10 +43,8 @@ const char* const kIndicator = "ind_talvo_2.2.1.";
 const char* const kParents = "talv_08";  // the parents' questionnaire, entered through its card
 const char* const kEducation = "ind_talvo_8.1.";
 
-class ExchangeJobTest : public ::testing::Test {
+class ExchangeJobTest : public TDemoWorkstationTest {
  protected:
-  void TearDown() override { ResetAppGlobals(); }
-
   // The first process of the dialog on a database in `folder`, logged in as sch5081.
   std::unique_ptr<TMainForm> Start(TTempFolder& folder) {
     return StartLoggedInAsDemoSchool(folder, Demo.Port, Dialogs.Recorder);
@@ -98,20 +96,10 @@ class ExchangeJobTest : public ::testing::Test {
   static TGridValueCell* MathsCell(TTALVEX_QBASE* view, int pupilRow) {
     return view->ValueCellAt(view->PupilRows().at(pupilRow), view->ColumnByName(kIndicator)->Item);
   }
-  QStringList MessageTexts() const {
-    QStringList texts;
-    for (const auto& m : Dialogs.Recorder.Messages) texts << m.Text;
-    return texts;
-  }
 
   TTempFolder First;
   TTempFolder Second;
   TTempFolder Files;
-  TTempFolder ServiceData;
-  TRunningDemo Demo{ServiceData.Path()};
-  TFixedClockScope Today{QDate(2018, 4, 20)};
-  TDialogsRecorderScope Dialogs;
-  TServiceSettingsScope Settings;
 };
 }  // namespace
 
@@ -182,8 +170,12 @@ TEST_F(ExchangeJobTest, SendCheckSaveAndLoadOnAnotherDatabase) {
     Dialogs.Recorder.Messages.clear();
     exchange->btSendData->click();
     exchange->btCheckStatus->click();
-    EXPECT_EQ(MessageTexts(), QStringList{"Данные успешно отправлены. Для проверки текущего статуса используйте "
-                                          "кнопку \"Проверить\"."});
+    // Forms with pupils still without results are asked about once ("Отправить всё равно" is the first answer).
+    ASSERT_EQ(MessageTexts().size(), 2) << MessageTexts().join(" | ").toStdString();
+    EXPECT_TRUE(MessageTexts()[0].startsWith("Не все отмеченные формы готовы к отправке:")) << MessageTexts()[0];
+    EXPECT_EQ(MessageTexts()[1],
+              "Данные успешно отправлены. Для проверки текущего статуса используйте "
+              "кнопку \"Проверить\".");
     for (const QString& name : exchange->FormNames()) {
       const TFormServiceState state = exchange->FormState(name);
       EXPECT_EQ(state.StateText(), sent.contains(name) ? "Данные загружены" : "Данные не загружены")

@@ -48,14 +48,14 @@ QByteArray ClassPackage() {
   return WriteFormDataPackage(p);
 }
 
-class FailingPartsTest : public ::testing::Test {
+class FailingPartsTest : public TDemoWorkstationTest {
  protected:
   void SetUp() override {
     SetFileLauncher([](const QString&) { return true; });
   }
   void TearDown() override {
     SetFileLauncher(nullptr);
-    ResetAppGlobals();
+    TDemoWorkstationTest::TearDown();
   }
   std::unique_ptr<TMainForm> Start() { return StartLoggedInAsDemoSchool(Data, Demo.Port, Dialogs.Recorder); }
   static TDObject* Object(const QString& name) { return App().ObjsManager->FindObjectByName(name); }
@@ -81,11 +81,6 @@ class FailingPartsTest : public ::testing::Test {
       }
     return nullptr;
   }
-  QStringList MessageTexts() const {
-    QStringList texts;
-    for (const auto& m : Dialogs.Recorder.Messages) texts << m.Text;
-    return texts;
-  }
   QString WriteArchive() {
     const QString file = Files.File("class.7z");
     WriteFileBytes(file, BuildExchangeArchive({ClassPackage()}));
@@ -94,11 +89,6 @@ class FailingPartsTest : public ::testing::Test {
 
   TTempFolder Data;
   TTempFolder Files;
-  TTempFolder ServiceData;
-  TRunningDemo Demo{ServiceData.Path()};
-  TFixedClockScope Today{QDate(2018, 4, 20)};
-  TDialogsRecorderScope Dialogs;
-  TServiceSettingsScope Settings;
 };
 
 // A server answering everything with a proxy's error page and status 200.
@@ -252,6 +242,8 @@ TEST_F(FailingPartsTest, EveryButtonSurvivesAFailingServiceAndStore) {
         continue;
       }
       if (!button.AsksTheService || failure.Name != std::string("proxy page in place of the service")) continue;
+      // The question about incomplete forms before a send is no report of the failure.
+      std::erase_if(Dialogs.Recorder.Messages, [](const auto& m) { return !m.Choices.isEmpty(); });
       EXPECT_EQ(Dialogs.Recorder.Messages.size(), 1u) << MessageTexts().join(" | ");
       if (Dialogs.Recorder.Messages.empty()) continue;
       std::printf("[%s] %s\n", button.Name, MessageTexts().join(" | ").toUtf8().constData());

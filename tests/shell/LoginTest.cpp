@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -15,6 +16,7 @@
 #include "grid/wGridFrame.h"
 #include "pages/wCommonPageFrame.h"
 #include "platform/uDialogs.h"
+#include "platform/uLog.h"
 #include "shell/uLogin.h"
 #include "shell/wLoginForm.h"
 #include "shell/wMainForm.h"
@@ -266,6 +268,35 @@ TEST_F(LoginTest, FailuresShowTheirMessageAndStoreNothing) {
   EXPECT_NE(form.result(), QDialog::Accepted);
   EXPECT_TRUE(Store->GetEnv("school").isEmpty());
   EXPECT_EQ(StoredSchools(), 0);
+}
+
+// School data that is not XML: the operator reads a Russian sentence, the
+// parser's own (English) words are in the log.
+TEST_F(LoginTest, SchoolDataThatIsNoXmlIsToldInRussianAndLogged) {
+  TTestServer noXml;
+  for (const char* path : {"/checkservice", "/trylogin"})
+    noXml.Server.Get(
+        path, [](const httplib::Request&, httplib::Response& res) { res.set_content("<root>OK</root>", "text/xml"); });
+  noXml.Server.Get("/getschoolinfo", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("this is not XML", "text/xml");
+  });
+  noXml.Start();
+  TTempFolder logFolder;
+  ASSERT_TRUE(OpenLogFile(logFolder.Path()));
+  PointRequestsAt(noXml.Port);
+  TLoginForm form;
+  form.Prepare();
+  form.eLogin->setText("sch5082");
+  form.btOk->click();
+  CloseLogFile();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].Text, "Ошибка разбора XML (строка 1)");
+  QFile log(logFolder.File(LogFileName()));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString logged = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(logged.contains("talvex.shell: shown to the operator: Ошибка разбора XML (строка 1): Start tag expected"))
+      << logged.toStdString();
+  EXPECT_NE(form.result(), QDialog::Accepted);
 }
 
 TEST_F(LoginTest, ConnectionSettingsButtonEditsSavesAndRepointsTheService) {

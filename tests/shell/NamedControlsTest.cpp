@@ -65,15 +65,9 @@ void ExpectNamed(const TNamedWindow& window) {
   }
 }
 
-class NamedControlsTest : public ::testing::Test {
+class NamedControlsTest : public TDemoWorkstationTest {
  protected:
-  void TearDown() override { ResetAppGlobals(); }
   TTempFolder Folder;
-  TTempFolder ServiceData;
-  TRunningDemo Demo{ServiceData.Path()};
-  TFixedClockScope Today{QDate(2018, 4, 20)};
-  TDialogsRecorderScope Dialogs;
-  TServiceSettingsScope Settings;
 };
 }  // namespace
 

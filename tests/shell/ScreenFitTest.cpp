@@ -32,15 +32,9 @@ namespace {
 // What a window may take of a 1024×768 screen under its title bar and a panel.
 const QSize kSmallScreen(1024, 700);
 
-class ScreenFitTest : public ::testing::Test {
+class ScreenFitTest : public TDemoWorkstationTest {
  protected:
-  void TearDown() override { ResetAppGlobals(); }
   TTempFolder Folder;
-  TTempFolder ServiceData;
-  TRunningDemo Demo{ServiceData.Path()};
-  TFixedClockScope Today{QDate(2018, 4, 20)};
-  TDialogsRecorderScope Dialogs;
-  TServiceSettingsScope Settings;
 };
 
 QSize Needed(QWidget* window) {

@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "DemoRunner.h"
+#include "ExchangeTestSupport.h"
 #include "StoreFixture.h"
+#include "TestDoubles.h"
 #include "TestSupport.h"
 #include "exchange/uServManager.h"
 #include "shell/wLoginForm.h"
@@ -79,3 +81,24 @@ inline std::unique_ptr<TMainForm> StartLoggedInAsDemoSchool(const TTempFolder& f
   QApplication::processEvents();
   return form;
 }
+
+// A workstation test against the demo service running in this process: a
+// fixed day, recorded dialogs, and the service settings and the program's
+// globals put back afterwards.
+class TDemoWorkstationTest : public ::testing::Test {
+ protected:
+  explicit TDemoWorkstationTest(QDate today = QDate(2018, 4, 20)) : Today(today) {}
+  void TearDown() override { ResetAppGlobals(); }
+  // The texts of the messages shown so far.
+  QStringList MessageTexts() const {
+    QStringList texts;
+    for (const auto& m : Dialogs.Recorder.Messages) texts << m.Text;
+    return texts;
+  }
+
+  TTempFolder ServiceData;
+  TRunningDemo Demo{ServiceData.Path()};
+  TFixedClockScope Today;
+  TDialogsRecorderScope Dialogs;
+  TServiceSettingsScope Settings;
+};

@@ -33,14 +33,14 @@ namespace {
 const char* const kMaths = "talv_02";
 const char* const kIndicator = "ind_talvo_2.2.1.";
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public TDemoWorkstationTest {
  protected:
+  StartupTest() : TDemoWorkstationTest(QDate(2018, 3, 15)) {}  // school year 2017/2018 preselected
   void SetUp() override {
     App().AppDir = Folder.Path();
     WriteFileBytes(Folder.File("TALVSrv.ini"),
                    QStringLiteral("[RDService]\r\nAddr=127.0.0.1\r\nPort=%1\r\n").arg(Demo.Port).toLatin1());
   }
-  void TearDown() override { ResetAppGlobals(); }
 
   // Starts the program's main window: the first process in the dialog, then
   // the login dialog answered by `login`.
@@ -88,11 +88,6 @@ class StartupTest : public ::testing::Test {
   }
 
   TTempFolder Folder;
-  TTempFolder ServiceData;
-  TRunningDemo Demo{ServiceData.Path()};
-  TFixedClockScope Today{QDate(2018, 3, 15)};  // school year 2017/2018 preselected
-  TDialogsRecorderScope Dialogs;
-  TServiceSettingsScope Settings;
 };
 }  // namespace
 

@@ -142,6 +142,26 @@ TEST_F(IndicatorValuesTest, QueryAnswersTheCrossProductWithoutNulls) {
   for (const auto& c : empty) EXPECT_EQ(Store->QueryIndicators(c.query), "") << c.query;
 }
 
+TEST_F(IndicatorValuesTest, TypedValuesOfObjectsForAPeriodWithoutNulls) {
+  const int other = Class("objects.EduStudent")->NewObject("std_w")->Id;
+  const int ind2 = Object("ind_t.2.")->Id;
+  Set(T1, 2.5);
+  Set(T2, 0.1 + 0.2);  // the present value, exactly as stored
+  Store->SetIndicatorValue(ind2, other, 18204, 1, T1, 1, false);
+  Store->SetIndicatorValue(Ind, other, 18204, 1, T1, 5, false);
+  Store->SetIndicatorValue(Ind, other, 18204, 1, T2, 0, true);   // now NULL
+  Store->SetIndicatorValue(Ind, other, 18205, 1, T1, 9, false);  // another period
+  Store->SetIndicatorValue(Ind, other, 18204, 2, T1, 8, false);  // another data kind
+  const std::map<TIndicatorKey, double> values = Store->IndicatorValues({Ind, ind2}, {Pupil, other}, 18204, {1});
+  const std::map<TIndicatorKey, double> expected = {{{Ind, Pupil, 18204, 1}, 0.1 + 0.2}, {{ind2, other, 18204, 1}, 1}};
+  EXPECT_EQ(values, expected);
+  struct Case {
+    std::vector<int> Indicators, Objects, Kinds;
+  };
+  for (const Case& c : {Case{{}, {Pupil}, {1}}, Case{{Ind}, {}, {1}}, Case{{Ind}, {Pupil}, {}}})
+    EXPECT_TRUE(Store->IndicatorValues(c.Indicators, c.Objects, 18204, c.Kinds).empty());
+}
+
 TEST_F(IndicatorValuesTest, HistoryOfAValueNewestFirstWithItsDates) {
   const QDateTime T4{QDate(2018, 4, 12), QTime(15, 30, 20)};
   Set(T1, 3);

@@ -15,6 +15,14 @@ TMsgResult TRecordingDialogs::Message(const QString& text, const QString& captio
   return answer;
 }
 
+int TRecordingDialogs::Choose(const QString& text, const QString& caption, const QStringList& buttons, TMsgKind kind) {
+  Messages.push_back({text, caption, TMsgButtons::Ok, kind, buttons});
+  if (ChoiceAnswers.empty()) return 0;
+  const int answer = ChoiceAnswers.front();
+  ChoiceAnswers.pop_front();
+  return answer;
+}
+
 QString TRecordingDialogs::NextFileAnswer(const QString& caption) {
   FileDialogCaptions.push_back(caption);
   if (FileAnswers.empty()) return {};

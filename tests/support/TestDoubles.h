@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <vector>
 
@@ -21,13 +22,17 @@ class TRecordingDialogs : public IDialogs {
     QString Caption;
     TMsgButtons Buttons;
     TMsgKind Kind;
+    QStringList Choices;  // the buttons of a Choose question
   };
   std::vector<TRecord> Messages;
   std::vector<QString> FileDialogCaptions;
   std::deque<TMsgResult> Answers;
   std::deque<QString> FileAnswers;
+  // Answers to Choose questions (button indexes); without one the first button.
+  std::deque<int> ChoiceAnswers;
 
   TMsgResult Message(const QString& text, const QString& caption, TMsgButtons buttons, TMsgKind kind) override;
+  int Choose(const QString& text, const QString& caption, const QStringList& buttons, TMsgKind kind) override;
   QString OpenFileName(const QString& caption, const QString& dir, const QString& filter) override;
   QString SaveFileName(const QString& caption, const QString& dir, const QString& filter) override;
 
