@@ -367,8 +367,8 @@ void TResultsPageFrame::OnClassSelected(TObjectsTreeFrame*) {
 }
 
 void TResultsPageFrame::ShowChosenClass(TDObject* classObject) {
-  PaintBlue(selInfoClass,
-            classObject->Text(QStringLiteral("code")) + u"\" ("_s + classObject->Text(QStringLiteral("caption")) + u")"_s);
+  PaintBlue(selInfoClass, classObject->Text(QStringLiteral("code")) + u"\" ("_s +
+                              classObject->Text(QStringLiteral("caption")) + u")"_s);
   CurrentClass = classObject;
 }
 
