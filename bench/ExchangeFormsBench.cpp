@@ -26,7 +26,7 @@
 #include "exchange/uServManager.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uResources.h"
-#include "store/uExchangePackages.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 #include "uDemoService.h"
 

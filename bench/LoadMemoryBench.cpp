@@ -32,7 +32,7 @@
 #include "platform/uAppGlobals.h"
 #include "platform/uCodec.h"
 #include "platform/uResources.h"
-#include "store/uExchangePackages.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "exchange/uExchangeArchive.h"
+#include "exchange_formats/uExchangeArchive.h"
 #include "exchange/uExchangeMessage.h"
 
 class TTALVEXDB;

@@ -10,7 +10,7 @@
 #include "platform/uErrors.h"
 #include "platform/uLog.h"
 #include "platform/uXml.h"
-#include "store/uExchangePackages.h"
+#include "exchange_formats/uServiceDocuments.h"
 #include "store/uTALVEXDB.h"
 
 const QString kChoosePeriodFirst = QStringLiteral(

@@ -17,7 +17,7 @@
 #include "platform/uDataFolder.h"
 #include "platform/uErrors.h"
 #include "platform/uWaitCursor.h"
-#include "store/uExchangePackages.h"
+#include "exchange_formats/uServiceDocuments.h"
 
 // ---------------------------------------------------------------- settings
 

@@ -25,7 +25,7 @@
 #include "forms/uFormColumn.h"
 #include "forms/uFormValue.h"
 #include "forms/uFormValueText.h"
-#include "store/uExchangeFormats.h"
+#include "exchange_formats/uExchangeFormats.h"
 
 class TDObject;
 class TFormItem;

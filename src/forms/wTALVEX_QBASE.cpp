@@ -23,7 +23,7 @@
 #include "platform/uLog.h"
 #include "platform/uWaitCursor.h"
 #include "platform/uXml.h"
-#include "store/uExchangePackages.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "forms/uFormDocument.h"
 #include "forms/uFormValue.h"
 #include "forms/wObjsGridFormFrame.h"
-#include "store/uExchangeFormats.h"
+#include "exchange_formats/uExchangeFormats.h"
 
 class TGridParser;
 class TGridValueCell;

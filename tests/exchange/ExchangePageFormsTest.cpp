@@ -13,7 +13,7 @@
 #include "exchange/uViewPackages.h"
 #include "exchange/wExportDataPageFrame.h"
 #include "platform/uErrors.h"
-#include "store/uExchangePackages.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "store/uSendRecords.h"
 
 namespace {

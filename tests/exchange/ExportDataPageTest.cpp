@@ -13,7 +13,7 @@
 #include "exchange/uSchoolLists.h"
 #include "exchange/wExportDataPageFrame.h"
 #include "platform/uErrors.h"
-#include "store/uExchangePackages.h"
+#include "exchange_formats/uExchangePackages.h"
 
 namespace {
 const char* const kSent = "Данные успешно отправлены. Для проверки текущего статуса используйте кнопку \"Проверить\".";

@@ -8,7 +8,7 @@
 #include "TestCertificates.h"
 #include "TestSupport.h"
 #include "catalogue/uStringRoutines.h"
-#include "exchange/uExchangeArchive.h"
+#include "exchange_formats/uExchangeArchive.h"
 #include "exchange/uServManager.h"
 #include "uDemoService.h"
 

@@ -8,7 +8,7 @@
 #include "exchange/uSendChecks.h"
 #include "exchange/uServManager.h"
 #include "platform/uErrors.h"
-#include "store/uExchangePackages.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "store/uSendRecords.h"
 
 namespace {

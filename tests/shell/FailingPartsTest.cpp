@@ -16,7 +16,7 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "catalogue/uObjsManager.h"
-#include "exchange/uExchangeArchive.h"
+#include "exchange_formats/uExchangeArchive.h"
 #include "exchange/wExportDataPageFrame.h"
 #include "exchange/wServSettings.h"
 #include "forms/uGridValueCell.h"
@@ -26,7 +26,7 @@
 #include "pages/wResultsPageFrame.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDesktop.h"
-#include "store/uExchangePackages.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
 namespace {

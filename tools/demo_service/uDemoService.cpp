@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "catalogue/uStringRoutines.h"
-#include "exchange/uExchangeArchive.h"
-#include "platform/uCodec.h"
+#include "exchange_formats/uExchangeArchive.h"
 #include "platform/uErrors.h"
-#include "store/uExchangePackages.h"
+#include "exchange_formats/uExchangePackages.h"
+#include "exchange_formats/uServiceDocuments.h"
 
 namespace {
 const char* const kXmlType = "text/xml; charset=windows-1251";
@@ -19,19 +19,10 @@ QString Param(const httplib::Request& req, const char* name) {
   return QString::fromStdString(req.get_param_value(name));
 }
 
-std::string Document(const QString& body) {
-  return Win1251Encode("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n" + body).toStdString();
-}
+std::string RootText(const QString& text) { return ServiceTextAnswer(text).toStdString(); }
 
-std::string RootText(const QString& text) { return Document("<root>" + XmlEscape(text) + "</root>"); }
-
-QString Item(const TDemoObject& object, const QString& className, const QString& indent) {
-  QString out = indent + "<item name=\"" + XmlEscape(object.Name) + "\"";
-  if (!className.isEmpty()) out += " class=\"" + XmlEscape(className) + "\"";
-  out += ">\n";
-  for (const auto& [name, value] : object.Attributes)
-    out += indent + "\t<attribute name=\"" + XmlEscape(name) + "\" value=\"" + XmlEscape(value) + "\"/>\n";
-  return out + indent + "</item>\n";
+TServiceItem ItemOf(const TDemoObject& object, const QString& className = QString()) {
+  return {object.Name, className, object.Attributes};
 }
 
 QString FormatUpdate(const QDateTime& when) { return when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")); }
@@ -171,34 +162,33 @@ bool TDemoService::SignMatches(const QString& school, const QString& sign) const
 }
 
 QByteArray TDemoService::SchoolInfo(const QString& school, const QString& sign) const {
-  if (!SignMatches(school, sign)) return QByteArray::fromStdString(Document("<root/>"));
+  if (!SignMatches(school, sign)) return ServiceItemsAnswer({});
   const TDemoSchool* s = Fixtures.FindSchool(school);
-  return QByteArray::fromStdString(Document("<root>\n" + Item(*s, s->ClassName, "\t") + "</root>"));
+  return ServiceItemsAnswer({ItemOf(*s, s->ClassName)});
 }
 
 QByteArray TDemoService::ClassesList(const QString& school) const {
-  QString body = "<root>\n";
+  std::vector<TServiceItem> items;
   if (const TDemoSchool* s = Fixtures.FindSchool(school))
-    for (const TDemoClass& c : s->Classes) body += Item(c, QString(), "\t");
-  return QByteArray::fromStdString(Document(body + "</root>"));
+    for (const TDemoClass& c : s->Classes) items.push_back(ItemOf(c));
+  return ServiceItemsAnswer(items);
 }
 
 QByteArray TDemoService::PupilsList(const QString& cls) const {
-  QString body = "<root>\n";
+  std::vector<TServiceItem> items;
   if (const TDemoClass* c = Fixtures.FindClass(cls))
-    for (const TDemoObject& p : c->Pupils) body += Item(p, QString(), "\t");
-  return QByteArray::fromStdString(Document(body + "</root>"));
+    for (const TDemoObject& p : c->Pupils) items.push_back(ItemOf(p));
+  return ServiceItemsAnswer(items);
 }
 
 QByteArray TDemoService::States(const QString& process, const QString& cls, const QString& period) {
-  QString body = "<root>\n";
+  std::vector<TFormState> states;
   std::lock_guard<std::mutex> lock(Mutex);
   for (const auto& [key, when] : StatesHeld) {
     const auto& [p, c, d, form] = key;
-    if (p == process && c == cls && d == period)
-      body += "\t<item formid=\"" + XmlEscape(form) + "\" state=\"1\" update=\"" + FormatUpdate(when) + "\"/>\n";
+    if (p == process && c == cls && d == period) states.push_back({form, true, FormatUpdate(when)});
   }
-  return QByteArray::fromStdString(Document(body + "</root>"));
+  return FormStatesAnswer(states);
 }
 
 // Checks every package of an archive before anything is kept: a readable 7z

@@ -1,9 +1,10 @@
-#include "store/uExchangePackages.h"
+#include "exchange_formats/uExchangePackages.h"
 
 #include "catalogue/uStringRoutines.h"
 #include "platform/uCodec.h"
-#include "platform/uXml.h"
 #include "platform/uXmlReader.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QString kHeader = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n");
@@ -13,10 +14,10 @@ const QString kHeader = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows
 QString Q(const QString& text) { return XmlEscape(text); }
 
 void WriteObject(QString& out, const TPackageObject& object) {
-  out += "\n\t\t<item name=\"" + Q(object.Name) + "\" class=\"" + Q(object.ClassName) + "\">";
+  out += u"\n\t\t<item name=\""_s + Q(object.Name) + u"\" class=\""_s + Q(object.ClassName) + u"\">"_s;
   for (const TPackageAttribute& a : object.Attributes)
-    out += "\n\t\t\t<attribute name=\"" + Q(a.Name) + "\" " + "caption=\"" + Q(a.Caption) + "\" type=\"" + Q(a.Type) +
-           "\" " + "value=\"" + Q(a.Value) + "\" valuetitle=\"" + Q(a.ValueTitle) + "\"/>";
+    out += u"\n\t\t\t<attribute name=\""_s + Q(a.Name) + u"\" "_s + u"caption=\""_s + Q(a.Caption) + u"\" type=\""_s +
+           Q(a.Type) + u"\" "_s + u"value=\""_s + Q(a.Value) + u"\" valuetitle=\""_s + Q(a.ValueTitle) + u"\"/>"_s;
   out += QStringLiteral("\n\t\t</item>");
 }
 
@@ -24,60 +25,23 @@ void WriteValues(QString& out, const TFormDataPackage& package) {
   if (package.PeriodId.isEmpty()) return;
   for (const TPackageValue& v : package.Values) {
     if (v.Value.isEmpty()) continue;
-    out += "\n\t\t\t<item i=\"" + Q(v.Indicator) + "\" o=\"" + Q(v.Object) + "\" p=\"" + Q(package.PeriodId) +
-           "\" dk=\"" + QString::number(v.DataKind) + "\" v=\"" + Q(v.Value) + "\"/>";
+    out += u"\n\t\t\t<item i=\""_s + Q(v.Indicator) + u"\" o=\""_s + Q(v.Object) + u"\" p=\""_s + Q(package.PeriodId) +
+           u"\" dk=\""_s + QString::number(v.DataKind) + u"\" v=\""_s + Q(v.Value) + u"\"/>"_s;
   }
-}
-
-TServiceItem ReadItem(const TXmlElement& item) {
-  TServiceItem out{item.Attribute("name"), item.Attribute("class"), {}};
-  for (const TXmlElement& a : item.Children("attribute"))
-    out.Attributes.emplace_back(a.Attribute("name"), a.Attribute("value"));
-  return out;
-}
-
-// The document element; null for no document.
-TXmlElement RootOf(const std::unique_ptr<TXmlDocument>& doc) { return doc ? doc->Root() : TXmlElement(); }
-
-bool IsNamed(const TXmlElement& element, const char* name) { return element && element.Name() == QLatin1String(name); }
-
-// Top-level "root": the document element when it is so named.
-TXmlElement TopRoot(const std::unique_ptr<TXmlDocument>& doc) {
-  const TXmlElement root = RootOf(doc);
-  return IsNamed(root, "root") ? root : TXmlElement();
-}
-
-template <class T, class F>
-TServiceList<T> ReadList(const QByteArray& body, F convert) {
-  TServiceList<T> list;
-  const auto doc = TXmlDocument::TryParse(body);
-  const TXmlElement root = RootOf(doc);
-  list.HasDocument = !root.IsNull();
-  list.IsRoot = IsNamed(root, "root");
-  if (!list.IsRoot) return list;
-  for (const TXmlElement& item : root.Children("item")) list.Items.push_back(convert(item));
-  return list;
 }
 }  // namespace
 
-QString TServiceItem::Value(const QString& name) const {
-  QString found;  // read in order, so a repeated name ends with its last value
-  for (const auto& [key, value] : Attributes)
-    if (key == name) found = value;
-  return found;
-}
-
 QString FormDataPackageText(const TFormDataPackage& package) {
-  QString out = kHeader + "<root pid=\"" + Q(package.ProcessId) + "\" formid=\"" + Q(package.FormId) +
-                "\" objectid=\"" + Q(package.ObjectId) + "\" periodid=\"" + Q(package.PeriodId) + "\">";
+  QString out = kHeader + u"<root pid=\""_s + Q(package.ProcessId) + u"\" formid=\""_s + Q(package.FormId) +
+                u"\" objectid=\""_s + Q(package.ObjectId) + u"\" periodid=\""_s + Q(package.PeriodId) + u"\">"_s;
   out += QStringLiteral("\n\t<objects>");
   for (const TPackageObject& object : package.Objects) WriteObject(out, object);
   out += QStringLiteral("\n\t</objects>\n\t<data>");
   WriteValues(out, package);
   out += QStringLiteral("\n\t</data>\n\t<relations>");
   for (const TPackageRelation& r : package.Relations)
-    out += "\n\t\t<item relation=\"" + Q(r.Relation) + "\" aobject=\"" + Q(r.AObject) + "\" bobject=\"" + Q(r.BObject) +
-           "\"/>";
+    out += u"\n\t\t<item relation=\""_s + Q(r.Relation) + u"\" aobject=\""_s + Q(r.AObject) + u"\" bobject=\""_s +
+           Q(r.BObject) + u"\"/>"_s;
   out += QStringLiteral("\n\t</relations>\n</root>");
   return out;
 }
@@ -211,51 +175,3 @@ TPackageReading ReadPackage(const QByteArray& raw, int maxItems) {
 }
 
 std::optional<TFormDataPackage> ReadFormDataPackage(const QByteArray& raw) { return ReadPackage(raw).Package; }
-
-bool ReadOkAnswer(const QByteArray& body) {
-  const auto doc = TXmlDocument::Parse(body);
-  const TXmlElement root = TopRoot(doc);
-  return root && root.Text() == QLatin1String("OK");
-}
-
-bool ReadServiceAnswer(const QByteArray& body) {
-  const auto doc = TXmlDocument::Parse(body);
-  return !TopRoot(doc).IsNull();
-}
-
-std::optional<TServiceItem> ReadSchoolInfo(const QByteArray& body) {
-  const auto doc = TXmlDocument::TryParse(body);
-  const std::vector<TXmlElement> items = TopRoot(doc).Children("item");
-  if (items.empty()) return std::nullopt;
-  return ReadItem(items.front());
-}
-
-TServiceList<TServiceItem> ReadServiceItems(const QByteArray& body) { return ReadList<TServiceItem>(body, ReadItem); }
-
-TServiceList<TCLSItem> ReadClassesList(const QByteArray& body) {
-  return ReadList<TCLSItem>(body, [](const TXmlElement& node) {
-    const TServiceItem item = ReadItem(node);
-    return TCLSItem{item.Name, item.Value("code"), item.Value("caption"), item.Value("school"),
-                    item.Value("teachercode")};
-  });
-}
-
-TServiceList<TTSDItem> ReadPupilsList(const QByteArray& body) {
-  return ReadList<TTSDItem>(body, [](const TXmlElement& node) {
-    const TServiceItem item = ReadItem(node);
-    return TTSDItem{item.Name,
-                    item.Value("idx"),
-                    item.Value("code"),
-                    item.Value("caption"),
-                    item.Value("sex"),
-                    item.Value("month_of_birth"),
-                    item.Value("year_of_birth")};
-  });
-}
-
-TServiceList<TFormState> ReadFormStates(const QByteArray& body) {
-  return ReadList<TFormState>(body, [](const TXmlElement& node) {
-    const bool loaded = node.Attribute("state") == QLatin1String("1");
-    return TFormState{node.Attribute("formid"), loaded, loaded ? node.Attribute("update") : QString()};
-  });
-}

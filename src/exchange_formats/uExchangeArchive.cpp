@@ -1,4 +1,4 @@
-#include "exchange/uExchangeArchive.h"
+#include "exchange_formats/uExchangeArchive.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -100,7 +100,7 @@ TArchiveRead ReadEntries(archive* a, const TArchiveEntryHandler& onEntry, QStrin
   }
 }
 
-TArchiveRead Open(archive* a, int status) {
+TArchiveRead Open(archive* /*a*/, int status) {
   return status == ARCHIVE_OK ? TArchiveRead::Done : TArchiveRead::Unreadable;
 }
 }  // namespace
