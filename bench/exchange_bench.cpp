@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "exchange_formats/uExchangeArchive.h"
 #include "exchange/uServManager.h"
+#include "exchange_formats/uExchangeArchive.h"
 #include "exchange_formats/uExchangePackages.h"
 #include "uDemoService.h"
 

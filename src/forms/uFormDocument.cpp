@@ -7,6 +7,7 @@
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "catalogue/uRefBookManager.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "grid/uGridParser.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uClock.h"
@@ -15,7 +16,6 @@
 #include "platform/uErrors.h"
 #include "platform/uLog.h"
 #include "platform/uResources.h"
-#include "exchange_formats/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
 namespace {

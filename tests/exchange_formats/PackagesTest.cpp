@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "platform/uCodec.h"
 #include "platform/uXml.h"
-#include "exchange_formats/uExchangePackages.h"
 
 namespace {
 QString GoldenPath(const QString& name) { return QStringLiteral(TALVEX_EXCHANGE_GOLDEN "/") + name; }

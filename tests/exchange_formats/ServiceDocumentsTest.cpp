@@ -133,8 +133,10 @@ TEST(ServiceAnswers, WrittenAnswersReadBack) {
   EXPECT_TRUE(none.Items.empty());
   EXPECT_FALSE(ReadSchoolInfo(ServiceItemsAnswer({})));
 
-  const TServiceList<TFormState> states = ReadFormStates(FormStatesAnswer(
-      {{u"talv_01"_s, true, u"12.04.2018 10:15:00"_s}, {u"talv_02"_s, false, QString()}, {u"talv_03"_s, true, u"x"_s}}));
+  const TServiceList<TFormState> states =
+      ReadFormStates(FormStatesAnswer({{u"talv_01"_s, true, u"12.04.2018 10:15:00"_s},
+                                       {u"talv_02"_s, false, QString()},
+                                       {u"talv_03"_s, true, u"x"_s}}));
   ASSERT_EQ(states.Items.size(), 2u);
   EXPECT_EQ(states.Items[0].FormId, u"talv_01"_s);
   EXPECT_TRUE(states.Items[0].Loaded);

@@ -8,9 +8,9 @@
 
 #include "catalogue/uStringRoutines.h"
 #include "exchange_formats/uExchangeArchive.h"
-#include "platform/uErrors.h"
 #include "exchange_formats/uExchangePackages.h"
 #include "exchange_formats/uServiceDocuments.h"
+#include "platform/uErrors.h"
 
 namespace {
 const char* const kXmlType = "text/xml; charset=windows-1251";

@@ -17,12 +17,12 @@
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "forms/uFormDocument.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uResources.h"
 #include "platform/uXml.h"
 #include "store/uDefaultDataBase.h"
-#include "exchange_formats/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -117,9 +117,9 @@ class FormDocumentTest : public ::testing::Test {
   // row, "null" for a cleared value.
   QString Stored(const char* indicator, TDObject* object) {
     Store->CloseQuery();
-    auto data = Store->GetData(u"select INDVALUE from TB_INDICATORS where IND="_s + QString::number(Object(indicator)->Id) +
-                               u" and OBJ="_s + QString::number(object->Id) + u" and PERIOD="_s +
-                               QString::number(Period->Key) + u" and UPDATED='01.01.1900'"_s);
+    auto data = Store->GetData(u"select INDVALUE from TB_INDICATORS where IND="_s +
+                               QString::number(Object(indicator)->Id) + u" and OBJ="_s + QString::number(object->Id) +
+                               u" and PERIOD="_s + QString::number(Period->Key) + u" and UPDATED='01.01.1900'"_s);
     data->First();
     if (data->Eof()) return u"none"_s;
     const QVariant v = Store->FieldAsVariant(u"INDVALUE"_s, data.get());
@@ -471,8 +471,8 @@ TEST_F(FormDocumentTest, AnUnansweredTaskScoresByTheTableOfVariantMinusOne) {
 TEST_F(FormDocumentTest, ThePackageTextEscapesItsAttributesAndKeepsItsLayout) {
   TDObject* cls = NewObject("objects.EduClass", u"cls_q"_s,
                             {{u"code"_s, u"1\"А"_s}, {u"caption"_s, u"1 \"А\""_s}, {u"school"_s, u"scid_0101"_s}});
-  TDObject* pupil = NewObject("objects.EduStudent", u"pupil_q"_s,
-                              {{u"idx"_s, 1}, {u"caption"_s, u"O'Нил & Ко"_s}, {u"sex"_s, 2}});
+  TDObject* pupil =
+      NewObject("objects.EduStudent", u"pupil_q"_s, {{u"idx"_s, 1}, {u"caption"_s, u"O'Нил & Ко"_s}, {u"sex"_s, 2}});
   Store->AddRelation(u"is_student_of"_s, pupil, cls, Store->SchoolYearStart);
   auto document = Loaded(ClassListDefinition, cls, u"talv_01"_s);
   document->SetValue(pupil, Object("ind_talvo_1.6."), TFormValue::Number(1));
