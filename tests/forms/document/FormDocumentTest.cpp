@@ -106,6 +106,14 @@ class FormDocumentTest : public ::testing::Test {
   void Set(TFormDocument& document, int pupil, const char* indicator, double value) {
     document.SetValue(Pupil(document, pupil), Object(indicator), TFormValue::Number(value));
   }
+  // From now on the database itself refuses to store the value 66.
+  void RefuseTheValue66() {
+    Store->UpdateSQL(u"CREATE EXCEPTION E_REFUSED 'refused by the test'"_s);
+    Store->UpdateSQL(
+        u"CREATE TRIGGER T_REFUSE FOR TB_INDICATORS BEFORE INSERT OR UPDATE AS BEGIN "
+        "IF (NEW.INDVALUE = 66) THEN EXCEPTION E_REFUSED; END"_s);
+    Store->CloseUpdate();
+  }
   // The text a cell of the named column shows for the pupil.
   QString Shown(const TFormDocument& document, const TDObject* pupil, const QString& column) {
     for (const TFormColumn& c : document.Columns)
@@ -259,11 +267,7 @@ TEST_F(FormDocumentTest, TheSaveBatchHoldsTheModifiedValuesAndGoesInOneTransacti
   EXPECT_TRUE(batch[0].IsNull);
 
   // The database refuses one value of the next save (the last pupil's weight 66).
-  Store->UpdateSQL(u"CREATE EXCEPTION E_REFUSED 'refused by the test'"_s);
-  Store->UpdateSQL(
-      u"CREATE TRIGGER T_REFUSE FOR TB_INDICATORS BEFORE INSERT OR UPDATE AS BEGIN "
-      "IF (NEW.INDVALUE = 66) THEN EXCEPTION E_REFUSED; END"_s);
-  Store->CloseUpdate();
+  RefuseTheValue66();
   Set(*document, 0, "ind_talvo_7.1.", 44);
   Set(*document, 2, "ind_talvo_7.1.", 66);
   const TFormMessage refused = document->Save();
@@ -499,11 +503,7 @@ TEST_F(FormDocumentTest, ARefusedSaveStoresNoAttributeAndLeavesEverythingModifie
   auto document = Loaded(MathDefinition, cls);
   for (int i = 0; i < 3; ++i) Set(*document, i, "ind_talvo_7.1.", 20 + i);
   ASSERT_FALSE(document->Save().Failed());
-  Store->UpdateSQL(u"CREATE EXCEPTION E_REFUSED 'refused by the test'"_s);
-  Store->UpdateSQL(
-      u"CREATE TRIGGER T_REFUSE FOR TB_INDICATORS BEFORE INSERT OR UPDATE AS BEGIN "
-      "IF (NEW.INDVALUE = 66) THEN EXCEPTION E_REFUSED; END"_s);
-  Store->CloseUpdate();
+  RefuseTheValue66();
   Set(*document, 0, "ind_talvo_7.1.", 44);
   Set(*document, 1, "ind_talvo_2.2.1.", 1);
   TDObject* renamed = Pupil(*document, 0);
