@@ -24,9 +24,9 @@
 #include "exchange/uFormsExchange.h"
 #include "exchange/uSchoolLists.h"
 #include "exchange/uServManager.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uResources.h"
-#include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 #include "uDemoService.h"
 

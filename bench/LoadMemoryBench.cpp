@@ -29,10 +29,10 @@
 #include "catalogue/uProcessManager.h"
 #include "exchange/uExchangeImport.h"
 #include "exchange/uImportChecks.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uCodec.h"
 #include "platform/uResources.h"
-#include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
 namespace {

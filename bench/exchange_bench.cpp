@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "exchange/uExchangeArchive.h"
 #include "exchange/uServManager.h"
-#include "store/uExchangePackages.h"
+#include "exchange_formats/uExchangeArchive.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "uDemoService.h"
 
 namespace {

@@ -7,7 +7,8 @@ MANIFEST (written by CMake) has one line per library, lowest layer first:
     name <TAB> source folder <TAB> sources (;-separated) <TAB> link libraries (;-separated)
 A header belongs to the library that compiles the source of the same name in
 its folder; a header without a source belongs to the folder's first (lowest)
-library.  A file may include headers of its own library and of the libraries
+library; a folder that no listed library compiles is a problem of its own
+(a new library left out of TALVEX_LAYERS would escape every check).  A file may include headers of its own library and of the libraries
 it links, directly or through them.  The links themselves must point to
 libraries listed before (below) the one that links them.
 """
@@ -85,6 +86,8 @@ def main(manifest, src_dir):
             path = os.path.join(root, n)
             lib = owner_of(path)
             if lib is None:
+                rel = os.path.relpath(path, src_dir)
+                problems.append(f"src/{rel}: no library of the manifest compiles its folder")
                 continue
             allowed = reachable(lib)
             with open(path, encoding="utf-8") as f:

@@ -10,14 +10,14 @@
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "catalogue/uRefBookManager.h"
-#include "exchange/uExchangeArchive.h"
 #include "exchange/uImportChecks.h"
 #include "exchange/uSchoolLists.h"
+#include "exchange_formats/uExchangeArchive.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uClock.h"
 #include "platform/uErrors.h"
 #include "platform/uLog.h"
-#include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
 using namespace Qt::Literals::StringLiterals;

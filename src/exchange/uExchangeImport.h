@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "exchange/uExchangeArchive.h"
 #include "exchange/uExchangeMessage.h"
+#include "exchange_formats/uExchangeArchive.h"
 
 class TTALVEXDB;
 

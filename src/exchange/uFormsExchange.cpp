@@ -5,13 +5,13 @@
 
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
-#include "exchange/uExchangeArchive.h"
 #include "exchange/uServManager.h"
 #include "exchange/uServiceAnswers.h"
+#include "exchange_formats/uExchangeArchive.h"
+#include "exchange_formats/uServiceDocuments.h"
 #include "platform/uClock.h"
 #include "platform/uErrors.h"
 #include "platform/uLog.h"
-#include "store/uExchangePackages.h"
 #include "store/uSendRecords.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -2,7 +2,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "store/uExchangeFormats.h"
+#include "exchange_formats/uExchangeFormats.h"
 
 class TDObject;
 class TTALVEXDB;

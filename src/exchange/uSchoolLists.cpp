@@ -6,11 +6,11 @@
 #include "catalogue/uPeriodsManager.h"
 #include "exchange/uServManager.h"
 #include "exchange/uServiceAnswers.h"
+#include "exchange_formats/uServiceDocuments.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uErrors.h"
 #include "platform/uLog.h"
 #include "platform/uXml.h"
-#include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
 using namespace Qt::Literals::StringLiterals;

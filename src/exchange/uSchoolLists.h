@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "exchange/uExchangeMessage.h"
-#include "store/uExchangeFormats.h"
+#include "exchange_formats/uExchangeFormats.h"
 
 class TDObject;
 class TPeriodRecord;

@@ -51,8 +51,8 @@ TSchoolProgress BuildSchoolProgress(TTALVEXDB& store, const TProcessItem& proces
     documents.back()->MarkHistoryOnLoad = false;
   }
   const TSendMoments sends = SendMoments(store, process.Id, period->Key);
-  TPeriodRecord* processPeriod = store.Periods->FindById(process.Period);
-  const QDate membersOn = processPeriod ? processPeriod->StartDate : period->StartDate;
+  const QDate processStart = store.ProcessPeriodStart();
+  const QDate membersOn = processStart.isValid() ? processStart : period->StartDate;
   for (TDObject* schoolClass : classes) {
     const std::vector<TDObject*> pupils = store.GetRelated(u"is_student_of"_s, schoolClass, membersOn);
     std::vector<int> objects{schoolClass->Id};

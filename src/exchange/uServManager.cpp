@@ -13,11 +13,11 @@
 #include <QUrl>
 
 #include "exchange/uSecureLink.h"
+#include "exchange_formats/uServiceDocuments.h"
 #include "platform/uCodec.h"
 #include "platform/uDataFolder.h"
 #include "platform/uErrors.h"
 #include "platform/uWaitCursor.h"
-#include "store/uExchangePackages.h"
 
 using namespace Qt::Literals::StringLiterals;
 

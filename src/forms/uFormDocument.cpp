@@ -7,6 +7,7 @@
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "catalogue/uRefBookManager.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "grid/uGridParser.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uClock.h"
@@ -15,7 +16,6 @@
 #include "platform/uErrors.h"
 #include "platform/uLog.h"
 #include "platform/uResources.h"
-#include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
 namespace {
@@ -88,10 +88,8 @@ void TFormDocument::Load() {
 void TFormDocument::LoadPupils() {
   Pupils.clear();
   TTALVEXDB* store = App().Store;
-  TProcessItem* process = App().ProcessManager ? App().ProcessManager->CurrentProcess : nullptr;
-  TPeriodRecord* processPeriod = store && process ? store->Periods->FindById(process->Period) : nullptr;
-  if (store && ClassObject && processPeriod)
-    Pupils = store->GetRelated(RelationName, ClassObject, processPeriod->StartDate);
+  const QDate membersOn = store ? store->ProcessPeriodStart() : QDate();
+  if (ClassObject && membersOn.isValid()) Pupils = store->GetRelated(RelationName, ClassObject, membersOn);
   Rows = Pupils;
 }
 

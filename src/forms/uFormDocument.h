@@ -22,10 +22,10 @@
 #include <tuple>
 #include <vector>
 
+#include "exchange_formats/uExchangeFormats.h"
 #include "forms/uFormColumn.h"
 #include "forms/uFormValue.h"
 #include "forms/uFormValueText.h"
-#include "store/uExchangeFormats.h"
 
 class TDObject;
 class TFormItem;

@@ -11,6 +11,7 @@
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
 #include "catalogue/uRefBookManager.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "forms/uGridValueCell.h"
 #include "forms/wBusyWait.h"
 #include "grid/uGridParser.h"
@@ -23,7 +24,6 @@
 #include "platform/uLog.h"
 #include "platform/uWaitCursor.h"
 #include "platform/uXml.h"
-#include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
 using namespace Qt::Literals::StringLiterals;

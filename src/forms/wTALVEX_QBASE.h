@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "exchange_formats/uExchangeFormats.h"
 #include "forms/uFormDocument.h"
 #include "forms/uFormValue.h"
 #include "forms/wObjsGridFormFrame.h"
-#include "store/uExchangeFormats.h"
 
 class TGridParser;
 class TGridValueCell;

@@ -17,8 +17,9 @@
 #include "ExchangeTestSupport.h"
 #include "TestSupport.h"
 #include "catalogue/uStringRoutines.h"
-#include "exchange/uExchangeArchive.h"
-#include "store/uExchangePackages.h"
+#include "exchange_formats/uExchangeArchive.h"
+#include "exchange_formats/uExchangePackages.h"
+#include "exchange_formats/uServiceDocuments.h"
 #include "uDemoService.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "TestSupport.h"
-#include "exchange/uExchangeArchive.h"
+#include "exchange_formats/uExchangeArchive.h"
 #include "grid/uExParser.h"
 #include "platform/uErrors.h"
 #include "platform/uResources.h"

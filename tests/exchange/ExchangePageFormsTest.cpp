@@ -12,8 +12,8 @@
 #include "exchange/uSendChecks.h"
 #include "exchange/uViewPackages.h"
 #include "exchange/wExportDataPageFrame.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "platform/uErrors.h"
-#include "store/uExchangePackages.h"
 #include "store/uSendRecords.h"
 
 namespace {

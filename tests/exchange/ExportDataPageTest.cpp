@@ -12,8 +12,8 @@
 #include "StoreFixture.h"
 #include "exchange/uSchoolLists.h"
 #include "exchange/wExportDataPageFrame.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "platform/uErrors.h"
-#include "store/uExchangePackages.h"
 
 namespace {
 const char* const kSent = "Данные успешно отправлены. Для проверки текущего статуса используйте кнопку \"Проверить\".";

@@ -10,11 +10,11 @@
 #include "TestSupport.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
-#include "exchange/uExchangeArchive.h"
 #include "exchange/uFormsExchange.h"
 #include "exchange/uServManager.h"
+#include "exchange_formats/uExchangeArchive.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "platform/uErrors.h"
-#include "store/uExchangePackages.h"
 
 namespace {
 QByteArray FormPackage(const QString& form, const QString& cls = "cls_5081_1a",

@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "StoreFixture.h"
-#include "exchange/uExchangeArchive.h"
 #include "exchange/uExchangeImport.h"
+#include "exchange_formats/uExchangeArchive.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "platform/uCodec.h"
-#include "store/uExchangePackages.h"
 
 // Packages of the class "cls_5081_1a" of the demo school and the store
 // they are loaded into, for the import tests.

@@ -9,13 +9,13 @@
 #include "ImportFixture.h"
 #include "StoreFixture.h"
 #include "catalogue/uRefBookManager.h"
-#include "exchange/uExchangeArchive.h"
 #include "exchange/uExchangeImport.h"
 #include "exchange/uFormsExchange.h"
 #include "exchange/uSchoolLists.h"
 #include "exchange/uServManager.h"
+#include "exchange_formats/uExchangeArchive.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "platform/uCodec.h"
-#include "store/uExchangePackages.h"
 
 TEST_F(ImportTest, ValuesAreReadAsNumbersAndEmptyClears) {
   ASSERT_TRUE(ImportPackage(*Store, Package({Pupil("std_1", "Иванов Иван")})));

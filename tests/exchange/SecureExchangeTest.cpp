@@ -8,8 +8,8 @@
 #include "TestCertificates.h"
 #include "TestSupport.h"
 #include "catalogue/uStringRoutines.h"
-#include "exchange/uExchangeArchive.h"
 #include "exchange/uServManager.h"
+#include "exchange_formats/uExchangeArchive.h"
 #include "uDemoService.h"
 
 namespace {

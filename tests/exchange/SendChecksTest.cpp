@@ -7,8 +7,8 @@
 #include "exchange/uFormsExchange.h"
 #include "exchange/uSendChecks.h"
 #include "exchange/uServManager.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "platform/uErrors.h"
-#include "store/uExchangePackages.h"
 #include "store/uSendRecords.h"
 
 namespace {

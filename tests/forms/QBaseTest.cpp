@@ -1,6 +1,9 @@
-// The question-base form over a real database: pupil rows, entering,
-// range checks, saving and loading, derived values, summary indicators,
-// pupils added and removed, the values query and the package.
+// The question-base form over a real database: the rows and cells it shows,
+// typing, range messages, the question before another class, summary
+// indicators of another view, pupils added and removed, paste, undo, the
+// menu and the values query.  What a form's data does without a view (rows,
+// values, derived values, saving, the package, pupil relations) is tested on
+// the form document (tests/forms/document).
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,7 +16,6 @@
 #include "catalogue/uCalcsManager.h"
 #include "platform/uDesktop.h"
 #include "platform/uSystem.h"
-#include "platform/uXml.h"
 
 namespace {
 // Types text into a cell the way the operator does: the first key opens the
@@ -43,15 +45,8 @@ class QBaseTest : public FormsFixture {
   int Count(const QString& sql) { return StoreFixture::Count(sql); }
 };
 
-TEST_F(QBaseTest, RowsArePupilsAtThePeriodStartInNaturalOrder) {
+TEST_F(QBaseTest, RowsShowThePupilsInNaturalOrder) {
   TDObject* cls = NewClass("1А", 12);
-  // One joined after the period began, one left before it: neither is a row.
-  TDObject* late = NewObject("objects.EduStudent", "late", {{"idx", 13}, {"caption", "Поздний"}});
-  Store->AddRelation("is_student_of", late, cls, QDate(2018, 4, 10));
-  TDObject* gone = NewObject("objects.EduStudent", "gone", {{"idx", 14}, {"caption", "Ушедший"}});
-  Store->AddRelation("is_student_of", gone, cls, Store->SchoolYearStart);
-  Store->EndRelation("is_student_of", gone, cls, QDate(2018, 3, 1), QDate(2018, 3, 1));
-
   TTALVEX_QBASE* view = NewView(MathDefinition, cls);
   ASSERT_EQ(view->PupilRows().size(), 12u);
   QStringList order;
@@ -218,102 +213,6 @@ TEST_F(QBaseTest, DerivedValuesFollowTheirInputsAtOnce) {
   EXPECT_EQ(Cell(view, 0, "n")->CellValue().AsNumber(), 3);
 }
 
-TEST_F(QBaseTest, ParserFunctions) {
-  TDObject* cls = NewClass("1А", 1);
-  TTALVEX_QBASE* view = NewView(MathDefinition, cls);
-  TGridValueCell* target = Cell(view, 0, "s3");
-  struct Case {
-    const char* Formula;
-    double Result;
-  };
-  const Case cases[] = {
-      {"mathgroup(7;3)", 3}, {"mathgroup(6;4)", 2}, {"mathgroup(6;3)", 1}, {"mathgroup(8;5)", 4}, {"mathgroup(;3)", 0},
-      {"EV(0)", 0},          {"EV(2)", 1},          {"EV('')", 0},         {"EV('a')", 1},        {"2+", 0},
-      {"nosuch(1)", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Formula);
-    EXPECT_EQ(view->EvaluateFormula(target, c.Formula), c.Result);
-  }
-}
-
-TEST_F(QBaseTest, ScoresComeFromTheScoreTableOfTheVariant) {
-  // A live score table for task 10 by variant, as a class document declares it.
-  const auto doc = TXmlDocument::Parse(QByteArray(R"(<root><scorevalues>
-      <indicator name="ind_talvo_2.2.10." variant="ind_talvo_2.1.">
-        <variant value="1" default="0"><it value="13" score="2"/><it value="1" score="1"/></variant>
-        <variant value="2" default="0"><it value="24" score="2"/></variant>
-        <variant value="-1" default="5"/>
-      </indicator></scorevalues></root>)"));
-  App().CalcsManager->LoadFromXml(doc->Root());
-  TDObject* cls = NewClass("1А", 1);
-  TTALVEX_QBASE* view = NewView(MathDefinition, cls);
-  struct Case {
-    const char* Variant;  // empty: not set
-    const char* Task10;   // empty: not set
-    const char* Formula;
-    double Result;
-  };
-  const Case cases[] = {
-      {"1", "13", "SV('ind_talvo_2.2.10.')", 2},
-      {"1", "3", "SV('ind_talvo_2.2.10.')", 0},
-      {"2", "24", "SV('ind_talvo_2.2.10.')", 2},
-      {"2", "13", "SV('ind_talvo_2.2.10.')+1", 1},
-      {"", "13", "SV('ind_talvo_2.2.10.')+1", 0},  // a value without its variant fails the formula
-      {"1", "", "SV('ind_talvo_2.2.10.')", 5},     // no answer: the table of variant -1
-      {"", "", "SV('ind_talvo_2.2.10.')", 5},
-      {"1", "13", "SV('ind_talvo_2.2.1.')+SV('nothing')", 1},  // no table: the value itself
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.Variant) + "/" + c.Task10 + " " + c.Formula);
-    auto set = [&](const char* column, const char* value) {
-      Cell(view, 0, column)
-          ->AssignValue(*value ? TFormValue::Number(QString(value).toDouble()) : TFormValue::Cleared());
-    };
-    set("v", c.Variant);
-    set("t10", c.Task10);
-    set("t1", "1");
-    EXPECT_EQ(view->EvaluateFormula(Cell(view, 0, "s2"), c.Formula), c.Result);
-  }
-  // Without a table for -1 an empty answer scores 0.
-  App().CalcsManager->ScoreItems["ind_talvo_2.2.10."]->Tables.erase(-1);
-  Cell(view, 0, "t10")->AssignValue(TFormValue::Cleared());
-  EXPECT_EQ(view->EvaluateFormula(Cell(view, 0, "s2"), "SV('ind_talvo_2.2.10.')"), 0);
-}
-
-// An unanswered task scores by the table of variant -1 when the document
-// has one: the derived score of a pupil with other results takes it, while a
-// pupil with no results at all gets no stored score.
-TEST_F(QBaseTest, AnUnansweredTaskScoresByTheTableOfVariantMinusOne) {
-  const auto doc = TXmlDocument::Parse(QByteArray(R"(<root><scorevalues>
-      <indicator name="ind_talvo_2.2.7." variant="ind_talvo_2.1.">
-        <variant value="1" default="0"><it value="2" score="2"/></variant>
-        <variant value="-1" default="1"/>
-      </indicator></scorevalues></root>)"));
-  App().CalcsManager->LoadFromXml(doc->Root());
-  TDObject* cls = NewClass("1А", 2);
-  TTALVEX_QBASE* view = NewView(MathDefinition, cls);
-  view->hide();
-  TDObject* worked = view->RowObject(view->PupilRows()[0]);
-  TDObject* absent = view->RowObject(view->PupilRows()[1]);
-  Cell(view, 0, "v")->AssignValue(TFormValue::Number(1));
-  Cell(view, 0, "t1")->AssignValue(TFormValue::Number(1));  // tasks 7 to 9 left empty
-  view->RecalculateRow(view->PupilRows()[0]);
-  view->RecalculateRow(view->PupilRows()[1]);
-  EXPECT_EQ(Text(view, 0, "s2"), "1");  // task 7 unanswered: 1 by the table of -1
-  EXPECT_EQ(Text(view, 0, "s3"), "2");
-  EXPECT_EQ(Text(view, 1, "s2"), "");
-  ASSERT_TRUE(view->TrySave());
-  EXPECT_EQ(Stored("ind_talvo_2.3.2.", worked), "1");
-  EXPECT_EQ(Stored("ind_talvo_2.3.3.", worked), "2");
-  EXPECT_EQ(Stored("ind_talvo_2.3.2.", absent), "none");
-  EXPECT_EQ(Stored("ind_talvo_2.3.3.", absent), "none");
-  // answered, the task scores by its variant's table
-  Cell(view, 0, "t7")->AssignValue(TFormValue::Number(2));
-  view->RecalculateRow(view->PupilRows()[0]);
-  EXPECT_EQ(Text(view, 0, "s2"), "2");
-}
-
 TEST_F(QBaseTest, ADerivedValueNeverPaintedIsSavedAndSentRight) {
   TDObject* cls = NewClass("1А", 1);
   TTALVEX_QBASE* view = NewView(MathDefinition, cls);
@@ -393,16 +292,13 @@ TEST_F(QBaseTest, AddAndDeletePupils) {
     SCOPED_TRACE(c.Id);
     view->VG->FocusedRow = view->PupilRows()[c.Row];
     view->DeletePupil();
-    EXPECT_EQ(Count("select count(*) as N from TB_RELATIONS where RELATION='is_student_of' and AOBJ=" +
-                    QString::number(c.Id) + " and BOBJ=" + QString::number(classA->Id) + " and ENDDATE='01.01.1900'"),
-              0);
     EXPECT_EQ(App().ObjsManager->FindObjectById(c.Id) != nullptr, c.ObjectKept);
   }
   EXPECT_EQ(view->PupilRows().size(), 1u);
   EXPECT_EQ(Store->GetRelated("is_student_of", classA).size(), 1u);
 }
 
-TEST_F(QBaseTest, ValuesQueryAndPackage) {
+TEST_F(QBaseTest, ValuesQuery) {
   TDObject* cls =
       NewObject("objects.EduClass", "cls_q", {{"code", "1\"А"}, {"caption", "1 \"А\""}, {"school", "scid_0101"}});
   TDObject* pupil = NewObject("objects.EduStudent", "pupil_q", {{"idx", 1}, {"caption", "O'Нил & Ко"}, {"sex", 2}});
@@ -413,20 +309,6 @@ TEST_F(QBaseTest, ValuesQueryAndPackage) {
   EXPECT_TRUE(query.contains("\n\t\t\t<items>\n\t\t\t\t<i name=\"pupil_q\"/>\n\t\t\t</items>"));
   EXPECT_TRUE(query.contains("\n\t\t\t<item i=\"ind_talvo_1.6.\" o=\"pupil_q\" p=\"month_2018_4\" dk=\"1\"/>"));
   EXPECT_TRUE(query.endsWith("\n\t\t</indsdata>\n\t</query>\n</root>"));
-
-  Cell(view, 0, "m")->AssignValue(TFormValue::Number(1));
-  const QString package = view->BuildDataPackage();
-  EXPECT_TRUE(
-      package.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root pid=\"p_id1\" "
-                         "formid=\"talv_01\" objectid=\"cls_q\" periodid=\"month_2018_4\">"));
-  EXPECT_TRUE(package.contains("<item name=\"cls_q\" class=\"objects.EduClass\">"));
-  EXPECT_TRUE(package.contains("value=\"O&apos;Нил &amp; Ко\"")) << package.toStdString();
-  EXPECT_TRUE(package.contains("<attribute name=\"sex\" caption=\"Пол\" type=\"code:sex\" value=\"2\""));
-  EXPECT_TRUE(
-      package.contains("\n\t\t\t<item i=\"ind_talvo_1.6.\" o=\"pupil_q\" p=\"month_2018_4\" dk=\"1\" v=\"1\"/>"));
-  EXPECT_FALSE(package.contains("ind_talvo_1.7."));  // no value, no item
-  EXPECT_TRUE(package.contains("<item relation=\"is_student_of\" aobject=\"pupil_q\" bobject=\"cls_q\"/>"));
-  EXPECT_LT(package.indexOf("<data>"), package.indexOf("<relations>"));
 }
 
 TEST_F(QBaseTest, ASaveTheStoreRefusesLeavesTheStoredValuesAndTheCellsModified) {
@@ -442,15 +324,6 @@ TEST_F(QBaseTest, ASaveTheStoreRefusesLeavesTheStoredValuesAndTheCellsModified) 
   Store->CloseUpdate();
   Cell(view, 0, "w")->AssignValue(TFormValue::Number(44));
   Cell(view, 1, "t1")->AssignValue(TFormValue::Number(1));
-  TDObject* renamed = view->RowObject(view->PupilRows()[0]);
-  renamed->FieldByName("caption")->SetValue(QStringLiteral("Иванов"));
-  const auto storedCaption = [&] {
-    Store->CloseQuery();
-    auto data = Store->GetData("select AVALUE from tb_oattrs_STR where OBJECT_ID=" + QString::number(renamed->Id) +
-                               " and ATRNAME='caption' and UPDATEDATE='01.01.1900'");
-    data->First();
-    return data->Eof() ? QString() : Store->FieldAsString("AVALUE", data.get());
-  };
   Cell(view, 2, "w")->AssignValue(TFormValue::Number(66));
   Recorded.Recorder.Messages.clear();
   EXPECT_FALSE(view->TrySave());
@@ -458,22 +331,15 @@ TEST_F(QBaseTest, ASaveTheStoreRefusesLeavesTheStoredValuesAndTheCellsModified) 
   EXPECT_TRUE(Recorded.Recorder.Messages[0].Text.contains("refused by the test"))
       << Recorded.Recorder.Messages[0].Text.toStdString();
   EXPECT_EQ(Recorded.Recorder.Messages[0].Caption, "Внимание!");
-  // Nothing of that save is stored, and everything is still to be saved.
-  EXPECT_EQ(Stored("ind_talvo_7.1.", view->RowObject(view->PupilRows()[0])), "20");
-  EXPECT_EQ(Stored("ind_talvo_2.2.1.", view->RowObject(view->PupilRows()[1])), "none");
-  EXPECT_EQ(Stored("ind_talvo_7.1.", view->RowObject(view->PupilRows()[2])), "22");
+  // Everything is still to be saved (what the store holds: FormDocumentTest).
   EXPECT_TRUE(Cell(view, 0, "w")->IsModified());
   EXPECT_TRUE(Cell(view, 1, "t1")->IsModified());
   EXPECT_TRUE(Cell(view, 1, "s1")->IsModified());
-  EXPECT_EQ(storedCaption(), "Ученик 1");
-  EXPECT_TRUE(renamed->IsModified());
   EXPECT_TRUE(view->IsModified());
   // Once the store takes it, the same save goes through whole.
   Cell(view, 2, "w")->AssignValue(TFormValue::Number(67));
   EXPECT_TRUE(view->TrySave());
   EXPECT_EQ(Stored("ind_talvo_7.1.", view->RowObject(view->PupilRows()[0])), "44");
-  EXPECT_EQ(Stored("ind_talvo_2.3.1.", view->RowObject(view->PupilRows()[1])), "1");
-  EXPECT_EQ(storedCaption(), "Иванов");
   EXPECT_FALSE(view->IsModified());
 }
 

@@ -1,5 +1,5 @@
 // The teacher questionnaire over a real database: one row per question,
-// values of the class entered, range-checked, saved, reloaded and packaged.
+// values of the class entered, range-checked, saved and shown again.
 #include "FormsFixture.h"
 #include "forms/wTALVEX_TEACHER.h"
 
@@ -69,7 +69,8 @@ TEST_F(TeacherTest, AQuestionWithoutIndicatorHasNoValueCell) {
   EXPECT_TRUE(view->ValueCellAt(view->QuestionRows[0], view->VG->Cols->GetItem(1)));
 }
 
-TEST_F(TeacherTest, ValuesOfTheClassAreSavedReloadedAndPackaged) {
+// What the class's values are saved as and packaged into: FormDocumentTest.
+TEST_F(TeacherTest, AnswersEnteredAreSavedAndShownAgain) {
   TDObject* cls = NewClass("1a", 2);
   TTALVEX_TEACHER* view = NewTeacherView(cls);
   Answer(view, "ind_talvo_9.3.")->AssignValue(TFormValue::Number(25));
@@ -84,22 +85,6 @@ TEST_F(TeacherTest, ValuesOfTheClassAreSavedReloadedAndPackaged) {
   EXPECT_EQ(Answer(again, "ind_talvo_9.3.")->CellValue(), TFormValue::Number(25));
   EXPECT_EQ(Answer(again, "ind_talvo_9.2.")->CellValue(), TFormValue::Number(2));
   EXPECT_TRUE(Answer(again, "ind_talvo_9.1.")->CellValue().IsEmpty());
-
-  const TFormDataPackage package = again->DataPackage();
-  EXPECT_EQ(package.FormId, QString("talv_09"));
-  EXPECT_EQ(package.ObjectId, cls->Name);
-  ASSERT_EQ(package.Objects.size(), 1u);  // the class alone
-  EXPECT_EQ(package.Objects[0].Name, cls->Name);
-  EXPECT_TRUE(package.Relations.empty());
-  ASSERT_EQ(package.Values.size(), 2u);
-  for (const TPackageValue& value : package.Values) {
-    EXPECT_EQ(value.Object, cls->Name);
-    EXPECT_EQ(value.DataKind, 1);
-    EXPECT_EQ(value.Period, Period->Id);
-  }
-  // another class has answers of its own
-  TTALVEX_TEACHER* other = NewTeacherView(NewClass("1b", 1));
-  EXPECT_TRUE(Answer(other, "ind_talvo_9.3.")->CellValue().IsEmpty());
 }
 
 TEST_F(TeacherTest, ANumberOutsideItsRangeIsCorrectedWithTheMessage) {

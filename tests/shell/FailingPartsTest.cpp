@@ -16,9 +16,10 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "catalogue/uObjsManager.h"
-#include "exchange/uExchangeArchive.h"
 #include "exchange/wExportDataPageFrame.h"
 #include "exchange/wServSettings.h"
+#include "exchange_formats/uExchangeArchive.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "forms/uGridValueCell.h"
 #include "forms/wTALVEX_QBASE.h"
 #include "pages/wClassesTreeFrame.h"
@@ -26,7 +27,6 @@
 #include "pages/wResultsPageFrame.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uDesktop.h"
-#include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QProcess>
 #include <chrono>
 #include <stdexcept>
 #include <vector>
@@ -160,14 +159,4 @@ int RefusedPort() {
   int port = 0;
   close(BoundLoopbackSocket(&port));  // bound, never listened, closed: nobody answers there
   return port;
-}
-
-QByteArray RunProgram(const QString& program, const QStringList& args, int* exitCode, const QString& workDir) {
-  QProcess process;
-  if (!workDir.isEmpty()) process.setWorkingDirectory(workDir);
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(program, args);
-  if (!process.waitForFinished(60000)) process.kill();
-  if (exitCode) *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  return process.readAll();
 }

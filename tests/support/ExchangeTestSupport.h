@@ -12,6 +12,8 @@
 #include "exchange/uExchangeMessage.h"
 #include "exchange/uServManager.h"
 
+#include "TestSupport.h"
+
 // A cpp-httplib server on a loopback port, listening on its own thread.
 class TTestServer {
  public:
@@ -77,10 +79,6 @@ class TServiceSettingsScope {
   }
   ~TServiceSettingsScope() { ServiceSettings() = TServiceSettings(); }
 };
-
-// Runs a program and returns its standard output; exit code in *exitCode.
-QByteArray RunProgram(const QString& program, const QStringList& args, int* exitCode = nullptr,
-                      const QString& workDir = QString());
 
 // Readable messages in test failure output.
 #include <ostream>

@@ -18,6 +18,9 @@ class TTempFolder {
 // Reads and writes whole files (bytes).
 QByteArray ReadFileBytes(const QString& path);
 void WriteFileBytes(const QString& path, const QByteArray& bytes);
+// Runs a program and returns its standard output; exit code in *exitCode.
+QByteArray RunProgram(const QString& program, const QStringList& args, int* exitCode = nullptr,
+                      const QString& workDir = QString());
 // The file's access bits as ls shows them in octal (0600), or -1 when it is missing.
 int FileMode(const QString& path);
 

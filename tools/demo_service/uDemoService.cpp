@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "catalogue/uStringRoutines.h"
-#include "exchange/uExchangeArchive.h"
-#include "platform/uCodec.h"
+#include "exchange_formats/uExchangeArchive.h"
+#include "exchange_formats/uExchangePackages.h"
+#include "exchange_formats/uServiceDocuments.h"
 #include "platform/uErrors.h"
-#include "store/uExchangePackages.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,19 +21,10 @@ QString Param(const httplib::Request& req, const char* name) {
   return QString::fromStdString(req.get_param_value(name));
 }
 
-std::string Document(const QString& body) {
-  return Win1251Encode(u"<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"_s + body).toStdString();
-}
+std::string RootText(const QString& text) { return ServiceTextAnswer(text).toStdString(); }
 
-std::string RootText(const QString& text) { return Document(u"<root>"_s + XmlEscape(text) + u"</root>"_s); }
-
-QString Item(const TDemoObject& object, const QString& className, const QString& indent) {
-  QString out = indent + u"<item name=\""_s + XmlEscape(object.Name) + u"\""_s;
-  if (!className.isEmpty()) out += u" class=\""_s + XmlEscape(className) + u"\""_s;
-  out += u">\n"_s;
-  for (const auto& [name, value] : object.Attributes)
-    out += indent + u"\t<attribute name=\""_s + XmlEscape(name) + u"\" value=\""_s + XmlEscape(value) + u"\"/>\n"_s;
-  return out + indent + u"</item>\n"_s;
+TServiceItem ItemOf(const TDemoObject& object, const QString& className = QString()) {
+  return {object.Name, className, object.Attributes};
 }
 
 QString FormatUpdate(const QDateTime& when) { return when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")); }
@@ -173,35 +164,33 @@ bool TDemoService::SignMatches(const QString& school, const QString& sign) const
 }
 
 QByteArray TDemoService::SchoolInfo(const QString& school, const QString& sign) const {
-  if (!SignMatches(school, sign)) return QByteArray::fromStdString(Document(u"<root/>"_s));
+  if (!SignMatches(school, sign)) return ServiceItemsAnswer({});
   const TDemoSchool* s = Fixtures.FindSchool(school);
-  return QByteArray::fromStdString(Document(u"<root>\n"_s + Item(*s, s->ClassName, u"\t"_s) + u"</root>"_s));
+  return ServiceItemsAnswer({ItemOf(*s, s->ClassName)});
 }
 
 QByteArray TDemoService::ClassesList(const QString& school) const {
-  QString body = u"<root>\n"_s;
+  std::vector<TServiceItem> items;
   if (const TDemoSchool* s = Fixtures.FindSchool(school))
-    for (const TDemoClass& c : s->Classes) body += Item(c, QString(), u"\t"_s);
-  return QByteArray::fromStdString(Document(body + u"</root>"_s));
+    for (const TDemoClass& c : s->Classes) items.push_back(ItemOf(c));
+  return ServiceItemsAnswer(items);
 }
 
 QByteArray TDemoService::PupilsList(const QString& cls) const {
-  QString body = u"<root>\n"_s;
+  std::vector<TServiceItem> items;
   if (const TDemoClass* c = Fixtures.FindClass(cls))
-    for (const TDemoObject& p : c->Pupils) body += Item(p, QString(), u"\t"_s);
-  return QByteArray::fromStdString(Document(body + u"</root>"_s));
+    for (const TDemoObject& p : c->Pupils) items.push_back(ItemOf(p));
+  return ServiceItemsAnswer(items);
 }
 
 QByteArray TDemoService::States(const QString& process, const QString& cls, const QString& period) {
-  QString body = u"<root>\n"_s;
+  std::vector<TFormState> states;
   std::lock_guard<std::mutex> lock(Mutex);
   for (const auto& [key, when] : StatesHeld) {
     const auto& [p, c, d, form] = key;
-    if (p == process && c == cls && d == period)
-      body +=
-          u"\t<item formid=\""_s + XmlEscape(form) + u"\" state=\"1\" update=\""_s + FormatUpdate(when) + u"\"/>\n"_s;
+    if (p == process && c == cls && d == period) states.push_back({form, true, FormatUpdate(when)});
   }
-  return QByteArray::fromStdString(Document(body + u"</root>"_s));
+  return FormStatesAnswer(states);
 }
 
 // Checks every package of an archive before anything is kept: a readable 7z

@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -15,11 +17,12 @@
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
 #include "catalogue/uProcessManager.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "forms/uFormDocument.h"
 #include "platform/uAppGlobals.h"
 #include "platform/uResources.h"
+#include "platform/uXml.h"
 #include "store/uDefaultDataBase.h"
-#include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -103,11 +106,32 @@ class FormDocumentTest : public ::testing::Test {
   void Set(TFormDocument& document, int pupil, const char* indicator, double value) {
     document.SetValue(Pupil(document, pupil), Object(indicator), TFormValue::Number(value));
   }
-  // Current value in TB_INDICATORS, or "none".
+  // From now on the database itself refuses to store the value 66.
+  void RefuseTheValue66() {
+    Store->UpdateSQL(u"CREATE EXCEPTION E_REFUSED 'refused by the test'"_s);
+    Store->UpdateSQL(
+        u"CREATE TRIGGER T_REFUSE FOR TB_INDICATORS BEFORE INSERT OR UPDATE AS BEGIN "
+        "IF (NEW.INDVALUE = 66) THEN EXCEPTION E_REFUSED; END"_s);
+    Store->CloseUpdate();
+  }
+  // The text a cell of the named column shows for the pupil.
+  QString Shown(const TFormDocument& document, const TDObject* pupil, const QString& column) {
+    for (const TFormColumn& c : document.Columns)
+      if (c.Name == column) return document.DisplayText(pupil, c);
+    ADD_FAILURE() << "no column " << column.toStdString();
+    return QString();
+  }
+  // Current value in TB_INDICATORS of the process period: "none" without a
+  // row, "null" for a cleared value.
   QString Stored(const char* indicator, TDObject* object) {
-    const std::map<TIndicatorKey, double> values =
-        Store->IndicatorValues({Object(indicator)->Id}, {object->Id}, Period->Key, {1});
-    return values.empty() ? u"none"_s : QString::number(values.begin()->second);
+    Store->CloseQuery();
+    auto data = Store->GetData(u"select INDVALUE from TB_INDICATORS where IND="_s +
+                               QString::number(Object(indicator)->Id) + u" and OBJ="_s + QString::number(object->Id) +
+                               u" and PERIOD="_s + QString::number(Period->Key) + u" and UPDATED='01.01.1900'"_s);
+    data->First();
+    if (data->Eof()) return u"none"_s;
+    const QVariant v = Store->FieldAsVariant(u"INDVALUE"_s, data.get());
+    return v.isNull() ? u"null"_s : QString::number(v.toDouble());
   }
 
   TFixedClockScope Today{QDate(2018, 4, 20)};
@@ -243,11 +267,7 @@ TEST_F(FormDocumentTest, TheSaveBatchHoldsTheModifiedValuesAndGoesInOneTransacti
   EXPECT_TRUE(batch[0].IsNull);
 
   // The database refuses one value of the next save (the last pupil's weight 66).
-  Store->UpdateSQL(u"CREATE EXCEPTION E_REFUSED 'refused by the test'"_s);
-  Store->UpdateSQL(
-      u"CREATE TRIGGER T_REFUSE FOR TB_INDICATORS BEFORE INSERT OR UPDATE AS BEGIN "
-      "IF (NEW.INDVALUE = 66) THEN EXCEPTION E_REFUSED; END"_s);
-  Store->CloseUpdate();
+  RefuseTheValue66();
   Set(*document, 0, "ind_talvo_7.1.", 44);
   Set(*document, 2, "ind_talvo_7.1.", 66);
   const TFormMessage refused = document->Save();
@@ -259,7 +279,7 @@ TEST_F(FormDocumentTest, TheSaveBatchHoldsTheModifiedValuesAndGoesInOneTransacti
   Set(*document, 2, "ind_talvo_7.1.", 67);
   ASSERT_FALSE(document->Save().Failed());
   EXPECT_EQ(Stored("ind_talvo_7.1.", Pupil(*document, 0)), u"44");
-  EXPECT_EQ(Stored("ind_talvo_7.1.", Pupil(*document, 1)), u"none");  // cleared
+  EXPECT_EQ(Stored("ind_talvo_7.1.", Pupil(*document, 1)), u"null");  // cleared
   EXPECT_FALSE(document->IsModified());
   // The values come back in a new document.
   auto again = Loaded(MathDefinition, cls);
@@ -310,6 +330,8 @@ TEST_F(FormDocumentTest, PupilsAreAddedAndTheirRelationsEnded) {
     SCOPED_TRACE(c.Pupil->Name.toStdString());
     EXPECT_EQ(document->EndPupil(c.Pupil), c.ObjectDeleted);
     EXPECT_EQ(std::count(document->Rows.begin(), document->Rows.end(), c.Pupil), 0);
+    const std::vector<TDObject*> members = Store->GetRelated(u"is_student_of"_s, classA);
+    EXPECT_EQ(std::count(members.begin(), members.end(), c.Pupil), 0);  // the relation is ended
   }
   EXPECT_EQ(Store->GetRelated(u"is_student_of"_s, classA).size(), 1u);
   const int addedId = added->Id;
@@ -357,4 +379,257 @@ TEST_F(FormDocumentTest, AQuestionFormHoldsOneValueOfTheClassPerQuestion) {
   ASSERT_FALSE(document->Save().Failed());
   EXPECT_EQ(Stored("ind_talvo_1.7.", cls), u"2");
   EXPECT_EQ(document->Counts(), (TFormCounts{0, 1, 0, 0}));
+}
+
+// Rows are the class's pupils on the first day of the process period: one
+// who joined later and one who left before are none of them.
+TEST_F(FormDocumentTest, PupilsAreTheClassMembersAtTheProcessPeriodStart) {
+  TDObject* cls = NewClass(u"1А"_s, 12);
+  TDObject* late = NewObject("objects.EduStudent", u"late"_s, {{u"idx"_s, 13}, {u"caption"_s, u"Поздний"_s}});
+  Store->AddRelation(u"is_student_of"_s, late, cls, QDate(2018, 4, 10));
+  TDObject* gone = NewObject("objects.EduStudent", u"gone"_s, {{u"idx"_s, 14}, {u"caption"_s, u"Ушедший"_s}});
+  Store->AddRelation(u"is_student_of"_s, gone, cls, Store->SchoolYearStart);
+  Store->EndRelation(u"is_student_of"_s, gone, cls, QDate(2018, 3, 1), QDate(2018, 3, 1));
+  auto document = Loaded(MathDefinition, cls);
+  EXPECT_EQ(document->Pupils.size(), 12u);
+  EXPECT_EQ(std::count(document->Pupils.begin(), document->Pupils.end(), late), 0);
+  EXPECT_EQ(std::count(document->Pupils.begin(), document->Pupils.end(), gone), 0);
+}
+
+TEST_F(FormDocumentTest, ScoresComeFromTheScoreTableOfTheVariant) {
+  // A live score table for task 10 by variant, as a class document declares it.
+  const auto doc = TXmlDocument::Parse(QByteArray(R"(<root><scorevalues>
+      <indicator name="ind_talvo_2.2.10." variant="ind_talvo_2.1.">
+        <variant value="1" default="0"><it value="13" score="2"/><it value="1" score="1"/></variant>
+        <variant value="2" default="0"><it value="24" score="2"/></variant>
+        <variant value="-1" default="5"/>
+      </indicator></scorevalues></root>)"));
+  App().CalcsManager->LoadFromXml(doc->Root());
+  TDObject* cls = NewClass(u"1А"_s, 1);
+  auto document = Loaded(MathDefinition, cls);
+  struct Case {
+    const char* Variant;  // empty: not set
+    const char* Task10;   // empty: not set
+    const char* Formula;
+    double Result;
+  };
+  const Case cases[] = {
+      {"1", "13", "SV('ind_talvo_2.2.10.')", 2},
+      {"1", "3", "SV('ind_talvo_2.2.10.')", 0},
+      {"2", "24", "SV('ind_talvo_2.2.10.')", 2},
+      {"2", "13", "SV('ind_talvo_2.2.10.')+1", 1},
+      {"", "13", "SV('ind_talvo_2.2.10.')+1", 0},  // a value without its variant fails the formula
+      {"1", "", "SV('ind_talvo_2.2.10.')", 5},     // no answer: the table of variant -1
+      {"", "", "SV('ind_talvo_2.2.10.')", 5},
+      {"1", "13", "SV('ind_talvo_2.2.1.')+SV('nothing')", 1},  // no table: the value itself
+  };
+  const auto set = [&](const char* indicator, const char* value) {
+    document->SetValue(Pupil(*document, 0), Object(indicator),
+                       *value ? TFormValue::Number(QString::fromLatin1(value).toDouble()) : TFormValue::Cleared());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Variant) + "/" + c.Task10 + " " + c.Formula);
+    set("ind_talvo_2.1.", c.Variant);
+    set("ind_talvo_2.2.10.", c.Task10);
+    set("ind_talvo_2.2.1.", "1");
+    EXPECT_EQ(document->EvaluateFormula(Pupil(*document, 0), QString::fromLatin1(c.Formula)), c.Result);
+  }
+  // Without a table for -1 an empty answer scores 0.
+  App().CalcsManager->ScoreItems[u"ind_talvo_2.2.10."_s]->Tables.erase(-1);
+  set("ind_talvo_2.2.10.", "");
+  EXPECT_EQ(document->EvaluateFormula(Pupil(*document, 0), u"SV('ind_talvo_2.2.10.')"_s), 0);
+}
+
+// An unanswered task scores by the table of variant -1 when the document
+// has one: the derived score of a pupil with other results takes it, while a
+// pupil with no results at all gets no stored score.
+TEST_F(FormDocumentTest, AnUnansweredTaskScoresByTheTableOfVariantMinusOne) {
+  const auto doc = TXmlDocument::Parse(QByteArray(R"(<root><scorevalues>
+      <indicator name="ind_talvo_2.2.7." variant="ind_talvo_2.1.">
+        <variant value="1" default="0"><it value="2" score="2"/></variant>
+        <variant value="-1" default="1"/>
+      </indicator></scorevalues></root>)"));
+  App().CalcsManager->LoadFromXml(doc->Root());
+  TDObject* cls = NewClass(u"1А"_s, 2);
+  auto document = Loaded(MathDefinition, cls);
+  TDObject* worked = Pupil(*document, 0);
+  TDObject* absent = Pupil(*document, 1);
+  Set(*document, 0, "ind_talvo_2.1.", 1);
+  Set(*document, 0, "ind_talvo_2.2.1.", 1);  // tasks 7 to 9 left empty
+  document->RecalculateRow(worked);
+  document->RecalculateRow(absent);
+  EXPECT_EQ(Shown(*document, worked, u"s2"_s), u"1");  // task 7 unanswered: 1 by the table of -1
+  EXPECT_EQ(Shown(*document, worked, u"s3"_s), u"2");
+  EXPECT_EQ(Shown(*document, absent, u"s2"_s), u"");
+  ASSERT_FALSE(document->Save().Failed());
+  EXPECT_EQ(Stored("ind_talvo_2.3.2.", worked), u"1");
+  EXPECT_EQ(Stored("ind_talvo_2.3.3.", worked), u"2");
+  EXPECT_EQ(Stored("ind_talvo_2.3.2.", absent), u"none");
+  EXPECT_EQ(Stored("ind_talvo_2.3.3.", absent), u"none");
+  // answered, the task scores by its variant's table
+  Set(*document, 0, "ind_talvo_2.2.7.", 2);
+  document->RecalculateRow(worked);
+  EXPECT_EQ(Shown(*document, worked, u"s2"_s), u"2");
+}
+
+TEST_F(FormDocumentTest, ThePackageTextEscapesItsAttributesAndKeepsItsLayout) {
+  TDObject* cls = NewObject("objects.EduClass", u"cls_q"_s,
+                            {{u"code"_s, u"1\"А"_s}, {u"caption"_s, u"1 \"А\""_s}, {u"school"_s, u"scid_0101"_s}});
+  TDObject* pupil =
+      NewObject("objects.EduStudent", u"pupil_q"_s, {{u"idx"_s, 1}, {u"caption"_s, u"O'Нил & Ко"_s}, {u"sex"_s, 2}});
+  Store->AddRelation(u"is_student_of"_s, pupil, cls, Store->SchoolYearStart);
+  auto document = Loaded(ClassListDefinition, cls, u"talv_01"_s);
+  document->SetValue(pupil, Object("ind_talvo_1.6."), TFormValue::Number(1));
+  const QString package = FormDataPackageText(document->DataPackage());
+  EXPECT_TRUE(
+      package.startsWith(u"<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root pid=\"p_id1\" "
+                         "formid=\"talv_01\" objectid=\"cls_q\" periodid=\"month_2018_4\">"_s));
+  const QString parts[] = {
+      u"<item name=\"cls_q\" class=\"objects.EduClass\">"_s,
+      u"value=\"O&apos;Нил &amp; Ко\""_s,
+      u"<attribute name=\"sex\" caption=\"Пол\" type=\"code:sex\" value=\"2\""_s,
+      u"\n\t\t\t<item i=\"ind_talvo_1.6.\" o=\"pupil_q\" p=\"month_2018_4\" dk=\"1\" v=\"1\"/>"_s,
+      u"<item relation=\"is_student_of\" aobject=\"pupil_q\" bobject=\"cls_q\"/>"_s,
+  };
+  for (const QString& part : parts) EXPECT_TRUE(package.contains(part)) << part.toStdString();
+  EXPECT_FALSE(package.contains(u"ind_talvo_1.7."_s));  // no value, no item
+  EXPECT_LT(package.indexOf(u"<data>"_s), package.indexOf(u"<relations>"_s));
+}
+
+// A save the store refuses stores nothing of it, neither values nor the
+// attributes of an edited row object, and leaves all of it to be saved.
+TEST_F(FormDocumentTest, ARefusedSaveStoresNoAttributeAndLeavesEverythingModified) {
+  TDObject* cls = NewClass(u"1А"_s, 3);
+  auto document = Loaded(MathDefinition, cls);
+  for (int i = 0; i < 3; ++i) Set(*document, i, "ind_talvo_7.1.", 20 + i);
+  ASSERT_FALSE(document->Save().Failed());
+  RefuseTheValue66();
+  Set(*document, 0, "ind_talvo_7.1.", 44);
+  Set(*document, 1, "ind_talvo_2.2.1.", 1);
+  TDObject* renamed = Pupil(*document, 0);
+  const QString caption = renamed->Text(u"caption"_s);  // "Ученик n"
+  ASSERT_TRUE(caption.startsWith(u"Ученик"_s));
+  renamed->FieldByName(u"caption"_s)->SetValue(u"Иванов"_s);
+  const auto storedCaption = [&] {
+    Store->CloseQuery();
+    auto data = Store->GetData(u"select AVALUE from tb_oattrs_STR where OBJECT_ID="_s + QString::number(renamed->Id) +
+                               u" and ATRNAME='caption' and UPDATEDATE='01.01.1900'"_s);
+    data->First();
+    return data->Eof() ? QString() : Store->FieldAsString(u"AVALUE"_s, data.get());
+  };
+  Set(*document, 2, "ind_talvo_7.1.", 66);
+  EXPECT_TRUE(document->Save().Failed());
+  EXPECT_EQ(Stored("ind_talvo_7.1.", Pupil(*document, 0)), u"20");
+  EXPECT_EQ(Stored("ind_talvo_2.2.1.", Pupil(*document, 1)), u"none");
+  EXPECT_EQ(Stored("ind_talvo_7.1.", Pupil(*document, 2)), u"22");
+  EXPECT_TRUE(document->Entry(Pupil(*document, 1), Object("ind_talvo_2.2.1."))->Modified);
+  EXPECT_TRUE(document->Entry(Pupil(*document, 1), Object("ind_talvo_2.3.1."))->Modified);  // derived
+  EXPECT_EQ(storedCaption(), caption);
+  EXPECT_TRUE(renamed->IsModified());
+  EXPECT_TRUE(document->IsModified());
+  // Once the store takes it, the same save goes through whole.
+  Set(*document, 2, "ind_talvo_7.1.", 67);
+  ASSERT_FALSE(document->Save().Failed());
+  EXPECT_EQ(Stored("ind_talvo_7.1.", Pupil(*document, 0)), u"44");
+  EXPECT_EQ(Stored("ind_talvo_2.3.1.", Pupil(*document, 1)), u"1");
+  EXPECT_EQ(storedCaption(), u"Иванов");
+  EXPECT_FALSE(document->IsModified());
+}
+
+// A derived value of a long fraction (one task of fourteen points: 100/14 %)
+// comes back from the store as text of fifteen digits; loading it again, in
+// whatever way, is no change of the operator's.
+TEST_F(FormDocumentTest, SavedValuesLoadedAgainAreNoUnsavedChanges) {
+  TDObject* classA = NewClass(u"1А"_s, 2);
+  TDObject* classB = NewClass(u"1Б"_s, 1);
+  TFormDocument document(Process->FindForm(u"talv_02"_s));
+  document.SetContext(classA, Period);
+  document.Load();
+  const QString percent = u"ind_talvo_2.3.6."_s;
+  Set(document, 0, "ind_talvo_2.2.1.", 1);
+  document.RecalculateAll();
+  ASSERT_NEAR(Value(document, 0, "ind_talvo_2.3.6.").AsNumber(), 100.0 / 14, 1e-12);
+  ASSERT_FALSE(document.Save().Failed());
+  TDObject* pupil = Pupil(document, 0);
+  EXPECT_EQ(Stored("ind_talvo_2.3.6.", pupil), QString::number(100.0 / 14));
+
+  TPeriodRecord* september = Store->Periods->FindById(u"month_2017_9"_s);
+  const auto show = [&](TDObject* cls, TPeriodRecord* period) {
+    document.SetContext(cls, period);
+    document.Load();
+  };
+  struct Step {
+    const char* Name;
+    std::function<void()> Run;
+  };
+  const Step steps[] = {
+      {"values loaded again", [&] { document.LoadValues(); }},
+      {"another period and back",
+       [&] {
+         show(classA, september);
+         show(classA, Period);
+       }},
+      {"another class and back",
+       [&] {
+         show(classB, Period);
+         show(classA, Period);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Run();
+    document.RecalculateAll();
+    EXPECT_EQ(Shown(document, pupil, percent), u"7,14285714285714");
+    EXPECT_FALSE(document.Entry(pupil, Object("ind_talvo_2.3.6."))->Modified);
+    EXPECT_FALSE(document.IsModified());
+  }
+  // A real edit is still one, and so is the derived value that follows it.
+  document.SetValue(pupil, Object("ind_talvo_2.2.1."), TFormValue::Number(0));
+  EXPECT_TRUE(document.Entry(pupil, Object("ind_talvo_2.2.1."))->Modified);
+  EXPECT_EQ(Shown(document, pupil, percent), u"0");
+  EXPECT_TRUE(document.Entry(pupil, Object("ind_talvo_2.3.6."))->Modified);
+}
+
+// The teacher's form of the catalogue: one value of the class per question,
+// saved, read by a new document, packaged with the class alone; another
+// class has answers of its own.
+TEST_F(FormDocumentTest, TheTeacherFormsAnswersAreSavedReloadedAndPackaged) {
+  TDObject* cls = NewClass(u"1a"_s, 2);
+  TFormItem* item = Process->FindForm(u"talv_09"_s);
+  ASSERT_NE(item, nullptr);
+  const auto load = [&](TDObject* schoolClass) {
+    auto document = std::make_unique<TFormDocument>(item);
+    document->SetContext(schoolClass, Period);
+    document->Load();
+    return document;
+  };
+  auto document = load(cls);
+  ASSERT_TRUE(document->QuestionForm);
+  document->SetValue(cls, Object("ind_talvo_9.3."), TFormValue::Number(25));
+  document->SetValue(cls, Object("ind_talvo_9.2."), TFormValue::Number(2));
+  EXPECT_TRUE(document->IsModified());
+  ASSERT_FALSE(document->Save().Failed());
+  EXPECT_FALSE(document->IsModified());
+  EXPECT_EQ(Stored("ind_talvo_9.3.", cls), u"25");
+  EXPECT_EQ(Stored("ind_talvo_9.2.", cls), u"2");
+
+  auto again = load(cls);
+  EXPECT_EQ(again->Value(cls, Object("ind_talvo_9.3.")), TFormValue::Number(25));
+  EXPECT_EQ(again->Value(cls, Object("ind_talvo_9.2.")), TFormValue::Number(2));
+  EXPECT_TRUE(again->Value(cls, Object("ind_talvo_9.1.")).IsEmpty());
+
+  const TFormDataPackage package = again->DataPackage();
+  EXPECT_EQ(package.FormId, u"talv_09");
+  EXPECT_EQ(package.ObjectId, cls->Name);
+  ASSERT_EQ(package.Objects.size(), 1u);  // the class alone
+  EXPECT_EQ(package.Objects[0].Name, cls->Name);
+  EXPECT_TRUE(package.Relations.empty());
+  ASSERT_EQ(package.Values.size(), 2u);
+  for (const TPackageValue& value : package.Values) {
+    EXPECT_EQ(value.Object, cls->Name);
+    EXPECT_EQ(value.DataKind, 1);
+    EXPECT_EQ(value.Period, Period->Id);
+  }
+  TDObject* other = NewClass(u"1b"_s, 1);
+  EXPECT_TRUE(load(other)->Value(other, Object("ind_talvo_9.3.")).IsEmpty());
 }

@@ -2,9 +2,8 @@
 
 #include <QDir>
 
-#include "ExchangeTestSupport.h"
 #include "TestSupport.h"
-#include "exchange/uExchangeArchive.h"
+#include "exchange_formats/uExchangeArchive.h"
 #include "platform/uCodec.h"
 
 namespace {

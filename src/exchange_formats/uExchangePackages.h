@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "store/uExchangeFormats.h"
+#include "exchange_formats/uExchangeFormats.h"
 
 // The form data package: written by concatenation in its fixed layout
 // (line feeds and tabs included), windows-1251 encoded.
@@ -42,13 +42,3 @@ struct TPackageReading {
 // text and more than maxItems elements are refused unread.
 TPackageReading ReadPackage(const QByteArray& raw, int maxItems = kMaxPackageItems);
 std::optional<TFormDataPackage> ReadFormDataPackage(const QByteArray& raw);
-
-// Service answers.  a/b raise EXmlError for a body that is not XML; the list
-// readers treat such a body as one without a document element.
-bool ReadOkAnswer(const QByteArray& body);       // "checkversion", "trylogin": top-level "root" is exactly "OK"
-bool ReadServiceAnswer(const QByteArray& body);  // "checkservice": a top-level "root"
-std::optional<TServiceItem> ReadSchoolInfo(const QByteArray& body);  // first "item" of "root"
-TServiceList<TServiceItem> ReadServiceItems(const QByteArray& body);
-TServiceList<TCLSItem> ReadClassesList(const QByteArray& body);
-TServiceList<TTSDItem> ReadPupilsList(const QByteArray& body);
-TServiceList<TFormState> ReadFormStates(const QByteArray& body);

@@ -1,8 +1,7 @@
-#include "store/uExchangePackages.h"
+#include "exchange_formats/uExchangePackages.h"
 
 #include "catalogue/uStringRoutines.h"
 #include "platform/uCodec.h"
-#include "platform/uXml.h"
 #include "platform/uXmlReader.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -30,44 +29,7 @@ void WriteValues(QString& out, const TFormDataPackage& package) {
            u"\" dk=\""_s + QString::number(v.DataKind) + u"\" v=\""_s + Q(v.Value) + u"\"/>"_s;
   }
 }
-
-TServiceItem ReadItem(const TXmlElement& item) {
-  TServiceItem out{item.Attribute("name"), item.Attribute("class"), {}};
-  for (const TXmlElement& a : item.Children("attribute"))
-    out.Attributes.emplace_back(a.Attribute("name"), a.Attribute("value"));
-  return out;
-}
-
-// The document element; null for no document.
-TXmlElement RootOf(const std::unique_ptr<TXmlDocument>& doc) { return doc ? doc->Root() : TXmlElement(); }
-
-bool IsNamed(const TXmlElement& element, const char* name) { return element && element.Name() == QLatin1String(name); }
-
-// Top-level "root": the document element when it is so named.
-TXmlElement TopRoot(const std::unique_ptr<TXmlDocument>& doc) {
-  const TXmlElement root = RootOf(doc);
-  return IsNamed(root, "root") ? root : TXmlElement();
-}
-
-template <class T, class F>
-TServiceList<T> ReadList(const QByteArray& body, F convert) {
-  TServiceList<T> list;
-  const auto doc = TXmlDocument::TryParse(body);
-  const TXmlElement root = RootOf(doc);
-  list.HasDocument = !root.IsNull();
-  list.IsRoot = IsNamed(root, "root");
-  if (!list.IsRoot) return list;
-  for (const TXmlElement& item : root.Children("item")) list.Items.push_back(convert(item));
-  return list;
-}
 }  // namespace
-
-QString TServiceItem::Value(const QString& name) const {
-  QString found;  // read in order, so a repeated name ends with its last value
-  for (const auto& [key, value] : Attributes)
-    if (key == name) found = value;
-  return found;
-}
 
 QString FormDataPackageText(const TFormDataPackage& package) {
   QString out = kHeader + u"<root pid=\""_s + Q(package.ProcessId) + u"\" formid=\""_s + Q(package.FormId) +
@@ -213,51 +175,3 @@ TPackageReading ReadPackage(const QByteArray& raw, int maxItems) {
 }
 
 std::optional<TFormDataPackage> ReadFormDataPackage(const QByteArray& raw) { return ReadPackage(raw).Package; }
-
-bool ReadOkAnswer(const QByteArray& body) {
-  const auto doc = TXmlDocument::Parse(body);
-  const TXmlElement root = TopRoot(doc);
-  return root && root.Text() == QLatin1String("OK");
-}
-
-bool ReadServiceAnswer(const QByteArray& body) {
-  const auto doc = TXmlDocument::Parse(body);
-  return !TopRoot(doc).IsNull();
-}
-
-std::optional<TServiceItem> ReadSchoolInfo(const QByteArray& body) {
-  const auto doc = TXmlDocument::TryParse(body);
-  const std::vector<TXmlElement> items = TopRoot(doc).Children("item");
-  if (items.empty()) return std::nullopt;
-  return ReadItem(items.front());
-}
-
-TServiceList<TServiceItem> ReadServiceItems(const QByteArray& body) { return ReadList<TServiceItem>(body, ReadItem); }
-
-TServiceList<TCLSItem> ReadClassesList(const QByteArray& body) {
-  return ReadList<TCLSItem>(body, [](const TXmlElement& node) {
-    const TServiceItem item = ReadItem(node);
-    return TCLSItem{item.Name, item.Value(u"code"_s), item.Value(u"caption"_s), item.Value(u"school"_s),
-                    item.Value(u"teachercode"_s)};
-  });
-}
-
-TServiceList<TTSDItem> ReadPupilsList(const QByteArray& body) {
-  return ReadList<TTSDItem>(body, [](const TXmlElement& node) {
-    const TServiceItem item = ReadItem(node);
-    return TTSDItem{item.Name,
-                    item.Value(u"idx"_s),
-                    item.Value(u"code"_s),
-                    item.Value(u"caption"_s),
-                    item.Value(u"sex"_s),
-                    item.Value(u"month_of_birth"_s),
-                    item.Value(u"year_of_birth"_s)};
-  });
-}
-
-TServiceList<TFormState> ReadFormStates(const QByteArray& body) {
-  return ReadList<TFormState>(body, [](const TXmlElement& node) {
-    const bool loaded = node.Attribute("state") == QLatin1String("1");
-    return TFormState{node.Attribute("formid"), loaded, loaded ? node.Attribute("update") : QString()};
-  });
-}

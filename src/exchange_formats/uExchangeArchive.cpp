@@ -1,4 +1,4 @@
-#include "exchange/uExchangeArchive.h"
+#include "exchange_formats/uExchangeArchive.h"
 
 #include <archive.h>
 #include <archive_entry.h>

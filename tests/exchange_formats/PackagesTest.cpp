@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ExchangeTestSupport.h"
 #include "TestSupport.h"
+#include "exchange_formats/uExchangePackages.h"
 #include "platform/uCodec.h"
 #include "platform/uXml.h"
-#include "store/uExchangePackages.h"
 
 namespace {
 QString GoldenPath(const QString& name) { return QStringLiteral(TALVEX_EXCHANGE_GOLDEN "/") + name; }
@@ -170,91 +169,4 @@ TEST(FormDataPackage, RefusedUnread) {
   const TPackageReading utf8 = ReadPackage(text.arg("UTF-8").toUtf8());
   ASSERT_TRUE(utf8.Package);
   EXPECT_EQ(utf8.Package->ProcessId, "Пакет");
-}
-
-TEST(ServiceAnswers, OkAndServiceAnswers) {
-  const struct {
-    const char* body;
-    bool ok;
-    bool service;
-  } cases[] = {
-      {"<root>OK</root>", true, true},
-      {"<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root>OK</root>", true, true},
-      {"<root>ok</root>", false, true},
-      {"<root>OK </root>", false, true},
-      {"<root/>", false, true},
-      {"<answer>OK</answer>", false, false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ReadOkAnswer(c.body), c.ok) << c.body;
-    EXPECT_EQ(ReadServiceAnswer(c.body), c.service) << c.body;
-  }
-  EXPECT_THROW(ReadOkAnswer("OK"), EXmlError);
-  EXPECT_THROW(ReadServiceAnswer("<root>"), EXmlError);
-  EXPECT_THROW(ReadServiceAnswer(""), EXmlError);
-}
-
-TEST(ServiceAnswers, SchoolInfoTakesFirstItem) {
-  const QByteArray body = Win1251Encode(
-      "<?xml version=\"1.0\" encoding=\"windows-1251\"?><root><x/><item name=\"scid_5081\" class=\"objects.EduObject\">"
-      "<attribute name=\"caption\" value=\"Школа № 17\"/><attribute name=\"code\" value=\"5081\"/></item>"
-      "<item name=\"scid_other\"/></root>");
-  const std::optional<TServiceItem> item = ReadSchoolInfo(body);
-  ASSERT_TRUE(item);
-  EXPECT_EQ(item->Name, "scid_5081");
-  EXPECT_EQ(item->ClassName, "objects.EduObject");
-  EXPECT_EQ(item->Value("caption"), "Школа № 17");
-  EXPECT_EQ(item->Value("code"), "5081");
-  EXPECT_FALSE(ReadSchoolInfo("<root/>"));
-  EXPECT_FALSE(ReadSchoolInfo("<other><item name=\"a\"/></other>"));
-  EXPECT_FALSE(ReadSchoolInfo("garbage"));
-}
-
-TEST(ServiceAnswers, ClassAndPupilLists) {
-  const QByteArray classes = Win1251Encode(
-      "<?xml version=\"1.0\" encoding=\"windows-1251\"?><root><item name=\"cls_1\">"
-      "<attribute name=\"code\" value=\"1А\"/><attribute name=\"caption\" value=\"1 «А»\"/>"
-      "<attribute name=\"school\" value=\"scid_5081\"/><attribute name=\"teachercode\" value=\"T1\"/>"
-      "<attribute name=\"unknown\" value=\"?\"/></item><item name=\"cls_2\"/></root>");
-  const TServiceList<TCLSItem> c = ReadClassesList(classes);
-  EXPECT_TRUE(c.HasDocument);
-  EXPECT_TRUE(c.IsRoot);
-  ASSERT_EQ(c.Items.size(), 2u);
-  EXPECT_EQ(c.Items[0].Name, "cls_1");
-  EXPECT_EQ(c.Items[0].Code, "1А");
-  EXPECT_EQ(c.Items[0].Caption, "1 «А»");
-  EXPECT_EQ(c.Items[0].School, "scid_5081");
-  EXPECT_EQ(c.Items[0].TeacherCode, "T1");
-  EXPECT_TRUE(c.Items[1].Code.isEmpty());
-
-  const TServiceList<TTSDItem> p = ReadPupilsList(
-      "<root><item name=\"s1\"><attribute name=\"idx\" value=\"3\"/><attribute name=\"code\" value=\"c\"/>"
-      "<attribute name=\"caption\" value=\"n\"/><attribute name=\"sex\" value=\"2\"/>"
-      "<attribute name=\"month_of_birth\" value=\"11\"/><attribute name=\"year_of_birth\" "
-      "value=\"2010\"/></item></root>");
-  ASSERT_EQ(p.Items.size(), 1u);
-  const TTSDItem& s = p.Items[0];
-  EXPECT_EQ(QStringList({s.Name, s.Idx, s.Code, s.Caption, s.Sex, s.MonthOfBirth, s.YearOfBirth}),
-            QStringList({"s1", "3", "c", "n", "2", "11", "2010"}));
-
-  const TServiceList<TCLSItem> other = ReadClassesList("<list><item name=\"x\"/></list>");
-  EXPECT_TRUE(other.HasDocument);
-  EXPECT_FALSE(other.IsRoot);
-  EXPECT_TRUE(other.Items.empty());
-  const TServiceList<TCLSItem> none = ReadClassesList("<html>broken");
-  EXPECT_FALSE(none.HasDocument);
-}
-
-TEST(ServiceAnswers, FormStates) {
-  const TServiceList<TFormState> s = ReadFormStates(
-      "<root><item formid=\"talv_01\" state=\"1\" update=\"12.04.2018 10:15:00\"/>"
-      "<item formid=\"talv_02\" state=\"0\" update=\"x\"/><item formid=\"talv_03\"/>"
-      "<item formid=\"talv_04\" state=\"1 \"/></root>");
-  ASSERT_EQ(s.Items.size(), 4u);
-  EXPECT_TRUE(s.Items[0].Loaded);
-  EXPECT_EQ(s.Items[0].UpdateTime, "12.04.2018 10:15:00");
-  for (int i = 1; i < 4; ++i) {
-    EXPECT_FALSE(s.Items[i].Loaded) << i;
-    EXPECT_TRUE(s.Items[i].UpdateTime.isEmpty()) << i;
-  }
 }
