@@ -48,6 +48,9 @@ TSendMoments SendMoments(TTALVEXDB& store, const QString& process, int period) {
 
 TClassValues ClassValues(TTALVEXDB& store, const std::vector<int>& objects, int period) {
   TClassValues values;
+  // Moments compared as the engine's ticks: a class has thousands of rows.
+  const qint64 current = TIBStatement::TicksOf(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+  std::map<int, qint64> latest;
   constexpr size_t Chunk = 200;
   for (size_t start = 0; start < objects.size(); start += Chunk) {
     QStringList ids;
@@ -58,15 +61,20 @@ TClassValues ClassValues(TTALVEXDB& store, const std::vector<int>& objects, int 
                      {period});
     while (rows.Fetch()) {
       const int indicator = rows.Value(0).toInt();
-      const QDateTime updated = rows.Value(3).toDateTime();
-      const bool current = updated.date() == QDate(1900, 1, 1);
-      if (current && !rows.Value(4).isNull())
-        values.Current[{indicator, rows.Value(1).toInt(), period, rows.Value(2).toInt()}] = rows.Value(4).toDouble();
-      const QDateTime moment = current ? rows.Value(5).toDateTime() : updated;
-      QDateTime& known = values.LatestChanges[indicator];
-      if (!known.isValid() || moment > known) known = moment;
+      const qint64 updated = rows.MomentTicks(3);
+      const bool isCurrent = updated / TIBStatement::TicksPerDay == current / TIBStatement::TicksPerDay;
+      if (isCurrent) {
+        const QVariant value = rows.Value(4);
+        if (!value.isNull())
+          values.Current[{indicator, rows.Value(1).toInt(), period, rows.Value(2).toInt()}] = value.toDouble();
+      }
+      const qint64 moment = isCurrent ? rows.MomentTicks(5) : updated;
+      auto [known, added] = latest.try_emplace(indicator, moment);
+      if (!added && moment > known->second) known->second = moment;
     }
     rows.CloseCursor();
   }
+  for (const auto& [indicator, ticks] : latest)
+    values.LatestChanges[indicator] = ticks < 0 ? QDateTime() : TIBStatement::MomentOfTicks(ticks);
   return values;
 }
