@@ -38,3 +38,6 @@ struct TClassValues {
   std::map<int, QDateTime> LatestChanges;
 };
 TClassValues ClassValues(TTALVEXDB& store, const std::vector<int>& objects, int period);
+// The same for a class and the objects related to it by `relation` on the
+// date (its pupils), in one statement that joins the relations.
+TClassValues MemberValues(TTALVEXDB& store, const QString& relation, int classId, const QDate& membersOn, int period);
