@@ -98,6 +98,7 @@ TClassValues MemberValues(TTALVEXDB& store, const QString& relation, int classId
   // One text for every class: the statement is prepared once.
   reader.Read(store.Select(
       u"SELECT I.IND, I.OBJ, I.DATAKIND, I.UPDATED, I.INDVALUE, I.INSDATE FROM TB_RELATIONS R "
+      "JOIN TB_OBJECTS O ON O.ID=R.AOBJ AND O.DISABLED='01.01.1900' "
       "JOIN TB_INDICATORS I ON I.OBJ=R.AOBJ AND I.PERIOD=? "
       "WHERE R.RELATION=? AND R.BOBJ=? AND R.STRDATE<=? AND (R.ENDDATE>? OR R.ENDDATE='01.01.1900') "
       "UNION ALL SELECT IND, OBJ, DATAKIND, UPDATED, INDVALUE, INSDATE FROM TB_INDICATORS WHERE OBJ=? AND PERIOD=?"_s,

@@ -39,5 +39,6 @@ struct TClassValues {
 };
 TClassValues ClassValues(TTALVEXDB& store, const std::vector<int>& objects, int period);
 // The same for a class and the objects related to it by `relation` on the
-// date (its pupils), in one statement that joins the relations.
+// date (its pupils; objects deleted from the school left out, as GetRelated
+// leaves them out), in one statement that joins the relations.
 TClassValues MemberValues(TTALVEXDB& store, const QString& relation, int classId, const QDate& membersOn, int period);

@@ -64,7 +64,8 @@ TEST_F(SendRecordsTest, ClassValuesAndTheirLatestChanges) {
 }
 
 // Read through the relations: the values of the class and of its pupils on
-// the date, not those of a pupil who left before it nor of another class's.
+// the date, not those of a pupil who left before it, of a deleted pupil nor
+// of another class's.
 TEST_F(SendRecordsTest, MemberValuesJoinTheClassesPupils) {
   const int period = 18204;
   TDObject* cls = Object("cls_100_1a");
@@ -72,7 +73,11 @@ TEST_F(SendRecordsTest, MemberValuesJoinTheClassesPupils) {
   TDObject* pupil = Class("objects.EduStudent")->NewObject(u"std_in"_s);
   TDObject* gone = Class("objects.EduStudent")->NewObject(u"std_gone"_s);
   TDObject* elsewhere = Class("objects.EduStudent")->NewObject(u"std_elsewhere"_s);
+  TDObject* deleted = Class("objects.EduStudent")->NewObject(u"std_deleted"_s);
   const QDate sep1(2017, 9, 1);
+  Store->AddRelation(u"is_student_of"_s, deleted, cls, sep1);
+  Store->SetIndicatorValue(101, deleted->Id, period, 1, At(15, 0), 2, false);
+  Store->DisableObject(deleted);
   Store->AddRelation(u"is_student_of"_s, pupil, cls, sep1);
   Store->AddRelation(u"is_student_of"_s, gone, cls, sep1);
   Store->EndRelation(u"is_student_of"_s, gone, cls, QDate(2017, 10, 1), QDate(2017, 9, 15));
