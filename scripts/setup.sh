@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every build and test dependency (Debian), then configures and builds
 # the project with Ninja into ./build.  Safe to run again.
+#   TALVEX_WERROR=ON bash scripts/setup.sh   compiler warnings fail the build (as in CI)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,7 @@ PACKAGES=(
   libxml2-dev libcurl4-openssl-dev libssl-dev libarchive-dev
   libsimpleini-dev libxlsxwriter-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev
-  python3 7zip xvfb xauth fonts-dejavu-core clang-format
+  python3 7zip xvfb xauth fonts-dejavu-core clang-format clang-tidy
   xdotool imagemagick qt6-translations-l10n poppler-utils
   dpkg-dev librsvg2-bin lintian desktop-file-utils appstream
 )
@@ -37,5 +38,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ -n "$own_policy" ]; then $SUDO rm -f /usr/sbin/policy-rc.d; fi
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# TALVEX_WERROR=ON (CI sets it) makes every compiler warning an error.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_WERROR="${TALVEX_WERROR:-OFF}"
 cmake --build build

@@ -2,13 +2,15 @@
 
 #include "platform/uXml.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 bool IsRoot(const TXmlElement& root) { return root && root.Name() == QLatin1String("root"); }
 
-double Number(const QString& text) { return text.trimmed().replace(',', '.').toDouble(); }
+double Number(const QString& text) { return text.trimmed().replace(u',', u'.').toDouble(); }
 }  // namespace
 
-QString ShortNumberText(double value) { return QString::number(value, 'g', 15).replace('.', ','); }
+QString ShortNumberText(double value) { return QString::number(value, u'g', 15).replace(u'.', u','); }
 
 QString TScoreValues::ScoreTextOf(const QString& answer) const {
   const auto it = Scores.find(answer);
@@ -95,7 +97,8 @@ double TConditionMinMax::Fit(double x) const {
 }
 
 QString TConditionMinMax::Text() const {
-  return QString(OpenMin ? "(" : "[") + ShortNumberText(Min) + " ; " + ShortNumberText(Max) + (OpenMax ? ")" : "]");
+  return QString(OpenMin ? u"("_s : u"["_s) + ShortNumberText(Min) + u" ; "_s + ShortNumberText(Max) +
+         (OpenMax ? u")"_s : u"]"_s);
 }
 
 void TConditionManager::LoadFromXml(const TXmlElement& root) {

@@ -46,7 +46,7 @@ class TCalcsManager {
 class TCondition {
  public:
   virtual ~TCondition() = default;
-  virtual bool Test(double x) const { return true; }
+  virtual bool Test(double /*x*/) const { return true; }
   virtual double Fit(double x) const { return x; }
   virtual QString Text() const { return {}; }
 };

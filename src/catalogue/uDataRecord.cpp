@@ -6,6 +6,8 @@
 #include "platform/uAppGlobals.h"
 #include "platform/uDateTime.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 std::function<IRefClass*(const QString&)> TDRecordHeader::ClassResolver;
 
 namespace {
@@ -72,9 +74,9 @@ TDFLDheader* TDRecordHeader::AddField(const QString& name, const QString& captio
   def->MaxLength = maxLength;
   def->TypeText = typeText;
   def->TypeCode = TypeCodeOf(typeText);
-  const QString target = typeText.section(':', 1);
+  const QString target = typeText.section(u':', 1);
   if (def->TypeCode == atCode && App().RBManager) def->RefBook = App().RBManager->FindBook(target);
-  if (def->TypeCode == atObject && ClassResolver) def->RefClass = ClassResolver("objects." + target);
+  if (def->TypeCode == atObject && ClassResolver) def->RefClass = ClassResolver(u"objects."_s + target);
   Fields.push_back(std::move(def));
   return Fields.back().get();
 }
@@ -145,7 +147,7 @@ QString FloatFieldText(double value) { return QString::asprintf("%5.2f", value);
 
 std::optional<double> ParseLocalFloat(const QString& text) {
   QString t = text.trimmed();
-  t.replace(',', '.');
+  t.replace(u',', u'.');
   bool ok = false;
   const double value = t.toDouble(&ok);
   return ok ? std::optional<double>(value) : std::nullopt;

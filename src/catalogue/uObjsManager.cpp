@@ -5,6 +5,8 @@
 #include "platform/uSystem.h"
 #include "platform/uXml.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 // ---- TDObject ---------------------------------------------------------------
 
 TDObject::TDObject(TMClass* metaClass, int id, const QString& name)
@@ -178,7 +180,7 @@ void TObjsManager::LinkObjectReferences() {
   for (const auto& [name, metaClass] : Classes)
     for (const auto& def : metaClass->Header.Fields)
       if (def->TypeCode == atObject && !def->RefClass)
-        def->RefClass = FindClass("objects." + def->TypeText.section(':', 1));
+        def->RefClass = FindClass(u"objects."_s + def->TypeText.section(u':', 1));
 }
 
 TDObject* TObjsManager::FindOrCreate(TMClass* metaClass, const QString& name) {
@@ -196,7 +198,7 @@ void TObjsManager::LoadIndicators(const TXmlElement& root) {
       TDObject* indicator = FindOrCreate(indicators, item.Attribute("name"));
       if (!indicator) continue;
       const auto set = [indicator](const char* field, const QVariant& value) {
-        if (TDFLD* f = indicator->FieldByName(field)) f->SetValue(value);
+        if (TDFLD* f = indicator->FieldByName(QLatin1StringView(field))) f->SetValue(value);
       };
       set("code", item.Attribute("name"));
       set("caption", item.Attribute("caption"));

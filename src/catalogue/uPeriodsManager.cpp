@@ -66,7 +66,7 @@ void TPeriodsManager::AddMonths(TPeriodRecord* quarter, int y, int q) {
   for (int i = 1; i <= 3; ++i) {
     const int m = i + 3 * (q - 1);
     Add(TPeriodRecord::Month, (y - 2000) * 1000 + 100 * q + m, QStringLiteral("month_%1_%2").arg(y).arg(m),
-        MonthName(m) + ' ' + QString::number(y), quarter->StartDate.addMonths(i - 1), 1, quarter);
+        MonthName(m) + u' ' + QString::number(y), quarter->StartDate.addMonths(i - 1), 1, quarter);
   }
 }
 

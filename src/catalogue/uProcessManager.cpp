@@ -44,7 +44,7 @@ void TProcessItem::SetSchoolYear(int schoolYear) {
   // A school year starts in September: September..December lie in its first
   // calendar year, January..August (the April diagnostics) in the second.
   bool ok = false;
-  const int m = Period.section('_', -1).toInt(&ok);
+  const int m = Period.section(u'_', -1).toInt(&ok);
   if (!ok) return;
   const int year = m >= 9 ? schoolYear : schoolYear + 1;
   Period = MonthPeriodId(year, m);

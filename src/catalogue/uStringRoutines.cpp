@@ -66,11 +66,11 @@ int NaturalCompare(const QString& a, const QString& b) {
 
 QString XmlEscape(const QString& text) {
   QString out = text;
-  out.replace('&', QStringLiteral("&amp;"));
-  out.replace('<', QStringLiteral("&lt;"));
-  out.replace('>', QStringLiteral("&gt;"));
-  out.replace('\'', QStringLiteral("&apos;"));
-  out.replace('"', QStringLiteral("&quot;"));
+  out.replace(u'&', QStringLiteral("&amp;"));
+  out.replace(u'<', QStringLiteral("&lt;"));
+  out.replace(u'>', QStringLiteral("&gt;"));
+  out.replace(u'\'', QStringLiteral("&apos;"));
+  out.replace(u'"', QStringLiteral("&quot;"));
   return out;
 }
 
@@ -103,11 +103,11 @@ int WrappedLineCount(const QString& text, int width, const QFont& font) {
   while (i < text.size()) {
     const QChar ch = text[i];
     if (kBreakChars.contains(ch) && ch.unicode() < 128) {
-      if (ch == '\n') {
+      if (ch == u'\n') {
         ++lines;
         sum = last;
         last = 0;
-        if (i + 1 < text.size() && text[i + 1] == '\r') ++i;
+        if (i + 1 < text.size() && text[i + 1] == u'\r') ++i;
         segmentStart = i + 1;
       } else {
         const int w = metrics.horizontalAdvance(text.mid(segmentStart, i - segmentStart + 1));

@@ -100,7 +100,7 @@ TArchiveRead ReadEntries(archive* a, const TArchiveEntryHandler& onEntry, QStrin
   }
 }
 
-TArchiveRead Open(archive* a, int status) {
+TArchiveRead Open(archive* /*a*/, int status) {
   return status == ARCHIVE_OK ? TArchiveRead::Done : TArchiveRead::Unreadable;
 }
 }  // namespace

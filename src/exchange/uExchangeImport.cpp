@@ -20,13 +20,15 @@
 #include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 constexpr int kRefusedSamples = 3;
 
 // A decimal number as packages write it, once a comma became a point.
 std::optional<double> PackageNumber(QString text) {
   static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-  text.replace(',', '.');
+  text.replace(u',', u'.');
   if (!number.match(text).hasMatch()) return std::nullopt;
   bool ok = false;
   const double value = text.toDouble(&ok);
@@ -134,7 +136,7 @@ class TPackageImport {
 
   void Refuse(const TPackageValue& value) {
     if (++Outcome.RefusedValues <= kRefusedSamples)
-      Outcome.RefusedSamples << value.Indicator + " / " + value.Object + ": " + value.Value;
+      Outcome.RefusedSamples << value.Indicator + u" / "_s + value.Object + u": "_s + value.Value;
   }
 
   // The loaded pupils and classes must show in the package's period, so
@@ -197,7 +199,7 @@ class EPackageRefused : public EAppError {
 
 QString RefusalText(const QStringList& problems) {
   constexpr int shown = 10;
-  QString text = QStringLiteral("отклонен, имена не годятся: ") + problems.mid(0, shown).join("; ");
+  QString text = QStringLiteral("отклонен, имена не годятся: ") + problems.mid(0, shown).join(u"; "_s);
   if (problems.size() > shown) text += QStringLiteral("; и еще %1").arg(problems.size() - shown);
   return text;
 }
@@ -222,7 +224,7 @@ bool ImportPackage(TTALVEXDB& store, const QByteArray& raw, QString* failure, TP
     return Fail(failure, refused.Message());
   } catch (const std::exception& error) {
     return Fail(failure,
-                "ошибка при записи: " + OperatorText(error, lcExchange()).simplified());  // one line per package
+                u"ошибка при записи: "_s + OperatorText(error, lcExchange()).simplified());  // one line per package
   }
   return true;
 }
@@ -272,7 +274,8 @@ class TFileCheck {
     const TDObject* own = App().CurrentSchool;
     if (school.isEmpty() || !own || school == own->Name) return true;
     title = title.trimmed();
-    Refused = QStringLiteral("в нем данные другой школы: ") + (title.isEmpty() ? school : title + " (" + school + ")");
+    Refused =
+        QStringLiteral("в нем данные другой школы: ") + (title.isEmpty() ? school : title + u" ("_s + school + u")"_s);
     return false;
   }
 
@@ -282,7 +285,7 @@ class TFileCheck {
                     (!package.PeriodId.isEmpty() && package.PeriodId != current->Period)))
       Other = true;
     const TProcessItem* process = App().ProcessManager ? App().ProcessManager->FindById(package.ProcessId) : nullptr;
-    AddOnce(Processes, process ? process->Caption + " (" + package.ProcessId + ")" : package.ProcessId);
+    AddOnce(Processes, process ? process->Caption + u" ("_s + package.ProcessId + u")"_s : package.ProcessId);
     const TPeriodRecord* period = Store.Periods ? Store.Periods->FindById(package.PeriodId) : nullptr;
     AddOnce(Periods, period ? period->Caption : package.PeriodId);
     for (const TPackageObject& object : package.Objects)
@@ -339,12 +342,12 @@ namespace {
 QString Details(const TImportResult& result) {
   QString text;
   if (!result.OtherProcesses.isEmpty() || !result.OtherPeriods.isEmpty())
-    text += "\nВ файле данные другого процесса или периода:\nпроцесс: " + result.OtherProcesses.join(", ") +
-            "\nпериод: " + result.OtherPeriods.join(", ") + "\nклассы: " + result.OtherClasses.join(", ");
+    text += u"\nВ файле данные другого процесса или периода:\nпроцесс: "_s + result.OtherProcesses.join(u", "_s) +
+            u"\nпериод: "_s + result.OtherPeriods.join(u", "_s) + u"\nклассы: "_s + result.OtherClasses.join(u", "_s);
   if (result.Values.RefusedValues > 0)
-    text += "\nНе загружены значения вне справочника или диапазона показателя: " +
-            QString::number(result.Values.RefusedValues) + " (" + result.Values.RefusedSamples.join("; ") +
-            (result.Values.RefusedValues > result.Values.RefusedSamples.size() ? "; ...)" : ")");
+    text += u"\nНе загружены значения вне справочника или диапазона показателя: "_s +
+            QString::number(result.Values.RefusedValues) + u" ("_s + result.Values.RefusedSamples.join(u"; "_s) +
+            (result.Values.RefusedValues > result.Values.RefusedSamples.size() ? u"; ...)"_s : u")"_s);
   return text;
 }
 }  // namespace
@@ -352,23 +355,23 @@ QString Details(const TImportResult& result) {
 TExchangeMessage ImportResultMessage(const TImportResult& result) {
   const QString file = QDir::toNativeSeparators(result.FileName);
   if (!result.Refused.isEmpty())
-    return {"Файл \"" + file + "\" отклонен: " + result.Refused + ". Данные не загружены.", QStringLiteral("Внимание!"),
-            TMsgKind::Warning};
+    return {u"Файл \""_s + file + u"\" отклонен: "_s + result.Refused + u". Данные не загружены."_s,
+            QStringLiteral("Внимание!"), TMsgKind::Warning};
   if (result.AllImported()) {
     if (result.Values.RefusedValues > 0)
-      return {"Исмпорт завершен" + Details(result), QStringLiteral("Внимание!"), TMsgKind::Warning};
-    return {"Исмпорт завершен" + Details(result), QString(), TMsgKind::Information};
+      return {u"Исмпорт завершен"_s + Details(result), QStringLiteral("Внимание!"), TMsgKind::Warning};
+    return {u"Исмпорт завершен"_s + Details(result), QString(), TMsgKind::Information};
   }
   if (!result.ArchiveError.isEmpty())
-    return {"Файл \"" + file + "\" не является архивом обменного формата или поврежден. Данные не загружены.\n(" +
-                result.ArchiveError + ")",
+    return {u"Файл \""_s + file + u"\" не является архивом обменного формата или поврежден. Данные не загружены.\n("_s +
+                result.ArchiveError + u")"_s,
             QStringLiteral("Внимание!"), TMsgKind::Error};
   if (result.PackageCount() == 0)
-    return {"В файле \"" + file + "\" нет пакетов с данными. Данные не загружены.", QStringLiteral("Внимание!"),
+    return {u"В файле \""_s + file + u"\" нет пакетов с данными. Данные не загружены."_s, QStringLiteral("Внимание!"),
             TMsgKind::Warning};
-  QString text = "Файл \"" + file + "\" загружен не полностью: загружено пакетов " +
-                 QString::number(result.Imported.size()) + " из " + QString::number(result.PackageCount()) +
-                 ".\nНе загружены:";
-  for (const auto& [name, reason] : result.Failed) text += "\n" + name + ": " + reason;
+  QString text = u"Файл \""_s + file + u"\" загружен не полностью: загружено пакетов "_s +
+                 QString::number(result.Imported.size()) + u" из "_s + QString::number(result.PackageCount()) +
+                 u".\nНе загружены:"_s;
+  for (const auto& [name, reason] : result.Failed) text += u"\n"_s + name + u": "_s + reason;
   return {text + Details(result), QStringLiteral("Внимание!"), TMsgKind::Warning};
 }

@@ -14,6 +14,8 @@
 #include "store/uExchangePackages.h"
 #include "store/uSendRecords.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 const QString kChooseClassAndPeriod = QStringLiteral(
     "Для выгрузки данных, необходимо выбрать учебный класс и период в закладке \"Образовательные результаты\"");
 
@@ -51,7 +53,7 @@ QString TFormServiceState::StateText() const {
 
 QString SelectedClassText(const TDObject* schoolClass) {
   if (!schoolClass) return QStringLiteral("Учебный класс не выбран");
-  return schoolClass->Text(QStringLiteral("code")) + "\" (" + schoolClass->Text(QStringLiteral("caption")) + ")";
+  return schoolClass->Text(QStringLiteral("code")) + u"\" ("_s + schoolClass->Text(QStringLiteral("caption")) + u")"_s;
 }
 
 QString SelectedPeriodText(const TPeriodRecord* period) {

@@ -12,6 +12,8 @@
 #include "store/uIBStatement.h"
 #include "store/uTALVEXDB.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 // Keeps the first position and the last contents of each key.
 template <class T, class K>
@@ -30,7 +32,7 @@ std::vector<T> Once(std::vector<T> items, K key) {
 
 const QString kNotWin1251 = QStringLiteral("символы, которых нет в windows-1251");
 
-QString Quoted(const QString& name) { return "\"" + name + "\""; }
+QString Quoted(const QString& name) { return u"\""_s + name + u"\""_s; }
 
 // The class a name has in the database when no object of it is in memory
 // (a deleted one), or empty.
@@ -51,7 +53,7 @@ void CheckObject(TTALVEXDB& store, const TPackageObject& item, std::map<QString,
     problems << QStringLiteral("объект класса %1: пустое имя").arg(item.ClassName);
     return;
   }
-  if (!Win1251Holds(item.Name) || !Win1251Holds(item.ClassName)) problems << Quoted(item.Name) + ": " + kNotWin1251;
+  if (!Win1251Holds(item.Name) || !Win1251Holds(item.ClassName)) problems << Quoted(item.Name) + u": "_s + kNotWin1251;
   for (const TPackageAttribute& attribute : item.Attributes)
     if (!Win1251Holds(attribute.Name) || !Win1251Holds(attribute.Value))
       problems << Quoted(item.Name) + QStringLiteral(": значение \"%1\" содержит ").arg(attribute.Name) + kNotWin1251;

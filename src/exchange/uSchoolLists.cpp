@@ -13,6 +13,8 @@
 #include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 const QString kChoosePeriodFirst = QStringLiteral(
     "Для обновления списка классов и учащихся необходимо выбрать период в закладке \"Образовательные результаты\"");
 
@@ -30,7 +32,7 @@ constexpr TMemberKind kPupils{"objects.EduStudent", "is_student_of"};
 
 void SetFields(TDObject* object, std::initializer_list<std::pair<const char*, QString>> values) {
   for (const auto& [name, text] : values)
-    if (TDFLD* field = object->FieldByName(name)) field->SetValue(text);
+    if (TDFLD* field = object->FieldByName(QLatin1StringView(name))) field->SetValue(text);
 }
 
 void Fill(TDObject* object, const TCLSItem& item) {
@@ -56,10 +58,10 @@ bool ApplyMembers(const TSchoolListsContext& context, const TMemberKind& kind, T
                   const std::vector<TItem>& items) {
   TTALVEXDB* store = context.Store;
   const TPeriodRecord* yearStart = YearStartPeriod(context.Period);
-  TMClass* metaClass = App().ObjsManager ? App().ObjsManager->FindClass(kind.ClassName) : nullptr;
+  TMClass* metaClass = App().ObjsManager ? App().ObjsManager->FindClass(QLatin1StringView(kind.ClassName)) : nullptr;
   if (!store || !owner || !yearStart || !metaClass) return false;
   const QDate start = yearStart->StartDate;
-  const QString relation = kind.Relation;
+  const QString relation = QLatin1StringView(kind.Relation);
 
   bool changed = false;
   const std::vector<TDObject*> current = store->GetRelated(relation, owner);
@@ -168,8 +170,9 @@ bool SyncLists(TRDataManager& service, const TSchoolListsContext& context, TScho
   if (!classes) return false;
   result.RestartNeeded = ApplyClasses(context, classes->Items);
 
-  for (TDObject* schoolClass : context.Store->GetRelated(kClasses.Relation, context.School)) {
-    const QString failure = "Не удается получить список учащихся класса \"" + schoolClass->Text("caption") + "\".";
+  for (TDObject* schoolClass : context.Store->GetRelated(QLatin1StringView(kClasses.Relation), context.School)) {
+    const QString failure =
+        u"Не удается получить список учащихся класса \""_s + schoolClass->Text(u"caption"_s) + u"\"."_s;
     const auto pupils = ReadListAnswer(service, service.GetPupilsList(period, schoolClass->Name), ReadPupilsList,
                                        failure, result.Messages);
     if (pupils) result.RestartNeeded = ApplyPupils(context, schoolClass, pupils->Items) || result.RestartNeeded;

@@ -19,6 +19,8 @@
 #include "platform/uWaitCursor.h"
 #include "store/uExchangePackages.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 // ---------------------------------------------------------------- settings
 
 namespace {
@@ -84,7 +86,8 @@ void SaveServiceSettings(const QString& fileName) {
   QSaveFile file(fileName);
   if (ini.Save(text) < 0 || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
       file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit())
-    throw EAppError("Не удалось записать файл \"" + QDir::toNativeSeparators(fileName) + "\": " + file.errorString());
+    throw EAppError(u"Не удалось записать файл \""_s + QDir::toNativeSeparators(fileName) + u"\": "_s +
+                    file.errorString());
   MakeFilePrivate(fileName);  // the proxy password
 }
 
@@ -191,7 +194,7 @@ void TRDataManager::SetPort(int port) { FPort = port; }
 // go out as plain HTTP while HTTPS is asked for.
 QString TRDataManager::BaseUrl() const {
   const QString scheme = ServiceSettings().ServiceSecure ? QStringLiteral("https://") : QStringLiteral("http://");
-  return FPort < 1 ? scheme + FHost + "/" : scheme + FHost + ":" + QString::number(FPort) + "/";
+  return FPort < 1 ? scheme + FHost + u"/"_s : scheme + FHost + u":"_s + QString::number(FPort) + u"/"_s;
 }
 
 void TRDataManager::ApplySettings() {
@@ -224,10 +227,10 @@ void TRDataManager::ApplySettings() {
 
 QString TRDataManager::RequestUrl(const char* name, TQuery query) const {
   QString url = BaseUrl() + QLatin1String(name);
-  char separator = '?';
+  QChar separator = u'?';
   for (const auto& [key, value] : query) {
-    url += separator + QLatin1String(key) + '=' + QString::fromLatin1(QUrl::toPercentEncoding(value));
-    separator = '&';
+    url += separator + QLatin1String(key) + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    separator = u'&';
   }
   return url;
 }

@@ -25,6 +25,8 @@
 #include "platform/uFlowLayout.h"
 #include "platform/uLog.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 const QString TExportDataPageFrame::kArchiveFilter = QStringLiteral("*.7z (*.7z)");
 
 namespace {
@@ -39,7 +41,7 @@ QFrame* NewSection(QWidget* parent, const QString& name, const QString& caption,
   layout->setContentsMargins(4, 4, 4, 2);
   layout->addLayout(content, 1);
   auto* label = new QLabel(caption, section);
-  label->setObjectName(name + "Caption");
+  label->setObjectName(name + u"Caption"_s);
   label->setAlignment(Qt::AlignHCenter);
   label->setStyleSheet(QStringLiteral("color: gray;"));
   layout->addWidget(label);

@@ -83,7 +83,7 @@ TCardQuestion ScaleH(const QString& indicator, const QString& top, const QString
 
 QStringList BoxNames(const QString& base, int count) {
   QStringList names;
-  for (int i = 1; i <= count; ++i) names << base + '_' + QString::number(i);
+  for (int i = 1; i <= count; ++i) names << base + u'_' + QString::number(i);
   return names;
 }
 
@@ -92,7 +92,7 @@ void AppendChecks(TCardTable& table, const QString& title, const QString& prefix
   table.push_back(Heading(title));
   for (int i = 0; i < items.size(); ++i) {
     const QString n = QString::number(i + 1);
-    table.push_back(Check(prefix + n + '.', boxPrefix + '_' + n, items[i]));
+    table.push_back(Check(prefix + n + u'.', boxPrefix + u'_' + n, items[i]));
   }
 }
 
@@ -101,7 +101,7 @@ void AppendMatrix(TCardTable& table, const QString& title, const QString& prefix
   table.push_back(MatrixHeading(title, scale));
   for (int i = 0; i < items.size(); ++i) {
     const QString n = QString::number(i + 1);
-    table.push_back(MatrixRow(prefix + n + '.', namePrefix + '_' + n, items[i], scale, coding));
+    table.push_back(MatrixRow(prefix + n + u'.', namePrefix + u'_' + n, items[i], scale, coding));
   }
 }
 

@@ -80,7 +80,7 @@ TFormSummary TFormSummary::Of(const TTALVEX_QBASE& View) {
     if (first->Faceted) continue;  // a set of answers is not a score
     if (!first->RefBook || IsPointsBook(*first->RefBook)) {
       const QStringList header = HeaderLines(View, *column);
-      TNumericSummary s{column->Name, header.join(' '), header.back(), 0, summary.Pupils, 0};
+      TNumericSummary s{column->Name, header.join(u' '), header.back(), 0, summary.Pupils, 0};
       for (PVirtualAxisItem row : rows) {
         const TGridValueCell* cell = View.ValueCellAt(row, column->Item);
         if (!cell || cell->CellValue().IsEmpty()) continue;
@@ -90,7 +90,7 @@ TFormSummary TFormSummary::Of(const TTALVEX_QBASE& View) {
       summary.Numeric.push_back(std::move(s));
     } else if (IsDerived(*column)) {
       const QStringList header = HeaderLines(View, *column);
-      TLevelSummary s{column->Name, header.join(' '), header.back(), {}, {}, 0};
+      TLevelSummary s{column->Name, header.join(u' '), header.back(), {}, {}, 0};
       std::vector<int> codes;
       for (const TRBItem* item : first->RefBook->SortedItems()) {
         s.Levels << item->Caption;

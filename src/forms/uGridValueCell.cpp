@@ -46,12 +46,12 @@ QString TGridValueCell::AllowedValues(const TRBook* Book) {
     const QString code = QString::number(item->Code);
     const bool shown = item->Caption.startsWith(code) &&
                        (item->Caption.size() == code.size() || !item->Caption[code.size()].isDigit());
-    text += '\n' + (shown ? item->Caption : code + QStringLiteral(" - ") + item->Caption);
+    text += u'\n' + (shown ? item->Caption : code + QStringLiteral(" - ") + item->Caption);
   }
   return text;
 }
 
-void TGridValueCell::AssignValue(const TFormValue& Value) { AssignFormValue(*FEntry, Value); }
+void TGridValueCell::AssignValue(const TFormValue& NewValue) { AssignFormValue(*FEntry, NewValue); }
 
 void TGridValueCell::SetText(const QString& Text) {
   TFormValue& value = FEntry->Value;
@@ -89,7 +89,7 @@ void TGridValueCell::SetSetText(const QString& Digits) {
 
 QString TGridValueCell::GetClipboardText() const {
   if (!CellValue().IsNumber()) return GetText();
-  return GetText().replace('.', ',');
+  return GetText().replace(u'.', u',');
 }
 
 QString TGridValueCell::GetText() const { return TValueType::PlainText(CellValue()); }

@@ -49,7 +49,7 @@ class TGridValueCell : public TCellValue {
   const TFormValue& CellValue() const { return FEntry->Value; }
   // Puts a value back as it was, without touching the modified flag
   // (an editor's cancel).
-  void RestoreValue(const TFormValue& Value) { FEntry->Value = Value; }
+  void RestoreValue(const TFormValue& Saved) { FEntry->Value = Saved; }
   // Shows and edits the entry given (a form document's), or the cell's own
   // entry again for none.
   void Bind(TFormEntry* Entry) { FEntry = Entry ? Entry : &FOwn; }

@@ -274,7 +274,7 @@ void TFormSummaryFrame::Redraw() {
   for (const TLevelSummary& s : FSummary.Levels) {
     levelColumns << s.Short;
     levelHints << s.Caption;
-    for (size_t i = 0; i < s.Levels.size(); ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(s.Levels.size()); ++i) {
       auto found = std::find_if(levelSets.begin(), levelSets.end(),
                                 [&](const auto& set) { return set.first == s.Levels[static_cast<int>(i)]; });
       if (found == levelSets.end()) {

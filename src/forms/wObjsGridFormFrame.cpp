@@ -245,13 +245,13 @@ QString TObjsGridFormFrame::ExpandMacros(const QString& Text, TDObject* Object) 
   // holding brackets is never expanded again.
   QStringList replacements;
   for (;;) {
-    const qsizetype open = text.indexOf('[');
-    const qsizetype close = text.indexOf(']');
+    const qsizetype open = text.indexOf(u'[');
+    const qsizetype close = text.indexOf(u']');
     if (open < 0 || close < 0 || open > close) break;
     const QString bracketed = text.mid(open, close - open + 1);
     const QString inner = ResolveObjectWord(bracketed.mid(1, bracketed.size() - 2), Object);
     QString replacement;
-    const qsizetype dot = inner.indexOf('.');
+    const qsizetype dot = inner.indexOf(u'.');
     if (dot >= 0) {
       replacement = QStringLiteral("-");
       const TDFLD* link = Object ? Object->FieldByName(inner.left(dot)) : nullptr;
@@ -271,7 +271,7 @@ QString TObjsGridFormFrame::ExpandMacros(const QString& Text, TDObject* Object) 
   }
   for (qsizetype i = 0; i < replacements.size(); ++i)
     text.replace(QChar(static_cast<char16_t>(0xE000 + i)), replacements[i]);
-  if (text.startsWith('#') && Object)
+  if (text.startsWith(u'#') && Object)
     if (const TDFLD* field = Object->FieldByName(text.mid(1))) return field->AsText();
   return text;
 }

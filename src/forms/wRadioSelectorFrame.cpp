@@ -49,10 +49,10 @@ TRadioSelectorFrameBase::TRadioSelectorFrameBase(QWidget* parent, TCoding coding
 
 // A word longer than the label is wide would be cut: the text gets smaller
 // until every word fits (not below 9 pixels).
-void FitWords(QLabel* label, int width) {
+static void FitWords(QLabel* label, int width) {
   QFont font = label->font();
   font.setPixelSize(13);
-  const QStringList words = label->text().split(' ', Qt::SkipEmptyParts);
+  const QStringList words = label->text().split(u' ', Qt::SkipEmptyParts);
   for (; font.pixelSize() > 9; font.setPixelSize(font.pixelSize() - 1)) {
     const QFontMetrics metrics(font);
     bool fits = true;

@@ -26,6 +26,8 @@
 #include "store/uExchangePackages.h"
 #include "store/uTALVEXDB.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const QString kXmlHeader = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n");
 }  // namespace
@@ -201,14 +203,15 @@ QString TTALVEX_QBASE::BuildValuesQuery() {
   QString out = kXmlHeader + QStringLiteral("<root>\n\t<query>\n\t\t<objects>\n\t\t\t<attributes>");
   for (const auto& column : Columns)
     if (column->AttrDef)
-      out += "\n\t\t\t\t<a name=\"" + column->AttrDef->Name + "\" type=\"" + column->AttrDef->TypeText + "\"/>";
+      out +=
+          u"\n\t\t\t\t<a name=\""_s + column->AttrDef->Name + u"\" type=\""_s + column->AttrDef->TypeText + u"\"/>"_s;
   out += QStringLiteral("\n\t\t\t</attributes>\n\t\t\t<items>");
-  for (TDObject* pupil : Pupils) out += "\n\t\t\t\t<i name=\"" + pupil->Name + "\"/>";
+  for (TDObject* pupil : Pupils) out += u"\n\t\t\t\t<i name=\""_s + pupil->Name + u"\"/>"_s;
   out += QStringLiteral("\n\t\t\t</items>\n\t\t</objects>\n\t\t<indsdata>");
   for (TGridValueCell* cell : ValueCells())
     if (HasFullKey(cell))
-      out += "\n\t\t\t<item i=\"" + cell->Indicator->Name + "\" o=\"" + cell->Object->Name + "\" p=\"" + Period->Id +
-             "\" dk=\"" + QString::number(cell->DataKind->Code) + "\"/>";
+      out += u"\n\t\t\t<item i=\""_s + cell->Indicator->Name + u"\" o=\""_s + cell->Object->Name + u"\" p=\""_s +
+             Period->Id + u"\" dk=\""_s + QString::number(cell->DataKind->Code) + u"\"/>"_s;
   out += QStringLiteral("\n\t\t</indsdata>\n\t</query>\n</root>");
   return out;
 }

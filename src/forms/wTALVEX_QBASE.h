@@ -49,7 +49,7 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   QString& RelationName = Document.RelationName;
   PVirtualAxisItem LastHeaderRow = nullptr;
 
-  virtual bool ConfirmDelete(TDObject* Object) { return true; }
+  virtual bool ConfirmDelete(TDObject* /*Object*/) { return true; }
   // Asks whether to save the unsaved values (with "Отмена" when MayCancel)
   // and saves them on "Да".
   TUnsavedAnswer AskSaveChanges(bool MayCancel = false);

@@ -14,7 +14,7 @@ class TViewFormFrame : public QWidget {
   ~TViewFormFrame() override;
 
   virtual void Initialize() {}
-  virtual void LoadDefinition(const QString& Text) {}
+  virtual void LoadDefinition(const QString& /*Text*/) {}
   virtual void ExportToExcel() {}
   // The form's exchange package (windows-1251 XML text); empty when none.
   virtual QString BuildDataPackage() { return QString(); }

@@ -37,7 +37,7 @@ class TBaseDataManager {
 
   virtual std::unique_ptr<TBaseCellObject> CreateCellObject(std::unique_ptr<TIndexKey> Key);
   // The base store answers 0: it can hold only one entry.
-  virtual int Compare(const TIndexKey* Key1, const TIndexKey* Key2) const { return 0; }
+  virtual int Compare(const TIndexKey* /*Key1*/, const TIndexKey* /*Key2*/) const { return 0; }
   virtual void Clear();
 
   TBaseCellObject* FindCell(const TIndexKey* Key) const;

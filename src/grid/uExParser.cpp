@@ -6,9 +6,9 @@
 #include "catalogue/uStringRoutines.h"
 
 namespace {
-bool IsLatin(QChar c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(QChar c) { return c >= '0' && c <= '9'; }
-bool IsHex(QChar c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool IsLatin(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsHex(QChar c) { return IsDigit(c) || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
 
 const TExVariant& Arg(const TVArray& Args, size_t i) {
   if (i >= Args.size()) throw EExEvalError("missing operand");
@@ -87,7 +87,7 @@ QString TExOperation::GetText(PVirtualAxisItem BaseRow, PVirtualAxisItem BaseCol
   QStringList parts;
   for (const PExResult& child : Children) parts << (child ? child->GetText(BaseRow, BaseCol) : QString());
   if (!Operator.isNull()) return parts.join(Operator);
-  return (Function ? Function->Name : QString()) + '(' + parts.join(',') + ')';
+  return (Function ? Function->Name : QString()) + u'(' + parts.join(u',') + u')';
 }
 
 TExParser::TExParser() {
@@ -104,7 +104,7 @@ TExParser::~TExParser() = default;
 
 bool TExParser::RegisterFunction(const QString& Name, int MinArgs, int MaxArgs, TExFunctionCallback Callback,
                                  void* Owner) {
-  if (Name.isEmpty() || !(IsLatin(Name[0]) || Name[0] == '_')) return false;
+  if (Name.isEmpty() || !(IsLatin(Name[0]) || Name[0] == u'_')) return false;
   if (!Callback) {
     UnregisterFunction(Name);
     return false;
@@ -136,8 +136,8 @@ PExResult TExParser::Parse(const QString& Text) {
   ErrorCode = 0;
   int balance = 0;
   for (QChar c : Text) {
-    if (c == '(') ++balance;
-    if (c == ')') --balance;
+    if (c == u'(') ++balance;
+    if (c == u')') --balance;
   }
   if (balance != 0) {
     Error(2);
@@ -147,7 +147,7 @@ PExResult TExParser::Parse(const QString& Text) {
   FPos = 0;
   FDepth = 0;
   FTooDeep = false;
-  if (FText[0] == '+' || FText[0] == '-') FText.prepend('0');
+  if (FText[0] == u'+' || FText[0] == u'-') FText.prepend(u'0');
   PExResult result = ParseExpression();
   if (!FTooDeep) return result;
   ErrorCode = 3;
@@ -169,7 +169,7 @@ bool TExParser::IsDelimiter(QChar Ch) {
 }
 
 bool TExParser::ReadHex(int32_t& Value) {
-  if (Cur() != '$') return false;
+  if (Cur() != u'$') return false;
   qsizetype end = FPos + 1;
   while (end < FText.size() && IsHex(FText[end])) ++end;
   const qsizetype digits = end - FPos - 1;
@@ -182,34 +182,34 @@ bool TExParser::ReadHex(int32_t& Value) {
 PExResult TExParser::ParseNumber() {
   const qsizetype start = FPos;
   int32_t hex = 0;
-  if (Cur() == '$') {
+  if (Cur() == u'$') {
     if (ReadHex(hex) && IsDelimiter(Cur())) return std::make_unique<TExNumber>(TExVariant::Integer(hex));
     FPos = start;
     return nullptr;
   }
   const QChar first = Cur();
-  if (!(first == '+' || first == '-' || first == '.' || IsDigit(first))) return nullptr;
+  if (!(first == u'+' || first == u'-' || first == u'.' || IsDigit(first))) return nullptr;
   QString number;
-  if (first == '.') {
+  if (first == u'.') {
     number = QStringLiteral("0.");
     Advance();
   } else {
     number = first;
     Advance();
-    if ((first == '+' || first == '-') && Cur() == '.') number += '0';
+    if ((first == u'+' || first == u'-') && Cur() == u'.') number += u'0';
   }
   bool exponent = false;
   for (;;) {
     const QChar c = Cur();
-    if (IsDigit(c) || c == '.') {
+    if (IsDigit(c) || c == u'.') {
       number += c;
       Advance();
-    } else if (c == 'E' || c == 'e') {
-      if (number.endsWith('.')) number += '0';
+    } else if (c == u'E' || c == u'e') {
+      if (number.endsWith(u'.')) number += u'0';
       number += c;
       exponent = true;
       Advance();
-      if (Cur() == '+' || Cur() == '-') {
+      if (Cur() == u'+' || Cur() == u'-') {
         number += Cur();
         Advance();
       }
@@ -217,7 +217,7 @@ PExResult TExParser::ParseNumber() {
       break;
     }
   }
-  if (number.endsWith('.') && !exponent) number += '0';
+  if (number.endsWith(u'.') && !exponent) number += u'0';
   bool ok = false;
   const double value = QLocale::c().toDouble(number, &ok);
   if (!ok || !IsDelimiter(Cur())) {
@@ -229,10 +229,10 @@ PExResult TExParser::ParseNumber() {
 
 PExResult TExParser::ParseConstant() {
   const qsizetype start = FPos;
-  if (Cur() == 'E') {
+  if (Cur() == u'E') {
     Advance();
     if (IsDelimiter(Cur())) return std::make_unique<TExNumber>(TExVariant::FromReal(2.71828182845904523536));
-  } else if (Cur() == 'P' && FPos + 1 < FText.size() && FText[FPos + 1] == 'I') {
+  } else if (Cur() == u'P' && FPos + 1 < FText.size() && FText[FPos + 1] == u'I') {
     FPos += 2;
     if (IsDelimiter(Cur())) return std::make_unique<TExNumber>(TExVariant::FromReal(3.1415926535897932385));
   }
@@ -241,22 +241,22 @@ PExResult TExParser::ParseConstant() {
 }
 
 PExResult TExParser::ParseString() {
-  if (Cur() != '\'') return nullptr;
+  if (Cur() != u'\'') return nullptr;
   Advance();
   const qsizetype start = FPos;
-  while (Cur() != '\'' && FPos < FText.size() - 1) Advance();
+  while (Cur() != u'\'' && FPos < FText.size() - 1) Advance();
   QString text = FText.mid(start, FPos - start);
-  if (Cur() == '\'') Advance();
+  if (Cur() == u'\'') Advance();
   return std::make_unique<TExString>(text);
 }
 
 TExParserFunction* TExParser::ParseFunction() {
   const QChar c = Cur();
-  if (!(IsLatin(c) || c == '_')) return nullptr;
+  if (!(IsLatin(c) || c == u'_')) return nullptr;
   for (const auto& f : Functions) {
     const qsizetype n = f->Name.size();
     if (FPos + n >= FText.size()) continue;
-    if (!f->Callback || FText[FPos + n] != '(') continue;
+    if (!f->Callback || FText[FPos + n] != u'(') continue;
     if (LowerCaseRu(FText.mid(FPos, n)) != LowerCaseRu(f->Name)) continue;
     FPos += n;
     return f.get();
@@ -265,12 +265,12 @@ TExParserFunction* TExParser::ParseFunction() {
 }
 
 PExResult TExParser::ParseFactor() {
-  if (Cur() == '(') {
+  if (Cur() == u'(') {
     if (!EnterLevel()) return nullptr;
     Advance();
     PExResult result = ParseExpression();
     --FDepth;
-    if (Cur() != ')') Error(1);
+    if (Cur() != u')') Error(1);
     Advance();
     return result;
   }
@@ -283,9 +283,9 @@ PExResult TExParser::ParseFactor() {
     do {
       Advance();  // the "(" or a ";"
       if (PExResult arg = ParseExpression()) op->Children.push_back(std::move(arg));
-    } while (Cur() == ';' && !FTooDeep);
+    } while (Cur() == u';' && !FTooDeep);
     --FDepth;
-    if (Cur() != ')') Error(1);
+    if (Cur() != u')') Error(1);
     Advance();
     return op;
   }
@@ -306,7 +306,7 @@ PExResult TExParser::ParseTerm() {
   const int depth = FDepth;
   for (;;) {
     const QChar c = Cur();
-    TExParserFunction* f = c == '*' ? FMul.get() : c == '/' ? FDiv.get() : c == '^' ? FPower.get() : nullptr;
+    TExParserFunction* f = c == u'*' ? FMul.get() : c == u'/' ? FDiv.get() : c == u'^' ? FPower.get() : nullptr;
     if (!f || !EnterLevel()) break;
     Advance();
     PExResult right = ParseFactor();
@@ -319,11 +319,11 @@ PExResult TExParser::ParseTerm() {
 PExResult TExParser::ParseExpression() {
   PExResult left = ParseTerm();
   const int depth = FDepth;
-  while ((Cur() == '+' || Cur() == '-') && EnterLevel()) {
+  while ((Cur() == u'+' || Cur() == u'-') && EnterLevel()) {
     const QChar c = Cur();
     Advance();
     PExResult right = ParseTerm();
-    left = MakeOperation(c == '+' ? FAdd.get() : FSub.get(), c, std::move(left), std::move(right));
+    left = MakeOperation(c == u'+' ? FAdd.get() : FSub.get(), c, std::move(left), std::move(right));
   }
   FDepth = depth;
   if (FTooDeep) return left;

@@ -24,7 +24,7 @@ class TExResult {
  public:
   virtual ~TExResult() = default;
   virtual void Evaluate(TExVariant& Value) { Value = TExVariant::Integer(0); }
-  virtual QString GetText(PVirtualAxisItem BaseRow, PVirtualAxisItem BaseCol) { return QString(); }
+  virtual QString GetText(PVirtualAxisItem /*BaseRow*/, PVirtualAxisItem /*BaseCol*/) { return QString(); }
   // Shorthand for Evaluate.
   TExVariant Value() {
     TExVariant v;

@@ -53,7 +53,7 @@ QString TExVariant::ToString() const {
     case vkInteger: return QString::number(Int);
     case vkReal: return UserLocale().toString(Real, 'g', 15);
     case vkString: return Str;
-    case vkArray: return Array.join(';');
+    case vkArray: return Array.join(u';');
     default: return QString();
   }
 }

@@ -17,10 +17,10 @@ void CountCallback(const TVArray& Args, TExVariant& Result) {
 
 double TExLink::CellNumber(QString Text) {
   Text.remove(QChar(0x00A0));
-  const qsizetype dot = Text.indexOf('.');
-  if (dot >= 0) Text[dot] = ',';
-  if (Text.contains('.')) return 0;
-  Text.replace(',', '.');
+  const qsizetype dot = Text.indexOf(u'.');
+  if (dot >= 0) Text[dot] = u',';
+  if (Text.contains(u'.')) return 0;
+  Text.replace(u',', u'.');
   bool ok = false;
   const double v = QLocale::c().toDouble(Text.trimmed(), &ok);
   return ok ? v : 0;
@@ -68,7 +68,7 @@ PExResult TGridParser::Parse(PVirtualAxisItem ABaseRow, PVirtualAxisItem ABaseCo
   BaseCol = ABaseCol;
   QString upper = Text;
   for (QChar& c : upper)
-    if (c >= 'a' && c <= 'z') c = QChar(c.unicode() - 'a' + 'A');
+    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - u'a' + u'A');
   return TExParser::Parse(upper);
 }
 
@@ -81,17 +81,17 @@ PExResult TGridParser::ParseFactor() {
 std::unique_ptr<TExInteger> TGridParser::ParseInteger() {
   const qsizetype start = FPos;
   int32_t value = 0;
-  if (Cur() == '$') {
+  if (Cur() == u'$') {
     if (ReadHex(value) && IsDelimiter(Cur())) return std::make_unique<TExInteger>(value);
     FPos = start;
     return nullptr;
   }
   QString digits;
-  if (Cur() == '+' || Cur() == '-') {
+  if (Cur() == u'+' || Cur() == u'-') {
     digits += Cur();
     Advance();
   }
-  while (Cur() >= '0' && Cur() <= '9') {
+  while (Cur() >= u'0' && Cur() <= u'9') {
     digits += Cur();
     Advance();
   }
@@ -109,11 +109,11 @@ bool TGridParser::ParseCellRef(int& R, int& C) {
   auto part = [&](QChar letter, int& out) {
     if (Cur() != letter) return false;
     Advance();
-    if (Cur() != '[') return false;
+    if (Cur() != u'[') return false;
     Advance();
     std::unique_ptr<TExInteger> n = ParseInteger();
     if (!n) return false;
-    if (Cur() != ']') {
+    if (Cur() != u']') {
       Error(2);
       return false;
     }
@@ -121,7 +121,7 @@ bool TGridParser::ParseCellRef(int& R, int& C) {
     out = n->Number;
     return true;
   };
-  if (part('R', R) && part('C', C)) return true;
+  if (part(u'R', R) && part(u'C', C)) return true;
   FPos = start;
   return false;
 }
@@ -146,7 +146,7 @@ PExResult TGridParser::ParseRange() {
   const qsizetype start = FPos;
   int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
   if (!ParseCellRef(r1, c1)) return nullptr;
-  if (Cur() != ':') {
+  if (Cur() != u':') {
     FPos = start;
     return nullptr;
   }

@@ -156,7 +156,7 @@ void TVirtualDGrid::PaintCell(QPainter& P, PVirtualAxisItem Row, PVirtualAxisIte
     QString text;
     DoGetCellText(Row, Col, text);
     if (text == QStringLiteral("none "))
-      text += QString::number(Row->AbsoluteIndex) + ':' + QString::number(Col->AbsoluteIndex);
+      text += QString::number(Row->AbsoluteIndex) + u':' + QString::number(Col->AbsoluteIndex);
     if (!text.isEmpty()) {
       P.setFont(font());
       P.setPen(Qt::black);

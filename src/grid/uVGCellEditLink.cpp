@@ -142,7 +142,7 @@ void TVGCellEditLink::DoAccept() {
   QString text = ControlText();
   if (text.endsWith(QStringLiteral("\r\n")))
     text.chop(2);
-  else if (text.endsWith('\n'))
+  else if (text.endsWith(u'\n'))
     text.chop(1);
   if (Grid) Grid->DoValueChanged(EditRow, EditCol, text);
 }

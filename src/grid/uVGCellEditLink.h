@@ -34,14 +34,14 @@ class TVGCellEditLink : public IVGCellEditLink {
   virtual void EditKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
   // A printable key typed into the control (also the key that opened the
   // editor); true when the editor took it itself.
-  virtual bool EditTyped(QObject* Sender, const QString& Text) { return false; }
+  virtual bool EditTyped(QObject* /*Sender*/, const QString& /*Text*/) { return false; }
   virtual void CreateEditControl(bool AClear);
   virtual bool CanEnd() { return true; }
-  virtual void EditChanged(QObject* Sender) {}
+  virtual void EditChanged(QObject* /*Sender*/) {}
   virtual void DoCancel();
   virtual void DoAccept();
   virtual void EditExit(QObject* Sender, Qt::FocusReason Reason);
-  virtual bool AdjustBounds(QRect& R) { return true; }
+  virtual bool AdjustBounds(QRect& /*R*/) { return true; }
   // Text of the control (the default control is a plain text box).
   virtual QString ControlText() const;
 

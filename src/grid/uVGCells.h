@@ -54,7 +54,7 @@ class TBaseCellValue {
   virtual void SetValue(const QString& Text) = 0;
   virtual QString GetValue() const = 0;
   virtual bool IsEditable() const { return false; }
-  virtual void PaintBackground(QPainter& Canvas, const QRect& Rect) {}
+  virtual void PaintBackground(QPainter& /*Canvas*/, const QRect& /*Rect*/) {}
   virtual PVGCellEditLink CreateEditor() { return nullptr; }
   virtual void PaintText(QPainter& Canvas, const QRect& Rect);
   virtual QString GetRawText() const { return GetValue(); }
@@ -90,7 +90,7 @@ class TCellValue : public TBaseCellValue {
   virtual void SetComment(const QString& Key, const QString& Text);
   virtual const std::vector<std::pair<QString, std::unique_ptr<TCmntRecord>>>& GetComments() const { return Comments; }
   virtual bool GetCommentsChanged() const { return CommentsChanged; }
-  virtual void SetCommentsChanged(bool Value) { CommentsChanged = Value; }
+  virtual void SetCommentsChanged(bool Changed) { CommentsChanged = Changed; }
   virtual void PaintCommentMark(QPainter& Canvas, const QRect& Rect);
   virtual void ClearComments() { Comments.clear(); }
   virtual bool HasComments() const { return !Comments.empty(); }

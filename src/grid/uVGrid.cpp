@@ -135,7 +135,7 @@ void TCustomVirtualGrid::ClearMergedCells() {
   MergedCells.clear();
 }
 
-void TCustomVirtualGrid::ItemAdded(TVirtualGridAxis* Axis, PVirtualAxisItem Item, PVirtualAxisItem Parent) {
+void TCustomVirtualGrid::ItemAdded(TVirtualGridAxis* Axis, PVirtualAxisItem Item, PVirtualAxisItem /*Parent*/) {
   const bool rows = Axis == Rows;
   for (const auto& cell : MergedCells) {
     PVirtualAxisItem first = rows ? cell->FirstRow : cell->FirstCol;

@@ -15,7 +15,7 @@ QString ClipText(TBaseCellValue* Value) {
   if (!Value) return QString();
   QString text = Value->GetClipboardText();
   for (QChar& ch : text)
-    if (ch.unicode() >= 9 && ch.unicode() <= 13) ch = ' ';
+    if (ch.unicode() >= 9 && ch.unicode() <= 13) ch = u' ';
   return text;
 }
 
@@ -207,7 +207,7 @@ int TGridFrame::CountLines(const QString& Text, int Width, const QFontMetrics& M
   return lines;  // text after the last break character is not measured
 }
 
-void TGridFrame::VirtualDGridNewColItemSize(TVirtualGridAxis* AAxis, PVirtualAxisItem AItem) {
+void TGridFrame::VirtualDGridNewColItemSize(TVirtualGridAxis* /*AAxis*/, PVirtualAxisItem AItem) {
   if (!AItem || AItem->Size <= 16) return;
   TVirtualDGrid* g = VirtualDGrid;
   const QFontMetrics metrics(g->font());
@@ -365,7 +365,7 @@ void TGridFrame::CopyToClipboard() {
   auto lineOf = [&](PVirtualAxisItem row, const std::vector<PVirtualAxisItem>& cols) {
     QStringList cells;
     for (PVirtualAxisItem c : cols) cells << ClipText(GetValue(row, c));
-    return cells.join('\t');
+    return cells.join(u'\t');
   };
   const std::vector<PVirtualAxisItem>& selectedCols = g->Cols->Selection;
   if (g->Rows->SelectedCount() == 0) {
@@ -385,9 +385,9 @@ void TGridFrame::PasteFromClipboard() {
   if (!CurrentRow || !CurrentCol) return;
   QString text = ClipboardText();
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));  // the desktop's clipboard ends lines with LF
-  const bool endsWithBreak = text.endsWith('\n');
+  const bool endsWithBreak = text.endsWith(u'\n');
   if (endsWithBreak) text.chop(1);
-  const QStringList lines = text.split('\n');
+  const QStringList lines = text.split(u'\n');
   auto write = [&](PVirtualAxisItem row, PVirtualAxisItem col, const QString& value) {
     if (g->OnGetAllowEditing && g->OnGetAllowEditing(row, col)) g->DoValueChanged(row, col, value);
   };
@@ -405,7 +405,7 @@ void TGridFrame::PasteFromClipboard() {
     for (const QString& line : lines) {
       if (!row) break;
       PVirtualAxisItem col = firstCol;
-      for (const QString& value : line.split('\t')) {
+      for (const QString& value : line.split(u'\t')) {
         if (!col) break;
         write(row, col, value);
         col = TVirtualGridAxis::NextInOrder(col);
@@ -429,7 +429,7 @@ void TGridFrame::PasteFromClipboard() {
         if (endsWithBreak) break;
         li = 0;
       }
-      const QStringList values = lines[static_cast<qsizetype>(li)].split('\t');
+      const QStringList values = lines[static_cast<qsizetype>(li)].split(u'\t');
       size_t vi = 0;
       for (PVirtualAxisItem col : targetCols) {
         if (vi >= static_cast<size_t>(values.size())) vi = 0;

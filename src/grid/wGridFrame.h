@@ -81,9 +81,9 @@ class TGridFrame : public QWidget {
   virtual void Init();
   virtual void Undo();
   virtual void Redo();
-  virtual void BeforeExport(TExportSheet& Sheet) {}
-  virtual void AfterExport(TExportSheet& Sheet) {}
-  virtual void AfterExport2(TExportSheet& Sheet) {}
+  virtual void BeforeExport(TExportSheet& /*Sheet*/) {}
+  virtual void AfterExport(TExportSheet& /*Sheet*/) {}
+  virtual void AfterExport2(TExportSheet& /*Sheet*/) {}
   // Writes the table to an .xlsx file and opens it with the desktop's
   // spreadsheet; throws EAppError when that fails.
   virtual void ExportToExcel(bool VisibleOnly);

@@ -10,6 +10,8 @@
 #include "platform/uSystem.h"
 #include "platform/uXlsxWriter.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 std::vector<PVirtualAxisItem> Walk(TVirtualGridAxis* Axis, bool VisibleOnly) {
   std::vector<PVirtualAxisItem> items;
@@ -116,7 +118,7 @@ void TGridFrame::ExportToExcel(bool VisibleOnly) {
                    QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_")) + NewGuidText().mid(1, 8) +
                    QStringLiteral(".xlsx");
   TXlsxWriter writer(LastExportPath);
-  if (!writer.IsOpen()) throw EAppError("Не удалось создать файл " + LastExportPath);
+  if (!writer.IsOpen()) throw EAppError(u"Не удалось создать файл "_s + LastExportPath);
   // Every written cell: Times New Roman 8, wrapped, centred vertically,
   // thin borders; the column's alignment; bold in the header row; the tree
   // level as indent in the main column.
@@ -155,6 +157,6 @@ void TGridFrame::ExportToExcel(bool VisibleOnly) {
                       format(m.Row1, m.Col1, cell));
   }
   QString error;
-  if (!writer.Close(&error)) throw EAppError("Не удалось записать файл " + LastExportPath + ": " + error);
-  if (!OpenWithDefaultApplication(LastExportPath)) throw EAppError("Не удалось открыть файл " + LastExportPath);
+  if (!writer.Close(&error)) throw EAppError(u"Не удалось записать файл "_s + LastExportPath + u": "_s + error);
+  if (!OpenWithDefaultApplication(LastExportPath)) throw EAppError(u"Не удалось открыть файл "_s + LastExportPath);
 }

@@ -27,7 +27,7 @@ class TTreeItem {
   virtual int GetImageIndex() const { return ImageIndex; }
   virtual void SetImageIndex(int index) { ImageIndex = index; }
   virtual QString GetHint(int column) const;
-  virtual bool HasChildren(int count) const { return false; }
+  virtual bool HasChildren(int /*count*/) const { return false; }
   virtual int ItemKind() const { return -1; }
   virtual void Click();
   virtual int GetTag() const { return Tag; }

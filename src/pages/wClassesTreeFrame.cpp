@@ -12,11 +12,13 @@
 #include "platform/uDialogs.h"
 #include "store/uTALVEXDB.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 QString CodeOf(const TDObject* classObject) { return classObject->Text(QStringLiteral("code")); }
 
 QString ClassCaption(const TDObject* classObject) {
-  return CodeOf(classObject) + " (" + classObject->Text(QStringLiteral("caption")) + ")";
+  return CodeOf(classObject) + u" ("_s + classObject->Text(QStringLiteral("caption")) + u")"_s;
 }
 }  // namespace
 

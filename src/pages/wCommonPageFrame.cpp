@@ -66,11 +66,11 @@ std::unique_ptr<THeaderCell> Header(const QString& text) {
 }  // namespace
 
 TCommonPageFrame::TCommonPageFrame(QWidget* parent) : TPageFrame(parent) {
-  auto* data = new QGroupBox(QStringLiteral("данные"), TopBand);
-  auto* dataLayout = new QHBoxLayout(data);
-  btRefresh = NewButton("btRefresh", "Обновить", "Обновить данные по объектам из базы", data);
-  btStore = NewButton("btStore", "Сохранить", "Сохранить изменения в базу", data);
-  btToExcel = NewButton("btToExcel", "В Excel", "Экспорт данных в таблицу MS Excel", data);
+  auto* dataBox = new QGroupBox(QStringLiteral("данные"), TopBand);
+  auto* dataLayout = new QHBoxLayout(dataBox);
+  btRefresh = NewButton("btRefresh", "Обновить", "Обновить данные по объектам из базы", dataBox);
+  btStore = NewButton("btStore", "Сохранить", "Сохранить изменения в базу", dataBox);
+  btToExcel = NewButton("btToExcel", "В Excel", "Экспорт данных в таблицу MS Excel", dataBox);
   ExcelMenu = new QMenu(btToExcel);
   miSCInfoToExcel = ExcelMenu->addAction(QStringLiteral("Экспорт карточки учебного заведения"));
   miSCInfoToExcel->setObjectName(QStringLiteral("miSCInfoToExcel"));
@@ -78,7 +78,7 @@ TCommonPageFrame::TCommonPageFrame(QWidget* parent) : TPageFrame(parent) {
   miClassesInfoToExcel->setObjectName(QStringLiteral("miClassesInfoToExcel"));
   btToExcel->setMenu(ExcelMenu);
   for (QPushButton* button : {btRefresh, btStore, btToExcel}) dataLayout->addWidget(button);
-  TopBandLayout->addWidget(data);
+  TopBandLayout->addWidget(dataBox);
   TopBandLayout->addStretch();
 
   gbSchoolInfo = NewBox("gbSchoolInfo", "Информация об учебном заведении", ClientArea);

@@ -10,6 +10,8 @@
 #include "pages/uTreeItem.h"
 #include "platform/uDialogs.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 // The close button at the top left of a tree panel.
 QPushButton* NewCancelButton(QWidget* parent) {
@@ -40,9 +42,9 @@ void TPeriodsTreeFrame::FillSeasons() {
     auto* heading = new TNamedTreeItem(ObjectsTree, nullptr, QString::number(year));
     TPeriodRecord* spring = Periods->FindById(QStringLiteral("month_%1_4").arg(year));
     if (!spring) continue;
-    new TCustomObjectTreeItem(ObjectsTree, heading->Node, spring, "Весна (" + spring->Caption + ")");
+    new TCustomObjectTreeItem(ObjectsTree, heading->Node, spring, u"Весна ("_s + spring->Caption + u")"_s);
     if (TPeriodRecord* autumn = Periods->FindById(QStringLiteral("month_%1_9").arg(year)))
-      new TCustomObjectTreeItem(ObjectsTree, heading->Node, autumn, "Осень (" + autumn->Caption + ")");
+      new TCustomObjectTreeItem(ObjectsTree, heading->Node, autumn, u"Осень ("_s + autumn->Caption + u")"_s);
   }
 }
 

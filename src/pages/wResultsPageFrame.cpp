@@ -75,8 +75,8 @@ TResultsPageFrame::TResultsPageFrame(QWidget* parent) : TPageFrame(parent) {
   btRefresh = NewButton("btRefresh", "Обновить", pDataTools, "Обновить данные по объектам из базы");
   btStore = NewButton("btStore", "Сохранить", pDataTools, "Сохранить изменения в базу");
   btToExcel = NewButton("btToExcel", "В Excel", pDataTools, "Экспорт данных в таблицу MS Excel");
-  QHBoxLayout* data = RowLayout(pDataTools);
-  for (QPushButton* button : {btRefresh, btStore, btToExcel}) data->addWidget(button);
+  QHBoxLayout* dataRow = RowLayout(pDataTools);
+  for (QPushButton* button : {btRefresh, btStore, btToExcel}) dataRow->addWidget(button);
   pDataTools->setEnabled(false);
 
   pParams = NewGroup("pParams", "параметры ", TopBand);
@@ -320,11 +320,11 @@ bool TResultsPageFrame::ChangeContext(TDObject* classObject, TPeriodRecord* peri
       view->ApplyContext(classObject, period);
     } catch (const std::exception& error) {
       // The other views still get the class and period.
-      failures << tabsMain->tabText(tab) + ": " + OperatorText(error, lcPages());
+      failures << tabsMain->tabText(tab) + u": "_s + OperatorText(error, lcPages());
     }
   }
   FollowSelectedView();
-  if (!failures.isEmpty()) ShowError(failures.join('\n'));
+  if (!failures.isEmpty()) ShowError(failures.join(u'\n'));
   return true;
 }
 
@@ -367,8 +367,8 @@ void TResultsPageFrame::OnClassSelected(TObjectsTreeFrame*) {
 }
 
 void TResultsPageFrame::ShowChosenClass(TDObject* classObject) {
-  PaintBlue(selInfoClass,
-            classObject->Text(QStringLiteral("code")) + "\" (" + classObject->Text(QStringLiteral("caption")) + ")");
+  PaintBlue(selInfoClass, classObject->Text(QStringLiteral("code")) + u"\" ("_s +
+                              classObject->Text(QStringLiteral("caption")) + u")"_s);
   CurrentClass = classObject;
 }
 

@@ -55,7 +55,7 @@ QString Win1251Decode(const QByteArray& bytes) {
   out.reserve(bytes.size());
   for (const char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
-    out.append(b < 0x80 ? QChar(b) : QChar(kHighHalf[b - 0x80]));
+    out.append(b < 0x80 ? QChar(static_cast<char16_t>(b)) : QChar(kHighHalf[b - 0x80]));
   }
   return out;
 }

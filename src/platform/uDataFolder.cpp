@@ -13,10 +13,12 @@
 #include "platform/uAppGlobals.h"
 #include "platform/uErrors.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 QString WithSeparator(const QString& folder) {
   const QString path = QDir(folder).absolutePath();
-  return path.endsWith('/') ? path : path + '/';
+  return path.endsWith(u'/') ? path : path + u'/';
 }
 
 bool Writable(const QString& folder) { return ::access(QFile::encodeName(folder).constData(), W_OK) == 0; }
@@ -38,7 +40,7 @@ QString ChooseDataFolder(const TDataFolderPlaces& places) {
   if (!places.DirOption.isEmpty()) return WithSeparator(places.DirOption);
   const QString own = WithSeparator(places.ProgramDir);
   if (!places.ProgramDir.isEmpty() && Writable(own) && HoldsProgramData(own)) return own;
-  return WithSeparator(places.UserDataHome + "/talvex");
+  return WithSeparator(places.UserDataHome + u"/talvex"_s);
 }
 
 QString UserDataHome() {
@@ -57,14 +59,15 @@ void PrepareDataFolder(const QString& folder, bool makePrivate) {
   }
   for (const QString& level : missing)
     if (::mkdir(QFile::encodeName(level).constData(), 0700) != 0 && !QFileInfo(level).isDir())
-      throw EAppError("Не удалось создать папку данных \"" + level + "\": " + QString::fromLocal8Bit(strerror(errno)));
-  if (!QFileInfo(path).isDir()) throw EAppError("Папка данных \"" + path + "\" не является папкой");
+      throw EAppError(u"Не удалось создать папку данных \""_s + level + u"\": "_s +
+                      QString::fromLocal8Bit(strerror(errno)));
+  if (!QFileInfo(path).isDir()) throw EAppError(u"Папка данных \""_s + path + u"\" не является папкой"_s);
   if (makePrivate) SetMode(path, 0700);
 }
 
 QString OpenDataFolder(const TDataFolderPlaces& places) {
   const QString folder = ChooseDataFolder(places);
-  const bool inDataHome = places.DirOption.isEmpty() && folder == WithSeparator(places.UserDataHome + "/talvex");
+  const bool inDataHome = places.DirOption.isEmpty() && folder == WithSeparator(places.UserDataHome + u"/talvex"_s);
   PrepareDataFolder(folder, inDataHome);
   for (const QString& name : {QStringLiteral("DBSettings.ini"), QStringLiteral("TALVSrv.ini")})
     MakeFilePrivate(folder + name);

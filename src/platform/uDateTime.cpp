@@ -26,7 +26,7 @@ QString FormatShortDate(const QDate& date) { return FormatDDMMYYYY(date); }
 
 QString FormatMoment(const QDateTime& moment) {
   if (moment.time() == QTime(0, 0)) return FormatShortDate(moment.date());
-  return FormatShortDate(moment.date()) + ' ' + moment.time().toString(QStringLiteral("HH:mm:ss"));
+  return FormatShortDate(moment.date()) + u' ' + moment.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 QDateTime ParseShortDateTime(const QString& text) {

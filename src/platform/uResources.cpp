@@ -7,11 +7,13 @@
 #include "platform/uCodec.h"
 #include "platform/uErrors.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 static void InitTextResources() { Q_INIT_RESOURCE(talvex_text); }
 
 namespace {
 
-const char* const kResourceRoot = ":/text";
+const QLatin1StringView kResourceRoot(":/text");
 
 // Upper-cased name -> path in the Qt resource tree, built once.
 const QHash<QString, QString>& ResourceIndex() {
@@ -38,9 +40,9 @@ QStringList TextResourceNames() {
 
 QByteArray LoadTextResource(const QString& name) {
   const auto it = ResourceIndex().constFind(name.toUpper());
-  if (it == ResourceIndex().constEnd()) throw EAppError("Ресурс не найден: " + name);
+  if (it == ResourceIndex().constEnd()) throw EAppError(u"Ресурс не найден: "_s + name);
   QFile file(*it);
-  if (!file.open(QIODevice::ReadOnly)) throw EAppError("Не удалось прочитать ресурс: " + name);
+  if (!file.open(QIODevice::ReadOnly)) throw EAppError(u"Не удалось прочитать ресурс: "_s + name);
   QByteArray bytes = file.readAll();
   const qsizetype zero = bytes.indexOf('\0');
   if (zero >= 0) bytes.truncate(zero);
@@ -51,7 +53,7 @@ QString LoadTextResourceString(const QString& name) { return Win1251Decode(LoadT
 
 QString ResourceNameOf(const QString& path) {
   QString name = path;
-  name.replace('\\', '_');
-  name.replace('.', '_');
+  name.replace(u'\\', u'_');
+  name.replace(u'.', u'_');
   return name;
 }

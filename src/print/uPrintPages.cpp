@@ -129,7 +129,7 @@ bool WritePdf(TPrintJob& Job, const QString& Path, const QString& Author) {
   return AddDocumentInfo(Path, Job.Title(), Author);
 }
 
-int TPicturePrint::Layout(const QSizeF& Points) { return 1; }
+int TPicturePrint::Layout(const QSizeF& /*Points*/) { return 1; }  // the picture is scaled to one page
 
 void TPicturePrint::PaintPage(const TPageSurface& S, int Index) {
   PrintFrame::PaintHeading(S, FHeading);

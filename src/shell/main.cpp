@@ -25,6 +25,8 @@
 #include "store/uDBService.h"
 #include "store/uIBDataBase.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 std::unique_ptr<TMainForm> MainForm;
 
@@ -63,7 +65,7 @@ bool AskedForVersion(int argc, char** argv) {
 void UsePrivateEngineLocks() {
   if (qEnvironmentVariableIsSet("FIREBIRD_LOCK")) return;
   const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);  // 0700
-  if (!runtime.isEmpty()) qputenv("FIREBIRD_LOCK", QFile::encodeName(runtime + "/firebird"));
+  if (!runtime.isEmpty()) qputenv("FIREBIRD_LOCK", QFile::encodeName(runtime + u"/firebird"_s));
 }
 
 // The data folder of this run, created when missing; false (and the operator

@@ -12,9 +12,11 @@
 #include "store/uBackups.h"
 #include "store/uNewDataBase.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 void Print(FILE* stream, const QString& text) {
-  std::fputs((text + '\n').toLocal8Bit().constData(), stream);
+  std::fputs((text + u'\n').toLocal8Bit().constData(), stream);
   std::fflush(stream);
 }
 
@@ -43,14 +45,14 @@ QString ValueAfter(const QStringList& arguments, const QString& option) {
 
 TBackupOutcome BackupTo(const TBackupPlan& plan, const QString& file) {
   if (!plan.Local) return {false, kServerKeepsBackups};
-  if (!QFileInfo::exists(plan.Database)) return {false, "Нет файла базы данных " + plan.Database};
+  if (!QFileInfo::exists(plan.Database)) return {false, u"Нет файла базы данных "_s + plan.Database};
   try {
     const QString written =
         file.isEmpty() ? MakePlannedBackup(plan, Clock().Now()) : (WriteBackup(plan.Database, plan.Params, file), file);
-    return {true, "Резервная копия базы данных " + plan.Database + " записана: " + written + " (" +
-                      SizeText(QFileInfo(written).size()) + ")"};
+    return {true, u"Резервная копия базы данных "_s + plan.Database + u" записана: "_s + written + u" ("_s +
+                      SizeText(QFileInfo(written).size()) + u")"_s};
   } catch (const EDBError& e) {
-    return {false, "Резервная копия не сделана: " + FailureText(plan, e)};
+    return {false, u"Резервная копия не сделана: "_s + FailureText(plan, e)};
   }
 }
 }  // namespace
@@ -66,10 +68,10 @@ TBackupOutcome RestoreIntoDataFolder(const QString& dataDir, const QString& back
   if (!plan.Local) return {false, kServerKeepsBackups};
   try {
     const TRestoreResult r = RestoreBackup(backupFile, plan.Database, plan.Params, Clock().Now());
-    QString text = "База данных " + plan.Database + " восстановлена из резервной копии " + backupFile + ": версия " +
-                   r.Found.Version + ", объектов " + QString::number(r.Found.Objects) + ", значений " +
-                   QString::number(r.Found.Values) + '.';
-    if (!r.KeptAs.isEmpty()) text += " Прежний файл сохранён как " + r.KeptAs + '.';
+    QString text = u"База данных "_s + plan.Database + u" восстановлена из резервной копии "_s + backupFile +
+                   u": версия "_s + r.Found.Version + u", объектов "_s + QString::number(r.Found.Objects) +
+                   u", значений "_s + QString::number(r.Found.Values) + u'.';
+    if (!r.KeptAs.isEmpty()) text += u" Прежний файл сохранён как "_s + r.KeptAs + u'.';
     return {true, text};
   } catch (const EDBError& e) {
     return {false, FailureText(plan, e)};

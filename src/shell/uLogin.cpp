@@ -10,6 +10,8 @@
 #include "platform/uXml.h"
 #include "store/uTALVEXDB.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const QString kSchoolEnv = QStringLiteral("school");
 const QString kSignEnv = QStringLiteral("schoolsgn");
@@ -98,7 +100,7 @@ TSchoolLogin::TOutcome TSchoolLogin::LoginFromService(const QString& name, const
     return {};
   }
   App().CurrentSchool = school;
-  const QString question = QStringLiteral("Выбрана школа") + QChar(10) + QChar(13) + school->Text("caption") +
+  const QString question = QStringLiteral("Выбрана школа") + QChar(10) + QChar(13) + school->Text(u"caption"_s) +
                            QChar(10) + QChar(13) + QStringLiteral("Продолжить работу с выбранной школой?");
   if (AskYesNo(question)) {
     Remember(school);

@@ -12,6 +12,8 @@
 #include "shell/uBackupCommands.h"
 #include "store/uBackups.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const QString kCaption = QStringLiteral("Резервные копии");
 
@@ -64,9 +66,9 @@ TBackupsForm::TBackupsForm(const QString& dataDir, QWidget* parent) : QDialog(pa
 
   const TBackupPlan plan = BackupPlanOf(DataDir);
   Local = plan.Local;
-  lbNote->setText(Local ? "Копии базы данных в папке " + BackupFolder(DataDir) + ". Хранятся последние " +
-                              QString::number(plan.Keep) + ", всего не больше " +
-                              QString::number(plan.MaxTotalBytes / (1024 * 1024)) + " МБ."
+  lbNote->setText(Local ? u"Копии базы данных в папке "_s + BackupFolder(DataDir) + u". Хранятся последние "_s +
+                              QString::number(plan.Keep) + u", всего не больше "_s +
+                              QString::number(plan.MaxTotalBytes / (1024 * 1024)) + u" МБ."_s
                         : kServerKeepsBackups);
   tvBackups->setVisible(Local);
   btBackupNow->setEnabled(Local);
@@ -103,9 +105,9 @@ void TBackupsForm::btRestoreClick() {
                       TMsgKind::Warning);
     return;
   }
-  const QString question = "Восстановить базу данных из резервной копии от " + chosen->text() +
-                           "?\nПрограмма закроется, восстановит базу данных и сообщит, что сделано; текущий файл "
-                           "базы данных будет сохранён рядом с пометкой даты и окончанием .old.";
+  const QString question = u"Восстановить базу данных из резервной копии от "_s + chosen->text() +
+                           u"?\nПрограмма закроется, восстановит базу данных и сообщит, что сделано; текущий файл "
+                           "базы данных будет сохранён рядом с пометкой даты и окончанием .old."_s;
   if (Dialogs().Message(question, kCaption, TMsgButtons::YesNo, TMsgKind::Question) != TMsgResult::Yes) return;
   ChosenRestore = chosen->data(Qt::UserRole).toString();
   accept();

@@ -29,6 +29,8 @@
 #include "store/uNewDataBase.h"
 #include "store/uTALVEXDB.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 const QString TMainForm::kBaseCaption = QStringLiteral("ТАЛВЕКС — результаты диагностики учащихся");
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
@@ -102,7 +104,7 @@ bool TMainForm::Startup() {
 void TMainForm::RunStartupSteps() {
   TAppGlobals& app = App();
   app.VersionTag = QStringLiteral("April_2018");
-  if (app.AppDir.isEmpty()) app.AppDir = QCoreApplication::applicationDirPath() + '/';
+  if (app.AppDir.isEmpty()) app.AppDir = QCoreApplication::applicationDirPath() + u'/';
 
   ProcessManager = std::make_unique<TProcessManager>();
   app.ProcessManager = ProcessManager.get();
@@ -125,7 +127,7 @@ void TMainForm::RunStartupSteps() {
   // The login waits until the message loop runs and the window is on screen.
   QMetaObject::invokeMethod(this, &TMainForm::WMStartLogin, Qt::QueuedConnection);
 
-  setWindowTitle(windowTitle() + " (версия ПО: " + app.VersionTag + "; БД:" + Store->DBVersion + ")");
+  setWindowTitle(windowTitle() + u" (версия ПО: "_s + app.VersionTag + u"; БД:"_s + Store->DBVersion + u")"_s);
 
   ProgressWindow->hide();
 }
@@ -140,9 +142,9 @@ void TMainForm::OpenStore() {
     if (backups.empty() || !DamagedDataBase(plan.Database, error)) throw;
     if (ProgressWindow) ProgressWindow->hide();
     const QString question = OperatorText(error, lcShell()) +
-                             "\n\nВосстановить базу данных из последней резервной копии от " +
+                             u"\n\nВосстановить базу данных из последней резервной копии от "_s +
                              backups.front().Made.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
-                             "? Повреждённый файл будет сохранён рядом с пометкой даты и окончанием .old.";
+                             u"? Повреждённый файл будет сохранён рядом с пометкой даты и окончанием .old."_s;
     if (Dialogs().Message(question, QStringLiteral("Внимание!"), TMsgButtons::YesNo, TMsgKind::Question) !=
         TMsgResult::Yes)
       throw;

@@ -11,6 +11,8 @@
 #include "store/uIniFile.h"
 #include "store/uNewDataBase.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const QString kPrefix = QStringLiteral("TALVEXDB_");
 const QString kSuffix = QStringLiteral(".fbk");
@@ -69,7 +71,7 @@ QString BackupFolder(const QString& dataDir) { return dataDir + QStringLiteral("
 std::vector<TBackupFile> ListBackups(const QString& dataDir) {
   std::vector<TBackupFile> list;
   const QFileInfoList files =
-      QDir(BackupFolder(dataDir)).entryInfoList({kPrefix + '*' + kSuffix}, QDir::Files | QDir::NoSymLinks);
+      QDir(BackupFolder(dataDir)).entryInfoList({kPrefix + u'*' + kSuffix}, QDir::Files | QDir::NoSymLinks);
   for (const QFileInfo& file : files) list.push_back({file.absoluteFilePath(), MadeOf(file), file.size()});
   std::sort(list.begin(), list.end(), [](const TBackupFile& a, const TBackupFile& b) {
     return a.Made != b.Made ? a.Made > b.Made : a.Path > b.Path;
@@ -81,7 +83,7 @@ QString NewBackupName(const QString& dataDir, const QDateTime& made) {
   const QString stem = BackupFolder(dataDir) + kPrefix + made.toString(kStamp);
   QString name = stem + kSuffix;
   for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(name + kPartSuffix); ++n)
-    name = stem + '_' + QString::number(n) + kSuffix;
+    name = stem + u'_' + QString::number(n) + kSuffix;
   return name;
 }
 
@@ -93,7 +95,7 @@ void WriteBackup(const QString& database, const QStringList& params, const QStri
     // Created private before the engine writes into it.
     QFile created(part);
     if (!created.open(QIODevice::WriteOnly) || !created.setPermissions(kPrivate))
-      throw EDBError("не удаётся создать файл " + part + ": " + created.errorString());
+      throw EDBError(u"не удаётся создать файл "_s + part + u": "_s + created.errorString());
   }
   try {
     ServiceBackup(database, part, params);
@@ -105,7 +107,7 @@ void WriteBackup(const QString& database, const QStringList& params, const QStri
   QFile::remove(target);
   if (!QFile::rename(part, target)) {
     QFile::remove(part);
-    throw EDBError("не удаётся переименовать " + part + " в " + target);
+    throw EDBError(u"не удаётся переименовать "_s + part + u" в "_s + target);
   }
 }
 
@@ -126,7 +128,7 @@ QStringList PruneBackups(const QString& dataDir, int keep, qint64 maxBytes) {
 
 TRestoreResult RestoreBackup(const QString& backupFile, const QString& database, const QStringList& params,
                              const QDateTime& now) {
-  if (!QFileInfo(backupFile).isFile()) throw EDBError("нет файла " + backupFile);
+  if (!QFileInfo(backupFile).isFile()) throw EDBError(u"нет файла "_s + backupFile);
   const QString restoring = database + QStringLiteral(".restoring");
   QFile::remove(restoring);  // what a killed restore left
   TRestoreResult result;
@@ -135,7 +137,7 @@ TRestoreResult RestoreBackup(const QString& backupFile, const QString& database,
     result.Found = CheckRestored(restoring, params);
   } catch (const EDBError& e) {
     QFile::remove(restoring);
-    throw e.After("Резервная копия " + backupFile + " не восстановлена, текущая база данных не изменена: ");
+    throw e.After(u"Резервная копия "_s + backupFile + u" не восстановлена, текущая база данных не изменена: "_s);
   }
   QFile::setPermissions(restoring, kPrivate);
   // Looked at only now: a refused backup must leave the current file as it was.
@@ -146,15 +148,15 @@ TRestoreResult RestoreBackup(const QString& backupFile, const QString& database,
     throw;
   }
   if (QFileInfo::exists(database)) {
-    result.KeptAs = database + '.' + now.toString(kStamp) + QStringLiteral(".old");
+    result.KeptAs = database + u'.' + now.toString(kStamp) + QStringLiteral(".old");
     if (!QFile::rename(database, result.KeptAs)) {
       QFile::remove(restoring);
-      throw EDBError("не удаётся переименовать " + database + " в " + result.KeptAs);
+      throw EDBError(u"не удаётся переименовать "_s + database + u" в "_s + result.KeptAs);
     }
   }
   if (!QFile::rename(restoring, database)) {
     if (!result.KeptAs.isEmpty()) QFile::rename(result.KeptAs, database);
-    throw EDBError("не удаётся поставить восстановленную базу данных на место " + database);
+    throw EDBError(u"не удаётся поставить восстановленную базу данных на место "_s + database);
   }
   return result;
 }

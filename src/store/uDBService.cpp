@@ -14,7 +14,7 @@ bool Used = false;
 
 QByteArray ParamValue(const QStringList& params, const QString& name) {
   for (const QString& line : params) {
-    const int eq = line.indexOf('=');
+    const int eq = line.indexOf(u'=');
     if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0) return line.mid(eq + 1).toUtf8();
   }
   return {};

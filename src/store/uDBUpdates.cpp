@@ -11,6 +11,8 @@
 #include "store/uSendRecords.h"
 #include "store/uTALVEXDB.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 const QString CurrentDBVersion = QStringLiteral("02-OCT-2019 0:00:00.0000");
 
 namespace {
@@ -127,10 +129,10 @@ void TTALVEXDB::RecordSends() {
 void TTALVEXDB::IndexValuesByObject() {
   try {
     for (const char* name : kReplacedIndexes)
-      if (HasIndex(QString::fromLatin1(name))) ExecDirect("DROP INDEX " + QString::fromLatin1(name));
+      if (HasIndex(QString::fromLatin1(name))) ExecDirect(u"DROP INDEX "_s + QString::fromLatin1(name));
     ExecDirect(QString::fromLatin1(kCreateObjectPeriodIndex));
   } catch (const EDBError& e) {
-    LogError("Индекс значений показателей не перестроен: " + e.Text);
+    LogError(u"Индекс значений показателей не перестроен: "_s + e.Text);
   }
 }
 
@@ -164,13 +166,13 @@ void TTALVEXDB::GuardCurrentValues() {
         std::vector<QVariant> params = {k.Latest};
         params.insert(params.end(), k.Key.begin(), k.Key.end());
         params.push_back(k.Latest);
-        Exec("UPDATE TB_INDICATORS SET UPDATED=? WHERE" + key + " AND (INSDATE IS NULL OR INSDATE < ?)", params);
+        Exec(u"UPDATE TB_INDICATORS SET UPDATED=? WHERE"_s + key + u" AND (INSDATE IS NULL OR INSDATE < ?)"_s, params);
       }
       std::vector<QVariant> twice = k.Key;
       twice.insert(twice.end(), k.Key.begin(), k.Key.end());
-      Exec("DELETE FROM TB_INDICATORS t WHERE" + QString(key).replace(" IND=", " t.IND=") +
-               " AND t.RDB$DB_KEY <> (SELECT FIRST 1 u.RDB$DB_KEY FROM TB_INDICATORS u WHERE" +
-               QString(key).replace(" IND=", " u.IND=") + " ORDER BY u.RDB$DB_KEY)",
+      Exec(u"DELETE FROM TB_INDICATORS t WHERE"_s + QString(key).replace(u" IND="_s, u" t.IND="_s) +
+               u" AND t.RDB$DB_KEY <> (SELECT FIRST 1 u.RDB$DB_KEY FROM TB_INDICATORS u WHERE"_s +
+               QString(key).replace(u" IND="_s, u" u.IND="_s) + u" ORDER BY u.RDB$DB_KEY)"_s,
            twice);
     }
   });

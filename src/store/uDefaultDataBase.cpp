@@ -3,6 +3,8 @@
 #include "platform/uAppGlobals.h"
 #include "store/uIniFile.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const QString kSection = QStringLiteral("DefaultDataBase");
 }
@@ -36,8 +38,8 @@ TDBConnection DBConnectionOf(const TDBParams& params, const QString& appDir) {
     c.DatabaseName = appDir + LocalDBFileName;
     c.Params << QStringLiteral("USER_NAME=SYSDBA") << QStringLiteral("PASSWORD=pinewoods");
   } else {
-    c.DatabaseName = params.DBServer.isEmpty() ? params.DBName : params.DBServer + ':' + params.DBName;
-    c.Params << "USER_NAME=" + params.Login << "PASSWORD=" + params.Password;
+    c.DatabaseName = params.DBServer.isEmpty() ? params.DBName : params.DBServer + u':' + params.DBName;
+    c.Params << u"USER_NAME="_s + params.Login << u"PASSWORD="_s + params.Password;
   }
   c.Params << QStringLiteral("lc_ctype=WIN1251");
   return c;

@@ -5,6 +5,8 @@
 #include "platform/uXml.h"
 #include "platform/uXmlReader.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const QString kHeader = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n");
 
@@ -13,10 +15,10 @@ const QString kHeader = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows
 QString Q(const QString& text) { return XmlEscape(text); }
 
 void WriteObject(QString& out, const TPackageObject& object) {
-  out += "\n\t\t<item name=\"" + Q(object.Name) + "\" class=\"" + Q(object.ClassName) + "\">";
+  out += u"\n\t\t<item name=\""_s + Q(object.Name) + u"\" class=\""_s + Q(object.ClassName) + u"\">"_s;
   for (const TPackageAttribute& a : object.Attributes)
-    out += "\n\t\t\t<attribute name=\"" + Q(a.Name) + "\" " + "caption=\"" + Q(a.Caption) + "\" type=\"" + Q(a.Type) +
-           "\" " + "value=\"" + Q(a.Value) + "\" valuetitle=\"" + Q(a.ValueTitle) + "\"/>";
+    out += u"\n\t\t\t<attribute name=\""_s + Q(a.Name) + u"\" "_s + u"caption=\""_s + Q(a.Caption) + u"\" type=\""_s +
+           Q(a.Type) + u"\" "_s + u"value=\""_s + Q(a.Value) + u"\" valuetitle=\""_s + Q(a.ValueTitle) + u"\"/>"_s;
   out += QStringLiteral("\n\t\t</item>");
 }
 
@@ -24,8 +26,8 @@ void WriteValues(QString& out, const TFormDataPackage& package) {
   if (package.PeriodId.isEmpty()) return;
   for (const TPackageValue& v : package.Values) {
     if (v.Value.isEmpty()) continue;
-    out += "\n\t\t\t<item i=\"" + Q(v.Indicator) + "\" o=\"" + Q(v.Object) + "\" p=\"" + Q(package.PeriodId) +
-           "\" dk=\"" + QString::number(v.DataKind) + "\" v=\"" + Q(v.Value) + "\"/>";
+    out += u"\n\t\t\t<item i=\""_s + Q(v.Indicator) + u"\" o=\""_s + Q(v.Object) + u"\" p=\""_s + Q(package.PeriodId) +
+           u"\" dk=\""_s + QString::number(v.DataKind) + u"\" v=\""_s + Q(v.Value) + u"\"/>"_s;
   }
 }
 
@@ -68,16 +70,16 @@ QString TServiceItem::Value(const QString& name) const {
 }
 
 QString FormDataPackageText(const TFormDataPackage& package) {
-  QString out = kHeader + "<root pid=\"" + Q(package.ProcessId) + "\" formid=\"" + Q(package.FormId) +
-                "\" objectid=\"" + Q(package.ObjectId) + "\" periodid=\"" + Q(package.PeriodId) + "\">";
+  QString out = kHeader + u"<root pid=\""_s + Q(package.ProcessId) + u"\" formid=\""_s + Q(package.FormId) +
+                u"\" objectid=\""_s + Q(package.ObjectId) + u"\" periodid=\""_s + Q(package.PeriodId) + u"\">"_s;
   out += QStringLiteral("\n\t<objects>");
   for (const TPackageObject& object : package.Objects) WriteObject(out, object);
   out += QStringLiteral("\n\t</objects>\n\t<data>");
   WriteValues(out, package);
   out += QStringLiteral("\n\t</data>\n\t<relations>");
   for (const TPackageRelation& r : package.Relations)
-    out += "\n\t\t<item relation=\"" + Q(r.Relation) + "\" aobject=\"" + Q(r.AObject) + "\" bobject=\"" + Q(r.BObject) +
-           "\"/>";
+    out += u"\n\t\t<item relation=\""_s + Q(r.Relation) + u"\" aobject=\""_s + Q(r.AObject) + u"\" bobject=\""_s +
+           Q(r.BObject) + u"\"/>"_s;
   out += QStringLiteral("\n\t</relations>\n</root>");
   return out;
 }
@@ -235,8 +237,8 @@ TServiceList<TServiceItem> ReadServiceItems(const QByteArray& body) { return Rea
 TServiceList<TCLSItem> ReadClassesList(const QByteArray& body) {
   return ReadList<TCLSItem>(body, [](const TXmlElement& node) {
     const TServiceItem item = ReadItem(node);
-    return TCLSItem{item.Name, item.Value("code"), item.Value("caption"), item.Value("school"),
-                    item.Value("teachercode")};
+    return TCLSItem{item.Name, item.Value(u"code"_s), item.Value(u"caption"_s), item.Value(u"school"_s),
+                    item.Value(u"teachercode"_s)};
   });
 }
 
@@ -244,12 +246,12 @@ TServiceList<TTSDItem> ReadPupilsList(const QByteArray& body) {
   return ReadList<TTSDItem>(body, [](const TXmlElement& node) {
     const TServiceItem item = ReadItem(node);
     return TTSDItem{item.Name,
-                    item.Value("idx"),
-                    item.Value("code"),
-                    item.Value("caption"),
-                    item.Value("sex"),
-                    item.Value("month_of_birth"),
-                    item.Value("year_of_birth")};
+                    item.Value(u"idx"_s),
+                    item.Value(u"code"_s),
+                    item.Value(u"caption"_s),
+                    item.Value(u"sex"_s),
+                    item.Value(u"month_of_birth"_s),
+                    item.Value(u"year_of_birth"_s)};
   });
 }
 

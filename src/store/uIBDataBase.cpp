@@ -23,10 +23,12 @@
 #include "platform/uResources.h"
 #include "store/uNewDataBase.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 EDBError ConversionError(const QVariant& value, const char* kind) {
-  return EDBError("\"" + value.toString() + "\" не является " + QString::fromUtf8(kind));
+  return EDBError(u"\""_s + value.toString() + u"\" не является "_s + QString::fromUtf8(kind));
 }
 
 // Variant to text as the program shows values: general numbers with a
@@ -34,7 +36,7 @@ EDBError ConversionError(const QVariant& value, const char* kind) {
 QString ToText(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::UnknownType: return {};
-    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15).replace('.', ',');
+    case QMetaType::Double: return QString::number(v.toDouble(), u'g', 15).replace(u'.', u',');
     case QMetaType::QDateTime: return FormatMoment(v.toDateTime());
     case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
@@ -50,7 +52,7 @@ double ToFloat(const QVariant& v) {
     case QMetaType::QTime: return v.toTime().msecsSinceStartOfDay() / 86400000.0;
     case QMetaType::QString: {
       bool ok = false;
-      const double d = v.toString().trimmed().replace(',', '.').toDouble(&ok);
+      const double d = v.toString().trimmed().replace(u',', u'.').toDouble(&ok);
       if (!ok) throw ConversionError(v, "числом");
       return d;
     }
@@ -81,8 +83,8 @@ bool ToBoolean(const QVariant& v) {
     case QMetaType::Bool: return v.toBool();
     case QMetaType::QString: {
       const QString s = v.toString().trimmed().toUpper();
-      if (s.startsWith('T') || s.startsWith('Y') || s == "1") return true;
-      if (s.startsWith('F') || s.startsWith('N') || s == "0") return false;
+      if (s.startsWith(u'T') || s.startsWith(u'Y') || s == u"1"_s) return true;
+      if (s.startsWith(u'F') || s.startsWith(u'N') || s == u"0"_s) return false;
       throw ConversionError(v, "логическим значением");
     }
     case QMetaType::QDateTime:
@@ -103,7 +105,7 @@ TDateTime ToDateTimeValue(const QVariant& v) {
 
 QString TrimTrailingBlanks(QString s) {
   qsizetype n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
+  while (n > 0 && s[n - 1] == u' ') --n;
   s.truncate(n);
   return s;
 }
@@ -350,7 +352,7 @@ void T_IBDataBase::InTransaction(const std::function<void()>& work) {
         if (!ServerName.isEmpty()) throw ServerError(ServerName, e);
         throw;
       }
-      LogLine("Повтор после одновременного изменения: " + e.Text);
+      LogLine(u"Повтор после одновременного изменения: "_s + e.Text);
       // The other seat's work has just ended: run again at once, with a jitter
       // so that two seats do not meet again in step, and a little later each
       // time should the same answer come back without a wait.
@@ -426,12 +428,12 @@ QString ParamsText(const std::vector<QVariant>& params) {
     texts << (p.isNull()                       ? QStringLiteral("NULL")
               : p.typeId() == QMetaType::QDate ? FormatDDMMYYYY(p.toDate())
                                                : ToText(p));
-  return " [" + texts.join(QStringLiteral("; ")) + ']';
+  return u" ["_s + texts.join(QStringLiteral("; ")) + u']';
 }
 }  // namespace
 
 TIBStatement& T_IBDataBase::Exec(const QString& sql, const std::vector<QVariant>& params) {
-  if (OnLogLine) LogLine("Exec ( " + sql + " )" + ParamsText(params));
+  if (OnLogLine) LogLine(u"Exec ( "_s + sql + u" )"_s + ParamsText(params));
   TIBStatement* executed = nullptr;
   InTransaction([&] {
     executed = &Statement(sql);
@@ -442,7 +444,7 @@ TIBStatement& T_IBDataBase::Exec(const QString& sql, const std::vector<QVariant>
 }
 
 TIBStatement& T_IBDataBase::Select(const QString& sql, const std::vector<QVariant>& params) {
-  if (OnLogLine) LogLine("Select ( " + sql + " )" + ParamsText(params));
+  if (OnLogLine) LogLine(u"Select ( "_s + sql + u" )"_s + ParamsText(params));
   try {
     TIBStatement& statement = Statement(sql);
     statement.SetParams(params);
@@ -487,7 +489,7 @@ void T_IBDataBase::ConnectOrCreate(bool local) {
     // A damaged file often attaches and fails only at its first read: read a little of everything now.
     DoQuery(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS"));
     for (const char* table : {"TB_OBJECTS", "TB_RELATIONS", "TB_INDICATORS"})
-      DoQuery(QStringLiteral("SELECT FIRST 1 1 FROM ") + table);
+      DoQuery(QStringLiteral("SELECT FIRST 1 1 FROM ") + QLatin1StringView(table));
     CloseQuery();
   } catch (const EDBError& e) {
     Quietly(lcStore(), "disconnecting after a failed open", [&] {
@@ -577,17 +579,17 @@ T_IBDataBase::TFoundSchema T_IBDataBase::FoundSchema(QStringList& names) {
 // never dropped, whatever happens: it was there before this start.
 void T_IBDataBase::BuildFoundServerDataBase() {
   QString path = Database->DatabaseName;
-  if (path.startsWith(ServerName + ':')) path = path.mid(ServerName.size() + 1);
-  const QString where = "\"" + path + "\" на сервере \"" + ServerName + "\"";
+  if (path.startsWith(ServerName + u':')) path = path.mid(ServerName.size() + 1);
+  const QString where = u"\""_s + path + u"\" на сервере \""_s + ServerName + u"\""_s;
   QStringList names;
   for (int attempt = 1;; ++attempt) {
     switch (FoundSchema(names)) {
       case TFoundSchema::Ours: return;
       case TFoundSchema::Other:
-        throw EDBError("База данных " + where +
-                       " не является базой данных программы или создана не полностью. "
+        throw EDBError(u"База данных "_s + where +
+                       u" не является базой данных программы или создана не полностью. "
                        "Программа её не изменяла. Администратор сервера должен восстановить эту базу данных "
-                       "из резервной копии или удалить её: тогда программа создаст новую.\n\rВ базе данных: " +
+                       "из резервной копии или удалить её: тогда программа создаст новую.\n\rВ базе данных: "_s +
                        names.mid(0, 10).join(QStringLiteral(", ")) +
                        (names.size() > 10 ? QStringLiteral(", ...") : QString()));
       case TFoundSchema::Empty: break;
@@ -598,7 +600,7 @@ void T_IBDataBase::BuildFoundServerDataBase() {
     } catch (const EDBError& e) {
       RollbackSchema();
       if (attempt < 3 && (IsOtherSeat(e) || FoundSchema(names) == TFoundSchema::Ours)) continue;
-      throw e.After("Не удалось создать таблицы в пустой базе данных " + where + ".\n\r");
+      throw e.After(u"Не удалось создать таблицы в пустой базе данных "_s + where + u".\n\r"_s);
     }
   }
   if (FinishNewLater) {
@@ -611,8 +613,8 @@ void T_IBDataBase::BuildFoundServerDataBase() {
 // With FinishNewLater it is built without forced writes (they make the
 // creation itself many times slower) and FinishNewDataBase switches them on.
 void T_IBDataBase::CreateServerDataBase() {
-  const QString failure =
-      "Не удалось создать базу данных \"" + Database->DatabaseName + "\" на сервере \"" + ServerName + "\".\n\r";
+  const QString failure = u"Не удалось создать базу данных \""_s + Database->DatabaseName + u"\" на сервере \""_s +
+                          ServerName + u"\".\n\r"_s;
   try {
     Database->Create(FinishNewLater ? TIBConnection::TForcedWrites::Off : TIBConnection::TForcedWrites::Unchanged);
   } catch (const EDBError& e) {
@@ -652,8 +654,8 @@ void T_IBDataBase::SwitchForcedWritesOn() {
 void T_IBDataBase::RemoveStrayBuildFiles(const QString& name) {
   const QFileInfo info(name);
   const QDir folder = info.absoluteDir();
-  const QString prefix = info.fileName() + '.';
-  for (const QString& entry : folder.entryList({prefix + "*.tmp"}, QDir::Files)) {
+  const QString prefix = info.fileName() + u'.';
+  for (const QString& entry : folder.entryList({prefix + u"*.tmp"_s}, QDir::Files)) {
     bool ok = false;
     const qint64 pid = entry.mid(prefix.size()).chopped(4).toLongLong(&ok);
     if (!ok || pid == QCoreApplication::applicationPid()) continue;
@@ -669,8 +671,8 @@ void T_IBDataBase::RemoveStrayBuildFiles(const QString& name) {
 void T_IBDataBase::CreateLocalDataBase() {
   using TForcedWrites = TIBConnection::TForcedWrites;
   const QString name = Database->DatabaseName;
-  const QString building = name + '.' + QString::number(QCoreApplication::applicationPid()) + ".tmp";
-  const QString failure = "Не удалось создать базу данных \"" + name + "\".\n\r";
+  const QString building = name + u'.' + QString::number(QCoreApplication::applicationPid()) + u".tmp"_s;
+  const QString failure = u"Не удалось создать базу данных \""_s + name + u"\".\n\r"_s;
   QFile::remove(building);
   Database->DatabaseName = building;
   try {
@@ -715,7 +717,7 @@ bool T_IBDataBase::PutInPlace(const QString& building, const QString& name) {
   } catch (const EDBError& e) {
     Database->DatabaseName = real;
     QFile::remove(building);
-    throw e.After("Не удалось создать базу данных \"" + name + "\".\n\r");
+    throw e.After(u"Не удалось создать базу данных \""_s + name + u"\".\n\r"_s);
   }
   Database->DatabaseName = real;
   {

@@ -8,6 +8,8 @@
 #include "platform/uLog.h"
 #include "store/uIBEngine.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace fbapi;
 
 namespace {
@@ -168,10 +170,10 @@ void TIBDataSet::Next() {
 }
 
 int TIBDataSet::FieldIndex(const QString& name) const {
-  if (!Opened) throw EDBError("Набор данных закрыт (поле \"" + name + "\")");
+  if (!Opened) throw EDBError(u"Набор данных закрыт (поле \""_s + name + u"\")"_s);
   for (size_t i = 0; i < Columns.size(); ++i)
     if (Columns[i].Name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
-  throw EDBError("Поле \"" + name + "\" не найдено");
+  throw EDBError(u"Поле \""_s + name + u"\" не найдено"_s);
 }
 
 bool TIBDataSet::FieldIsNull(int index) const {

@@ -6,6 +6,8 @@
 #include "store/uIBDataSet.h"
 #include "store/uIBEngine.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace fbapi;
 
 namespace {
@@ -15,20 +17,20 @@ class TDpb : public TXpb {
  public:
   explicit TDpb(const QStringList& params) : TXpb(IXpbBuilder::DPB) {
     for (const QString& line : params) {
-      const int eq = line.indexOf('=');
+      const int eq = line.indexOf(u'=');
       const QString name = line.left(eq).trimmed().toLower();
       const QByteArray value = line.mid(eq + 1).toUtf8();
       unsigned char tag = 0;
-      if (name == "user_name")
+      if (name == u"user_name"_s)
         tag = isc_dpb_user_name;
-      else if (name == "password")
+      else if (name == u"password"_s)
         tag = isc_dpb_password;
-      else if (name == "lc_ctype")
+      else if (name == u"lc_ctype"_s)
         tag = isc_dpb_lc_ctype;
-      else if (name == "sql_role_name")
+      else if (name == u"sql_role_name"_s)
         tag = isc_dpb_sql_role_name;
       else
-        throw EDBError("Неизвестный параметр подключения: " + line);
+        throw EDBError(u"Неизвестный параметр подключения: "_s + line);
       Text(tag, value.constData());
     }
   }

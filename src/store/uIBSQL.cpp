@@ -6,31 +6,33 @@
 #include "platform/uCodec.h"
 #include "store/uIBEngine.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace fbapi;
 
 TParsedSQL ParseParamMarkers(const QString& sql) {
   TParsedSQL r;
   const int n = static_cast<int>(sql.size());
-  auto isNameChar = [](QChar ch) { return ch.isLetterOrNumber() || ch == '_' || ch == '$'; };
+  auto isNameChar = [](QChar ch) { return ch.isLetterOrNumber() || ch == u'_' || ch == u'$'; };
   int i = 0;
   while (i < n) {
     const QChar ch = sql[i];
-    if (ch == '\'' || ch == '"') {  // a literal (a doubled quote inside reopens it at once)
+    if (ch == u'\'' || ch == u'"') {  // a literal (a doubled quote inside reopens it at once)
       const int end = sql.indexOf(ch, i + 1);
       const int stop = end < 0 ? n : end + 1;
       r.Text += sql.mid(i, stop - i);
       i = stop;
-    } else if (ch == '-' && i + 1 < n && sql[i + 1] == '-') {
-      const int end = sql.indexOf('\n', i);
+    } else if (ch == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+      const int end = sql.indexOf(u'\n', i);
       const int stop = end < 0 ? n : end;
       r.Text += sql.mid(i, stop - i);
       i = stop;
-    } else if (ch == '/' && i + 1 < n && sql[i + 1] == '*') {
+    } else if (ch == u'/' && i + 1 < n && sql[i + 1] == u'*') {
       const int end = sql.indexOf(QLatin1String("*/"), i + 2);
       const int stop = end < 0 ? n : end + 2;
       r.Text += sql.mid(i, stop - i);
       i = stop;
-    } else if (ch == ':' && i + 1 < n && isNameChar(sql[i + 1])) {
+    } else if (ch == u':' && i + 1 < n && isNameChar(sql[i + 1])) {
       int j = i + 1;
       while (j < n && isNameChar(sql[j])) ++j;
       const QString name = sql.mid(i + 1, j - i - 1).toUpper();
@@ -40,7 +42,7 @@ TParsedSQL ParseParamMarkers(const QString& sql) {
         r.Names << name;
       }
       r.Markers.push_back(index);
-      r.Text += '?';
+      r.Text += u'?';
       i = j;
     } else {
       r.Text += ch;
@@ -69,7 +71,7 @@ void TIBSQL::SetSQL(const QString& sql) {
 }
 
 void TIBSQL::SetParam(int index, const QVariant& value) {
-  if (index < 0 || index >= ParamCount()) throw EDBError("Нет параметра с номером " + QString::number(index));
+  if (index < 0 || index >= ParamCount()) throw EDBError(u"Нет параметра с номером "_s + QString::number(index));
   Values[static_cast<size_t>(index)] = value;
 }
 

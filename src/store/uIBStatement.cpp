@@ -8,6 +8,8 @@
 #include "platform/uLog.h"
 #include "store/uIBEngine.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace fbapi;
 
 namespace {
@@ -25,15 +27,15 @@ QDateTime MomentOf(const QVariant& v) {
   if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
   if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
   const QDateTime parsed = ParseShortDateTime(v.toString());
-  if (!parsed.isValid()) throw EDBError("\"" + v.toString() + "\" не является датой");
+  if (!parsed.isValid()) throw EDBError(u"\""_s + v.toString() + u"\" не является датой"_s);
   return parsed;
 }
 
 double NumberOf(const QVariant& v) {
   bool ok = false;
   const double d =
-      v.typeId() == QMetaType::QString ? v.toString().trimmed().replace(',', '.').toDouble(&ok) : v.toDouble(&ok);
-  if (!ok) throw EDBError("\"" + v.toString() + "\" не является числом");
+      v.typeId() == QMetaType::QString ? v.toString().trimmed().replace(u',', u'.').toDouble(&ok) : v.toDouble(&ok);
+  if (!ok) throw EDBError(u"\""_s + v.toString() + u"\" не является числом"_s);
   return d;
 }
 
@@ -118,7 +120,7 @@ void TIBStatement::SetParams(const std::vector<QVariant>& values) {
 }
 
 void TIBStatement::SetParam(int index, const QVariant& value) {
-  if (index < 0 || index >= ParamCount()) throw EDBError("Нет параметра с номером " + QString::number(index));
+  if (index < 0 || index >= ParamCount()) throw EDBError(u"Нет параметра с номером "_s + QString::number(index));
   const TSlot& s = InParams[static_cast<size_t>(index)];
   unsigned char* p = InBuffer.data() + s.Offset;
   Blobs.erase(index);
@@ -154,7 +156,7 @@ void TIBStatement::SetParam(int index, const QVariant& value) {
       }
       break;
     }
-    default: throw EDBError("Параметр " + QString::number(index + 1) + " неподдерживаемого типа");
+    default: throw EDBError(u"Параметр "_s + QString::number(index + 1) + u" неподдерживаемого типа"_s);
   }
   Put<short>(InBuffer.data() + s.NullOffset, 0);
 }

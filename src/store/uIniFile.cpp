@@ -42,7 +42,7 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
   const char* raw = D->Ini.GetValue(Encode(section).constData(), Encode(key).constData(), nullptr);
   if (!raw) return defaultValue;
   QString value = Decode(raw).trimmed();
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
     value = value.mid(1, value.size() - 2);
   return value;
 }
@@ -50,19 +50,19 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
 int TIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const {
   QString text = ReadString(section, key, QString());
   bool negative = false;
-  if (text.startsWith('-') || text.startsWith('+')) {
-    negative = text.startsWith('-');
+  if (text.startsWith(u'-') || text.startsWith(u'+')) {
+    negative = text.startsWith(u'-');
     text.remove(0, 1);
   }
   int base = 10;
-  if (text.startsWith('$')) {
+  if (text.startsWith(u'$')) {
     text.remove(0, 1);
     base = 16;
   } else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) && text.size() > 2) {
     text.remove(0, 2);
     base = 16;
   }
-  if (text.isEmpty() || text.front() == '-' || text.front() == '+') return defaultValue;
+  if (text.isEmpty() || text.front() == u'-' || text.front() == u'+') return defaultValue;
   bool ok = false;
   const qint64 value = text.toLongLong(&ok, base);
   if (!ok) return defaultValue;

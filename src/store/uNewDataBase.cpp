@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // No database file is shorter than its header page (the smallest page size);
@@ -14,15 +16,15 @@ constexpr qint64 kSmallestPage = 1024;
 int SkipLiteralOrComment(const QString& s, int i) {
   const int n = static_cast<int>(s.size());
   const QChar ch = s[i];
-  if (ch == '\'' || ch == '"') {
+  if (ch == u'\'' || ch == u'"') {
     const int end = s.indexOf(ch, i + 1);
     return end < 0 ? n : end + 1;
   }
-  if (ch == '-' && i + 1 < n && s[i + 1] == '-') {
-    const int end = s.indexOf('\n', i);
+  if (ch == u'-' && i + 1 < n && s[i + 1] == u'-') {
+    const int end = s.indexOf(u'\n', i);
     return end < 0 ? n : end + 1;
   }
-  if (ch == '/' && i + 1 < n && s[i + 1] == '*') {
+  if (ch == u'/' && i + 1 < n && s[i + 1] == u'*') {
     const int end = s.indexOf(QLatin1String("*/"), i + 2);
     return end < 0 ? n : end + 2;
   }
@@ -34,7 +36,7 @@ QString WithoutLeadingComments(QString s) {
     s = s.trimmed();
     if (s.isEmpty()) return s;
     const int after = SkipLiteralOrComment(s, 0);
-    if (after == 0 || s[0] == '\'' || s[0] == '"') return s;
+    if (after == 0 || s[0] == u'\'' || s[0] == u'"') return s;
     s = s.mid(after);
   }
 }
@@ -81,7 +83,7 @@ void RunSqlScript(const QString& script, const std::function<void(const QString&
     try {
       execute(statement);
     } catch (const EDBError& e) {
-      throw EDBError(e.Text + "\n\r" + statement.left(200), e.OperatorMessage(), e.Codes);
+      throw EDBError(e.Text + u"\n\r"_s + statement.left(200), e.OperatorMessage(), e.Codes);
     }
   }
 }
@@ -100,32 +102,35 @@ bool DamagedDataBase(const QString& fileName, const EDBError& error) {
 EDBError LocalOpenError(const QString& fileName, const EDBError& error) {
   QString sentence;
   if (HeldByAnotherProgram(error))
-    sentence = "Файл базы данных \"" + fileName +
-               "\" занят другой программой (возможно, уже запущена другая копия). "
-               "Закройте её и запустите программу снова.";
+    sentence = u"Файл базы данных \""_s + fileName +
+               u"\" занят другой программой (возможно, уже запущена другая копия). "
+               "Закройте её и запустите программу снова."_s;
   else if (DamagedDataBase(fileName, error))
-    sentence = "Файл \"" + fileName +
-               "\" не является базой данных программы или повреждён. Файл не изменён. "
+    sentence = u"Файл \""_s + fileName +
+               u"\" не является базой данных программы или повреждён. Файл не изменён. "
                "Восстановите базу данных из резервной копии или переместите этот файл в другую папку: "
-               "тогда программа создаст новую пустую базу данных.";
+               "тогда программа создаст новую пустую базу данных."_s;
   else
     return error;
-  return error.After(sentence + "\n\r");
+  return error.After(sentence + u"\n\r"_s);
 }
 
 EDBError ServerError(const QString& server, const EDBError& error) {
   QString sentence;
   if (error.HasCode(isc_login))
-    sentence = "Сервер баз данных \"" + server +
-               "\" не принял имя пользователя или пароль. Проверьте значения Login и Password в файле DBSettings.ini.";
+    sentence =
+        u"Сервер баз данных \""_s + server +
+        u"\" не принял имя пользователя или пароль. Проверьте значения Login и Password в файле DBSettings.ini."_s;
   else if (error.HasCode(isc_network_error) || error.HasCode(isc_net_connect_err) || error.HasCode(isc_connect_reject))
-    sentence = "Сервер баз данных \"" + server +
-               "\" недоступен. Проверьте адрес сервера (DBServer в файле DBSettings.ini), сеть и что сервер запущен.";
+    sentence =
+        u"Сервер баз данных \""_s + server +
+        u"\" недоступен. Проверьте адрес сервера (DBServer в файле DBSettings.ini), сеть и что сервер запущен."_s;
   else if (error.HasCode(isc_conn_lost) || error.HasCode(isc_net_read_err) || error.HasCode(isc_net_write_err) ||
            error.HasCode(isc_lost_db_connection) || error.HasCode(isc_shutdown) || error.HasCode(isc_att_shutdown))
-    sentence = "Связь с сервером баз данных \"" + server +
-               "\" потеряна; последние изменения не сохранены. Перезапустите программу, когда сервер будет доступен.";
+    sentence =
+        u"Связь с сервером баз данных \""_s + server +
+        u"\" потеряна; последние изменения не сохранены. Перезапустите программу, когда сервер будет доступен."_s;
   else
     return error;
-  return error.After(sentence + "\n\r");
+  return error.After(sentence + u"\n\r"_s);
 }

@@ -18,10 +18,12 @@
 #include "platform/uXml.h"
 #include "store/uDefaultDataBase.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 const QString NullDate = QStringLiteral("01.01.1900");
 const QString UnfinishedBuildMark = QStringLiteral("firststart");
 
-QString SqlStr(const QString& text) { return '\'' + QString(text).replace('\'', QStringLiteral("''")) + '\''; }
+QString SqlStr(const QString& text) { return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\''; }
 
 QString SqlIdList(const std::vector<int>& ids, size_t start, size_t count) {
   QStringList texts;
@@ -29,24 +31,24 @@ QString SqlIdList(const std::vector<int>& ids, size_t start, size_t count) {
   return texts.join(u',');
 }
 
-QString SqlDStr(const QString& text) { return '"' + QString(text).replace('"', QStringLiteral("\"\"")) + '"'; }
+QString SqlDStr(const QString& text) { return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
 QString SqlNumberText(double value) {
   QString text = QString::number(value, 'g', 15);
-  const qsizetype e = text.indexOf('e');
+  const qsizetype e = text.indexOf(u'e');
   if (e < 0) return text;
   // "1e-06" -> "1E-6", "1e+20" -> "1E20"
   const QString mantissa = text.left(e);
   const int exponent = text.mid(e + 1).toInt();
-  return mantissa + 'E' + QString::number(exponent);
+  return mantissa + u'E' + QString::number(exponent);
 }
 
 QString SqlScientificText(double value) {
   QString text = QString::asprintf("%.14E", std::fabs(value));  // "2.50000000000000E+00"
-  const qsizetype e = text.indexOf('E');
+  const qsizetype e = text.indexOf(u'E');
   const int exponent = text.mid(e + 1).toInt();
-  text = text.left(e) + 'E' + (exponent < 0 ? '-' : '+') + QString::asprintf("%04d", std::abs(exponent));
-  return (value < 0 ? "-" : " ") + text;
+  text = text.left(e) + u'E' + (exponent < 0 ? u'-' : u'+') + QString::asprintf("%04d", std::abs(exponent));
+  return (value < 0 ? u"-"_s : u" "_s) + text;
 }
 
 QString SqlDate(const QDate& date) { return FormatDDMMYYYY(date.isValid() ? date : Clock().Today()); }

@@ -30,7 +30,7 @@ std::set<TIndicatorKey> TTALVEXDB::IndicatorKeysWithHistory(const std::vector<in
     QStringList ids;
     for (size_t i = start; i < std::min(objects.size(), start + Chunk); ++i) ids << QString::number(objects[i]);
     TIBStatement& rows = Select(QStringLiteral("SELECT DISTINCT IND, OBJ, DATAKIND FROM TB_INDICATORS WHERE OBJ IN (") +
-                                    ids.join(',') + QStringLiteral(") AND PERIOD=? AND UPDATED<>'01.01.1900'"),
+                                    ids.join(u',') + QStringLiteral(") AND PERIOD=? AND UPDATED<>'01.01.1900'"),
                                 {period});
     while (rows.Fetch()) keys.emplace(rows.Value(0).toInt(), rows.Value(1).toInt(), period, rows.Value(2).toInt());
     rows.CloseCursor();

@@ -12,6 +12,8 @@
 #include "platform/uXml.h"
 #include "store/uTALVEXDB.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 // Numbers collected for one column of the values query, in first-seen order.
 struct TKeyCollection {
@@ -22,11 +24,11 @@ struct TKeyCollection {
     Names.insert(number, name);
     List << QString::number(number);
   }
-  QString InList() const { return '(' + List.join(',') + ')'; }
+  QString InList() const { return u'(' + List.join(u',') + u')'; }
 };
 
 // The value as the operator reads it: general form, decimal comma.
-QString DisplayNumberText(double value) { return SqlNumberText(value).replace('.', ','); }
+QString DisplayNumberText(double value) { return SqlNumberText(value).replace(u'.', u','); }
 }  // namespace
 
 void TTALVEXDB::SetIndicatorValue(int ind, int obj, int period, int dataKind, const QDateTime& moment, double value,
@@ -58,12 +60,12 @@ void TTALVEXDB::SetIndicatorValues(const std::vector<TIndicatorWrite>& values, c
       kinds.Add(w.DataKind, {});
     }
     // Numbers of keys only (never values), so the text is not kept as a prepared statement.
-    for (DoQuery("SELECT IND, OBJ, PERIOD, DATAKIND, INDVALUE FROM TB_INDICATORS WHERE IND in " + inds.InList() +
-                 " and OBJ in " + objs.InList() + " and PERIOD in " + periods.InList() + " and DATAKIND in " +
-                 kinds.InList() + " and UPDATED='01.01.1900'");
+    for (DoQuery(u"SELECT IND, OBJ, PERIOD, DATAKIND, INDVALUE FROM TB_INDICATORS WHERE IND in "_s + inds.InList() +
+                 u" and OBJ in "_s + objs.InList() + u" and PERIOD in "_s + periods.InList() + u" and DATAKIND in "_s +
+                 kinds.InList() + u" and UPDATED='01.01.1900'"_s);
          !Eof(); Next())
-      current[{FieldAsInteger("IND"), FieldAsInteger("OBJ"), FieldAsInteger("PERIOD"), FieldAsInteger("DATAKIND")}] =
-          FieldAsVariant("INDVALUE");
+      current[{FieldAsInteger(u"IND"_s), FieldAsInteger(u"OBJ"_s), FieldAsInteger(u"PERIOD"_s),
+               FieldAsInteger(u"DATAKIND"_s)}] = FieldAsVariant(u"INDVALUE"_s);
     CloseQuery();
     std::vector<const TIndicatorWrite*> changed, entered;
     for (const TIndicatorWrite& write : writes) {
@@ -96,8 +98,8 @@ QString IndicatorBlock(bool changes) {
   QString body;
   for (int i = 0; i < kValuesPerBlock; ++i) {
     const QString n = QString::number(i);
-    for (const char* name : {"I", "O", "P", "D"}) params << name + n + " INTEGER = ?";
-    params << "V" + n + " DOUBLE PRECISION = ?";
+    for (const QString& name : {u"I"_s, u"O"_s, u"P"_s, u"D"_s}) params << name + n + u" INTEGER = ?"_s;
+    params << u"V"_s + n + u" DOUBLE PRECISION = ?"_s;
     const QString key = QStringLiteral(" IND = :I%1 AND OBJ = :O%1 AND PERIOD = :P%1 AND DATAKIND = :D%1").arg(n);
     if (changes)
       body +=
@@ -115,8 +117,8 @@ QString IndicatorBlock(bool changes) {
               "VALUES (:I%1, :O%1, :P%1, :D%1, '01.01.1900', :V%1, :M);\n")
               .arg(n);
   }
-  return "EXECUTE BLOCK (" + params.join(QStringLiteral(", ")) +
-         ") AS DECLARE OV DOUBLE PRECISION; DECLARE PM DATE; BEGIN\n" + body + "END";
+  return u"EXECUTE BLOCK ("_s + params.join(QStringLiteral(", ")) +
+         u") AS DECLARE OV DOUBLE PRECISION; DECLARE PM DATE; BEGIN\n"_s + body + u"END"_s;
 }
 }  // namespace
 
@@ -184,18 +186,18 @@ QString TTALVEXDB::QueryIndicators(const QString& queryXml) {
   }
   if (indicators.List.isEmpty() || items.List.isEmpty() || periods.List.isEmpty() || kinds.List.isEmpty()) return {};
 
-  DoQuery("SELECT IND, OBJ, PERIOD, DATAKIND, INDVALUE, INSDATE FROM TB_INDICATORS WHERE IND in " +
-          indicators.InList() + " and OBJ in " + items.InList() + " and PERIOD in " + periods.InList() +
-          " and DATAKIND in " + kinds.InList() + " and UPDATED='" + NullDate + "';");
+  DoQuery(u"SELECT IND, OBJ, PERIOD, DATAKIND, INDVALUE, INSDATE FROM TB_INDICATORS WHERE IND in "_s +
+          indicators.InList() + u" and OBJ in "_s + items.InList() + u" and PERIOD in "_s + periods.InList() +
+          u" and DATAKIND in "_s + kinds.InList() + u" and UPDATED='"_s + NullDate + u"';"_s);
   QString result = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root>");
   for (; !Eof(); Next()) {
-    const QVariant value = FieldAsVariant("INDVALUE");
+    const QVariant value = FieldAsVariant(u"INDVALUE"_s);
     if (value.isNull()) continue;
-    result += "\n\t<item i=\"" + indicators.Names.value(FieldAsInteger("IND")) + "\" o=\"" +
-              items.Names.value(FieldAsInteger("OBJ")) + "\" p=\"" + periods.Names.value(FieldAsInteger("PERIOD")) +
-              "\" dk=\"" + kinds.Names.value(FieldAsInteger("DATAKIND")) + "\" v=\"" +
-              DisplayNumberText(value.toDouble()) + "\" vd=\"" +
-              FormatShortDate(FromDateTime(FieldAsDateTime("INSDATE")).date()) + "\"/>";
+    result += u"\n\t<item i=\""_s + indicators.Names.value(FieldAsInteger(u"IND"_s)) + u"\" o=\""_s +
+              items.Names.value(FieldAsInteger(u"OBJ"_s)) + u"\" p=\""_s +
+              periods.Names.value(FieldAsInteger(u"PERIOD"_s)) + u"\" dk=\""_s +
+              kinds.Names.value(FieldAsInteger(u"DATAKIND"_s)) + u"\" v=\""_s + DisplayNumberText(value.toDouble()) +
+              u"\" vd=\""_s + FormatShortDate(FromDateTime(FieldAsDateTime(u"INSDATE"_s)).date()) + u"\"/>"_s;
   }
   result += QStringLiteral("\n</root>");
   return result;
@@ -216,6 +218,6 @@ void TTALVEXDB::SetEnv(const QString& name, const QString& value) {
     });
   } catch (const EDBError& e) {
     // The stored value stays as it was.
-    throw e.After("Значение \"" + name + "\" не сохранено: ");
+    throw e.After(u"Значение \""_s + name + u"\" не сохранено: "_s);
   }
 }

@@ -6,6 +6,8 @@
 #include "platform/uErrors.h"
 #include "store/uTALVEXDB.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 // The attribute tables, in the order their groups are read.
 enum TValueGroup { gString, gInteger, gFloat, gDate, gLarge, gCount };
@@ -25,7 +27,7 @@ TValueGroup GroupOf(int typeCode) {
   }
 }
 
-QString InList(const QStringList& items) { return '(' + items.join(',') + ')'; }
+QString InList(const QStringList& items) { return u'(' + items.join(u',') + u')'; }
 
 int IntegerOf(const TDFLD& field) {
   if (field.Value.typeId() == QMetaType::Int) return field.Value.toInt();
@@ -74,10 +76,10 @@ void TTALVEXDB::DisableObject(TDObject* object) {
 }
 
 void TTALVEXDB::LoadClassObjects(TMClass* metaClass) {
-  DoQuery("SELECT ID,IDNAME FROM TB_OBJECTS WHERE CLASS=" + SqlStr(metaClass->ClassName) + " and (DISABLED=\"" +
-          NullDate + "\");");
+  DoQuery(u"SELECT ID,IDNAME FROM TB_OBJECTS WHERE CLASS="_s + SqlStr(metaClass->ClassName) + u" and (DISABLED=\""_s +
+          NullDate + u"\");"_s);
   while (!Eof()) {
-    metaClass->GetOrCreate(FieldAsInteger("ID"), FieldAsString("IDNAME"));
+    metaClass->GetOrCreate(FieldAsInteger(u"ID"_s), FieldAsString(u"IDNAME"_s));
     Next();
   }
   CloseQuery();
@@ -96,21 +98,21 @@ void TTALVEXDB::LoadAttributes(TMClass* metaClass, const std::vector<int>& ids, 
     for (size_t start = 0; start < ids.size(); start += kBatchSize) {
       QStringList batch;
       for (size_t i = start; i < std::min(ids.size(), start + kBatchSize); ++i) batch << QString::number(ids[i]);
-      DoQuery(QStringLiteral("SELECT OBJECT_ID,ATRNAME,AVALUE FROM ") + kGroupTables[group] + " WHERE (OBJECT_ID in " +
-              InList(batch) + ") AND (ATRNAME in " + nameList + ") and (UPDATEDATE='" + NullDate +
-              "') ORDER by object_id;");
+      DoQuery(QStringLiteral("SELECT OBJECT_ID,ATRNAME,AVALUE FROM ") + QLatin1StringView(kGroupTables[group]) +
+              u" WHERE (OBJECT_ID in "_s + InList(batch) + u") AND (ATRNAME in "_s + nameList +
+              u") and (UPDATEDATE='"_s + NullDate + u"') ORDER by object_id;"_s);
       for (; !Eof(); Next()) {
-        TDObject* object = metaClass->FindById(FieldAsInteger("OBJECT_ID"));
-        TDFLD* field = object ? object->FieldByName(FieldAsString("ATRNAME")) : nullptr;
+        TDObject* object = metaClass->FindById(FieldAsInteger(u"OBJECT_ID"_s));
+        TDFLD* field = object ? object->FieldByName(FieldAsString(u"ATRNAME"_s)) : nullptr;
         if (!field) continue;
         switch (group) {
-          case gString: field->Value = FieldAsString("AVALUE"); break;
-          case gInteger: field->Value = FieldAsInteger("AVALUE"); break;
-          case gFloat: field->Value = FieldAsFloat("AVALUE"); break;
-          case gDate: field->Value = FromDateTime(FieldAsDateTime("AVALUE")); break;
-          default: field->Value = FieldAsText("AVALUE"); break;
+          case gString: field->Value = FieldAsString(u"AVALUE"_s); break;
+          case gInteger: field->Value = FieldAsInteger(u"AVALUE"_s); break;
+          case gFloat: field->Value = FieldAsFloat(u"AVALUE"_s); break;
+          case gDate: field->Value = FromDateTime(FieldAsDateTime(u"AVALUE"_s)); break;
+          default: field->Value = FieldAsText(u"AVALUE"_s); break;
         }
-        if (FieldAsVariant("AVALUE").isNull()) field->Value = QVariant();
+        if (FieldAsVariant(u"AVALUE"_s).isNull()) field->Value = QVariant();
         field->Modified = false;  // loaded values are not written back
       }
     }

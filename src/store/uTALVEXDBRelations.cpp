@@ -9,11 +9,7 @@
 #include "platform/uXml.h"
 #include "store/uTALVEXDB.h"
 
-namespace {
-QString Ids(TDObject* a, TDObject* b) {
-  return " and AOBJ=" + QString::number(a->Id) + " and BOBJ=" + QString::number(b->Id);
-}
-}  // namespace
+using namespace Qt::Literals::StringLiterals;
 
 void TTALVEXDB::AddRelation(const QString& name, TDObject* a, TDObject* b, const QDate& date) {
   if (!a || !b) return;
@@ -88,9 +84,9 @@ void TTALVEXDB::EndRelation(const QString& name, TDObject* a, TDObject* b, const
     const QString where =
         QStringLiteral(" WHERE RELATION=? and AOBJ=? and BOBJ=? and STRDATE<=? and ENDDATE='01.01.1900'");
     if (s != e)
-      Exec("UPDATE TB_RELATIONS SET ENDDATE=?" + where, {e, name, a->Id, b->Id, s});
+      Exec(u"UPDATE TB_RELATIONS SET ENDDATE=?"_s + where, {e, name, a->Id, b->Id, s});
     else
-      Exec("DELETE FROM TB_RELATIONS" + where, {name, a->Id, b->Id, s});
+      Exec(u"DELETE FROM TB_RELATIONS"_s + where, {name, a->Id, b->Id, s});
   } catch (const std::exception&) {
     if (joined) throw;
     LogSwallowed(lcStore(), "changing a relation");
@@ -106,9 +102,10 @@ bool TTALVEXDB::HasOtherRelation(const QString& name, TDObject* a, TDObject* b, 
     CloseQuery();
     CloseUpdate();
     CommitDirect();
-    const auto data = GetData("SELECT BOBJ FROM TB_RELATIONS WHERE RELATION=" + SqlDStr(name) + " and AOBJ=" +
-                              QString::number(a->Id) + " and BOBJ<>" + QString::number(b->Id) + " and STRDATE<=\"" + t +
-                              "\" and ((ENDDATE=\"" + NullDate + "\") or (ENDDATE<=\"" + d + "\"));");
+    const auto data =
+        GetData(u"SELECT BOBJ FROM TB_RELATIONS WHERE RELATION="_s + SqlDStr(name) + u" and AOBJ="_s +
+                QString::number(a->Id) + u" and BOBJ<>"_s + QString::number(b->Id) + u" and STRDATE<=\""_s + t +
+                u"\" and ((ENDDATE=\""_s + NullDate + u"\") or (ENDDATE<=\""_s + d + u"\"));"_s);
     if (!data) return false;
     data->First();
     const bool found = !data->Eof();
@@ -127,12 +124,12 @@ std::vector<TDObject*> TTALVEXDB::GetRelated(const QString& name, TDObject* b, c
   CloseQuery();
   CloseUpdate();
   CommitDirect();
-  const auto data =
-      GetData("SELECT AOBJ FROM TB_RELATIONS WHERE RELATION=" + SqlDStr(name) + " and BOBJ=" + QString::number(b->Id) +
-              " and (STRDATE<=\"" + d + "\" and (ENDDATE>\"" + d + "\" or ENDDATE=\"" + NullDate + "\"));");
+  const auto data = GetData(u"SELECT AOBJ FROM TB_RELATIONS WHERE RELATION="_s + SqlDStr(name) + u" and BOBJ="_s +
+                            QString::number(b->Id) + u" and (STRDATE<=\""_s + d + u"\" and (ENDDATE>\""_s + d +
+                            u"\" or ENDDATE=\""_s + NullDate + u"\"));"_s);
   if (!data) return related;
   std::vector<int> ids;
-  for (data->First(); !data->Eof(); data->Next()) ids.push_back(FieldAsInteger("AOBJ", data.get()));
+  for (data->First(); !data->Eof(); data->Next()) ids.push_back(FieldAsInteger(u"AOBJ"_s, data.get()));
   CloseQuery();
   for (const int id : ids)
     if (TDObject* object = App().ObjsManager ? App().ObjsManager->FindObjectById(id) : nullptr)
@@ -165,9 +162,9 @@ std::map<int, std::vector<TDObject*>> TTALVEXDB::GetRelatedToEach(const QString&
 QString TTALVEXDB::RelationsXml(const QString& name, TDObject* b, const QDate& date, bool byName) {
   QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n\r<root>\n\r\t<relations>");
   for (TDObject* a : GetRelated(name, b, date)) {
-    xml += "\n\r\t\t<i r=\"" + name + "\" ";
-    xml += byName ? "a=\"" + a->Name + "\" b=\"" + b->Name + "\"/>"
-                  : "a=\"" + QString::number(a->Id) + "\" b=\"" + QString::number(b->Id) + "\"/>";
+    xml += u"\n\r\t\t<i r=\""_s + name + u"\" "_s;
+    xml += byName ? u"a=\""_s + a->Name + u"\" b=\""_s + b->Name + u"\"/>"_s
+                  : u"a=\""_s + QString::number(a->Id) + u"\" b=\""_s + QString::number(b->Id) + u"\"/>"_s;
   }
   xml += QStringLiteral("\n\r\t</relations>\n\r</root>");
   CloseQuery();

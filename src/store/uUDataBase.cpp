@@ -1,6 +1,8 @@
 #include "store/uUDataBase.h"
 #include "platform/uLog.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 TUDataBase::TUDataBase() = default;
 
 TUDataBase::~TUDataBase() { FlushLog(); }
@@ -21,15 +23,15 @@ std::unique_ptr<QIODevice> TUDataBase::FieldAsBlobStream(const QString&, TUDataS
 TDateTime TUDataBase::FieldAsDateTime(const QString&, TUDataSet*) const { return 0; }
 
 std::unique_ptr<TUDataSet> TUDataBase::GetData(const QString& sql) {
-  LogLine("GetData ( " + sql + " )");
+  LogLine(u"GetData ( "_s + sql + u" )"_s);
   return nullptr;
 }
 
-void TUDataBase::DoQuery(const QString& sql) { LogLine("DoQuery ( " + sql + " )"); }
-void TUDataBase::PrepareQuery(const QString& sql) { LogLine("DoQuery ( " + sql + " )"); }
+void TUDataBase::DoQuery(const QString& sql) { LogLine(u"DoQuery ( "_s + sql + u" )"_s); }
+void TUDataBase::PrepareQuery(const QString& sql) { LogLine(u"DoQuery ( "_s + sql + u" )"_s); }
 void TUDataBase::OpenQuery() {}
-void TUDataBase::UpdateSQL(const QString& sql) { LogLine("UpdateSQL ( " + sql + " )"); }
-void TUDataBase::PrepareUpdate(const QString& sql) { LogLine("UpdateSQL ( " + sql + " )"); }
+void TUDataBase::UpdateSQL(const QString& sql) { LogLine(u"UpdateSQL ( "_s + sql + u" )"_s); }
+void TUDataBase::PrepareUpdate(const QString& sql) { LogLine(u"UpdateSQL ( "_s + sql + u" )"_s); }
 void TUDataBase::ExecPrepared() {}
 
 void TUDataBase::LogLine(const QString& text) {
@@ -38,7 +40,7 @@ void TUDataBase::LogLine(const QString& text) {
 
 void TUDataBase::LogError(const QString& text) {
   qCWarning(lcStore).noquote() << text;
-  LogLine("ERROR! " + text);
+  LogLine(u"ERROR! "_s + text);
 }
 
 void TUDataBase::FlushLog() {

@@ -132,20 +132,20 @@ TEST(RequestUrls, ExactUrlsOfEveryRequest) {
     std::function<void(TRDataManager&)> call;
     const char* url;
   } cases[] = {
-      {[](TRDataManager& m) { m.CheckVersion("April_2018"); },
+      {[](TRDataManager& manager) { manager.CheckVersion("April_2018"); },
        "http://service.test:80/checkversion?version=April_2018"},
-      {[](TRDataManager& m) { m.CheckService(); }, "http://service.test:80/checkservice"},
-      {[](TRDataManager& m) { m.TryLogin("scid_123", "0cc175b9c0f1b6a831c399e269772661"); },
+      {[](TRDataManager& manager) { manager.CheckService(); }, "http://service.test:80/checkservice"},
+      {[](TRDataManager& manager) { manager.TryLogin("scid_123", "0cc175b9c0f1b6a831c399e269772661"); },
        "http://service.test:80/trylogin?object=scid_123&sign=0cc175b9c0f1b6a831c399e269772661"},
-      {[](TRDataManager& m) { m.GetSchoolInfo("scid_123", "ab12"); },
+      {[](TRDataManager& manager) { manager.GetSchoolInfo("scid_123", "ab12"); },
        "http://service.test:80/getschoolinfo?object=scid_123&sign=ab12"},
-      {[](TRDataManager& m) { m.GetClassesList("month_2018_4", "scid_123"); },
+      {[](TRDataManager& manager) { manager.GetClassesList("month_2018_4", "scid_123"); },
        "http://service.test:80/getclsslist?object=scid_123&period=month_2018_4"},
-      {[](TRDataManager& m) { m.GetPupilsList("month_2018_4", "sc_1"); },
+      {[](TRDataManager& manager) { manager.GetPupilsList("month_2018_4", "sc_1"); },
        "http://service.test:80/getstdslist?object=sc_1&period=month_2018_4"},
-      {[](TRDataManager& m) { m.GetStates("p_id1", "month_2018_4", "sc_1"); },
+      {[](TRDataManager& manager) { manager.GetStates("p_id1", "month_2018_4", "sc_1"); },
        "http://service.test:80/getrdstates?process=p_id1&object=sc_1&period=month_2018_4"},
-      {[](TRDataManager& m) { m.SendData("x"); }, "http://service.test:80/setrdata"},
+      {[](TRDataManager& manager) { manager.SendData("x"); }, "http://service.test:80/setrdata"},
   };
   for (const auto& c : cases) {
     const size_t before = proxy.Count();

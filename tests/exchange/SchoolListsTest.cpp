@@ -188,8 +188,9 @@ TEST_F(SchoolListsTest, UpdateFromTheDemoServiceTwiceGivesTheSameLists) {
       ASSERT_NE(object, nullptr) << pupil.Name.toStdString();
       EXPECT_EQ(RelationRows("is_student_of", object, cls), QStringList{"01.09.2017-" + kOpen});
       for (const auto& [attribute, value] : pupil.Attributes)
-        if (attribute == "caption" || attribute == "code")
+        if (attribute == "caption" || attribute == "code") {
           EXPECT_EQ(object->Text(attribute), value) << attribute.toStdString();
+        }
     }
   }
 

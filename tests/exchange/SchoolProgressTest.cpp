@@ -80,7 +80,7 @@ TProgressCell Shown(TProgressCell cell) {
 }
 }  // namespace
 
-void PrintTo(const TProgressCell& cell, std::ostream* out) {
+static void PrintTo(const TProgressCell& cell, std::ostream* out) {
   *out << CellText(cell).toStdString() << " | " << CellHint(cell).toStdString();
 }
 

@@ -53,7 +53,7 @@ class SettingsDialog : public ::testing::Test {
   TTempFolder Temp;
   TRDataManager Manager;
   TDialogsRecorderScope Dialogs;
-  const TServiceSettings Kept{"old.host", 8000, 700, "gate.local", 3128, "proxyman", "secret"};
+  const TServiceSettings Kept{"old.host", 8000, 700, "gate.local", 3128, "proxyman", "secret", false, {}};
 };
 
 bool HasLabel(QWidget& form, const QString& text) {
@@ -188,7 +188,7 @@ TEST_F(SettingsDialog, CancelChangesNothing) {
 TEST_F(SettingsDialog, ProxyRules) {
   // Proxy unchecked: empty "Proxy"; port, user and password stay.
   Edit([](TServSettingsForm& f) { f.gbUseProxy->setChecked(false); }, true);
-  EXPECT_EQ(ServiceSettings(), TServiceSettings({"old.host", 8000, 700, "", 3128, "proxyman", "secret"}));
+  EXPECT_EQ(ServiceSettings(), TServiceSettings({"old.host", 8000, 700, "", 3128, "proxyman", "secret", false, {}}));
   EXPECT_TRUE(IniText().contains("Proxy=\nProxyPort=3128\nProxyUser=proxyman\nProxyPassword=secret"))
       << IniText().toStdString();
 
@@ -201,7 +201,7 @@ TEST_F(SettingsDialog, ProxyRules) {
         f.eProxyPassword->setText("typed but unused");
       },
       true);
-  EXPECT_EQ(ServiceSettings(), TServiceSettings({"old.host", 8000, 700, "gate.local", 8080, "", "secret"}));
+  EXPECT_EQ(ServiceSettings(), TServiceSettings({"old.host", 8000, 700, "gate.local", 8080, "", "secret", false, {}}));
   EXPECT_TRUE(IniText().contains("Proxy=gate.local\nProxyPort=8080\nProxyUser=\nProxyPassword=secret"))
       << IniText().toStdString();
 
@@ -213,7 +213,8 @@ TEST_F(SettingsDialog, ProxyRules) {
         f.eProxyPassword->setText("новый");
       },
       true);
-  EXPECT_EQ(ServiceSettings(), TServiceSettings({"old.host", 8000, 700, "gate.local", 8080, "другой", "новый"}));
+  EXPECT_EQ(ServiceSettings(),
+            TServiceSettings({"old.host", 8000, 700, "gate.local", 8080, "другой", "новый", false, {}}));
 }
 
 TEST_F(SettingsDialog, ConnectionTestRestoresTheKeptValues) {

@@ -6,7 +6,7 @@
 #include "platform/uCodec.h"
 
 TEST(ServiceSettingsFile, MissingFileAndKeysGiveDefaults) {
-  TServiceSettingsScope scope({"elsewhere", 1, 2, "p", 3, "u", "w"});
+  TServiceSettingsScope scope({"elsewhere", 1, 2, "p", 3, "u", "w", false, {}});
   TTempFolder temp;
   LoadServiceSettings(temp.File("TALVSrv.ini"));
   EXPECT_EQ(ServiceSettings(), TServiceSettings());
@@ -29,7 +29,8 @@ TEST(ServiceSettingsFile, ReadsEveryKey) {
       Win1251Encode("[Other]\r\nAddr=wrong\r\n[RDService]\r\nAddr=svc.example\r\nPort=8080\r\nTimeOut=2000\r\n"
                     "Proxy=gate\r\nProxyPort=3128\r\nProxyUser=Иванов\r\nProxyPassword=пароль\r\n"));
   LoadServiceSettings(temp.File("TALVSrv.ini"));
-  EXPECT_EQ(ServiceSettings(), TServiceSettings({"svc.example", 8080, 2000, "gate", 3128, "Иванов", "пароль"}));
+  EXPECT_EQ(ServiceSettings(),
+            TServiceSettings({"svc.example", 8080, 2000, "gate", 3128, "Иванов", "пароль", false, {}}));
 }
 
 TEST(ServiceSettingsFile, IntegersThatAreNotIntegersReadAsDefaults) {
@@ -48,7 +49,7 @@ TEST(ServiceSettingsFile, IntegersThatAreNotIntegersReadAsDefaults) {
 }
 
 TEST(ServiceSettingsFile, SavesInTableOrderAndKeepsTheRest) {
-  TServiceSettingsScope scope({"svc.example", 8080, 1500, "", 3128, "Петров", "секрет"});
+  TServiceSettingsScope scope({"svc.example", 8080, 1500, "", 3128, "Петров", "секрет", false, {}});
   TTempFolder temp;
   const QString file = temp.File("TALVSrv.ini");
   WriteFileBytes(file, "[First]\nKeep=1\n[RDService]\nProxyPassword=old\nComment=mine\nAddr=old\n[Last]\nAlso=2\n");

@@ -156,7 +156,9 @@ TEST_F(ObjListTest, AcceptedValuesFollowTheCardRules) {
   for (const TExpect& e : expected) {
     const TFormValue v = CellOf(view, 0, e.Indicator)->CellValue();
     EXPECT_EQ(v.IsEmpty(), e.Value.IsEmpty()) << e.Indicator;
-    if (!e.Value.IsEmpty()) EXPECT_EQ(v, e.Value) << e.Indicator;
+    if (!e.Value.IsEmpty()) {
+      EXPECT_EQ(v, e.Value) << e.Indicator;
+    }
   }
   EXPECT_EQ(view->DisplayText(view->PupilRows()[0], view->ColumnByName("ind_talvo_7.4.")->Item), QString("1-я группа"));
   view->Save();
@@ -203,7 +205,9 @@ TEST_F(ObjListTest, AcceptingWithoutChangesReportsOnlyCellsModifiedBefore) {
   EXPECT_EQ(before->CellValue(), TFormValue::Number(4));
   // the self-assessment accepted without answers stores nothing
   for (int i = 1; i <= 12; ++i)
-    if (i != 3) EXPECT_TRUE(CellOf(view, 0, "ind_talvo_6." + QString::number(i) + '.')->CellValue().IsEmpty());
+    if (i != 3) {
+      EXPECT_TRUE(CellOf(view, 0, "ind_talvo_6." + QString::number(i) + '.')->CellValue().IsEmpty());
+    }
 }
 
 TEST_F(ObjListTest, ChangedCellsAreReportedInColumnOrder) {
@@ -401,7 +405,9 @@ TEST_F(ObjListTest, AnUntouchedCardChangesNothing) {
   for (const TStored& s : stored) {
     const TFormValue v = CellOf(view, 0, s.Indicator)->CellValue();
     EXPECT_EQ(v.IsEmpty(), s.Value.IsEmpty()) << s.Indicator;
-    if (!s.Value.IsEmpty()) EXPECT_EQ(v, s.Value) << s.Indicator;
+    if (!s.Value.IsEmpty()) {
+      EXPECT_EQ(v, s.Value) << s.Indicator;
+    }
   }
   EXPECT_FALSE(view->IsModified());
   EXPECT_TRUE(Recorded.Recorder.Messages.empty());  // no range message for the untouched height

@@ -131,10 +131,13 @@ TEST_F(ObjsGridFormTest, TitleSettingsAndTheirDefaults) {
     EXPECT_EQ(view->VG->MainColumn(), c.MainColumn + 1);
     PVirtualAxisItem first = view->VG->Rows->GetFirst();
     EXPECT_EQ(view->Collapsed, c.Collapsed);
-    if (first->FirstChild) EXPECT_EQ(!first->Has(asExpanded), c.Collapsed);
-    if (PVirtualAxisItem second = view->VG->Rows->GetItem(1); second && !first->FirstChild)
+    if (first->FirstChild) {
+      EXPECT_EQ(!first->Has(asExpanded), c.Collapsed);
+    }
+    if (PVirtualAxisItem second = view->VG->Rows->GetItem(1); second && !first->FirstChild) {
       EXPECT_EQ(dynamic_cast<TCaptionCell*>(view->ValueAt(second, view->ColumnByName("a")->Item)) != nullptr,
                 c.CaptionCellsInSecondRow);
+    }
     EXPECT_EQ(view->VG->Cols->FixedItem != nullptr, c.FixedCols);
   }
 }
@@ -244,7 +247,9 @@ TEST_F(ObjsGridFormTest, BrokenDefinitionsRaiseTheirError) {
       fresh.LoadDefinition(c.Text);
       ADD_FAILURE() << "no error";
     } catch (const EAppError& e) {
-      if (*c.Message) EXPECT_EQ(ErrorText(e), c.Message);
+      if (*c.Message) {
+        EXPECT_EQ(ErrorText(e), c.Message);
+      }
       EXPECT_FALSE(ErrorText(e).isEmpty());
     }
   }

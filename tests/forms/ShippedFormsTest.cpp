@@ -69,9 +69,10 @@ TEST_F(ShippedFormsTest, EveryFormOfEveryProcessOpensBoundToItsIndicators) {
       }
       // Question rows of the teacher questionnaire name indicators of this process too.
       for (const TXmlElement& row : root.FirstChild("rows").Children("row"))
-        if (!row.Attribute("indicator").isEmpty())
+        if (!row.Attribute("indicator").isEmpty()) {
           EXPECT_NE(App().ObjsManager->FindObjectByName(row.Attribute("indicator")), nullptr)
               << row.Attribute("indicator").toStdString();
+        }
       // Headers are merged as the definition says.
       for (const TTitleMerge& m : TitleMerges(root)) {
         SCOPED_TRACE((m.First + ":" + m.Last).toStdString());

@@ -129,8 +129,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PrintLayoutTest,
                              // 41 rows fill the first page: the signatures take the last one over.
                              TLayoutCase{"signatures", {2, 100, 40, 60, 2, 41, 20}, 7, 2, 2},
                              TLayoutCase{"no pupils", {2, 100, 3, 60, 2, 0, 20}, 10, 1, 1}),
-                         [](const auto& info) {
-                           return std::string(info.param.Name == std::string("no pupils") ? "empty" : info.param.Name);
+                         [](const auto& testInfo) {
+                           return std::string(testInfo.param.Name == std::string("no pupils") ? "empty"
+                                                                                              : testInfo.param.Name);
                          });
 
 TEST(PrintPdfTest, BandsRepeatTheFixedColumnsAndTheMergedHeading) {

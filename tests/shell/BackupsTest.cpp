@@ -150,7 +150,9 @@ TEST_F(BackupsTest, DamagedDatabaseAtStartOffersTheNewestBackup) {
     EXPECT_TRUE(question.contains("последней резервной копии от 20.02.2026 18:30:05")) << question.toStdString();
     EXPECT_EQ(Dialogs.Recorder.Messages[0].Buttons, TMsgButtons::YesNo);
     EXPECT_EQ(Olds().size(), answer == TMsgResult::Yes ? 1 : 0);
-    if (answer == TMsgResult::No) EXPECT_EQ(ReadFileBytes(DataBase()), damaged);
+    if (answer == TMsgResult::No) {
+      EXPECT_EQ(ReadFileBytes(DataBase()), damaged);
+    }
     main.reset();
   }
 }

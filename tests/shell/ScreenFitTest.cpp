@@ -114,9 +114,10 @@ TEST_F(ScreenFitTest, EveryPageAndCardFitsASmallScreen) {
     for (QChartView* chart :
          {results->FormSummary->chShares, results->FormSummary->chMeans, results->FormSummary->chLevels}) {
       for (QAbstractAxis* axis : chart->chart()->axes(Qt::Horizontal))
-        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis))
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) {
           for (const QString& label : categories->categories())
             EXPECT_LE(label.size(), 5) << results->tabsMain->tabText(tab) << ": " << label;
+        }
     }
   }
   for (int page : {0, 2}) {

@@ -98,7 +98,9 @@ TEST_F(SelectProcessFormTest, DoubleClickAnywhereInTheListContinuesWithTheSelect
     QTest::mouseClick(list, Qt::LeftButton, {}, at);
     QTest::mouseDClick(list, Qt::LeftButton, {}, at);
     EXPECT_EQ(accepted.count(), c.continues ? 1 : 0) << c.selected << " " << c.clicked;
-    if (c.continues) EXPECT_EQ(Form.SelectedProcess(), Processes.Item(c.chosen)) << c.selected << " " << c.clicked;
+    if (c.continues) {
+      EXPECT_EQ(Form.SelectedProcess(), Processes.Item(c.chosen)) << c.selected << " " << c.clicked;
+    }
     Form.show();
   }
 }

@@ -68,7 +68,9 @@ TEST(SignalEndTest, BatchSaveIsStoredWhollyOrNotAtAll) {
     ASSERT_TRUE(saver.Ended(3000)) << "still running 3 s after the signal";
     ASSERT_TRUE(WIFSIGNALED(saver.Status)) << "exit status " << WEXITSTATUS(saver.Status);
     EXPECT_EQ(WTERMSIG(saver.Status), c.signalNumber);
-    if (c.rowsStored == 0) EXPECT_FALSE(saver.OutputText().contains("saved")) << "the batch ended before the signal";
+    if (c.rowsStored == 0) {
+      EXPECT_FALSE(saver.OutputText().contains("saved")) << "the batch ended before the signal";
+    }
     EXPECT_EQ(CountBatchRows(folder.File("TALVEXDB.FDB")), c.rowsStored);
   }
 }

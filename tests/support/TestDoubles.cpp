@@ -8,7 +8,7 @@ TMsgResult FirstButton(TMsgButtons buttons) {
 }  // namespace
 
 TMsgResult TRecordingDialogs::Message(const QString& text, const QString& caption, TMsgButtons buttons, TMsgKind kind) {
-  Messages.push_back({text, caption, buttons, kind});
+  Messages.push_back({text, caption, buttons, kind, {}});
   if (Answers.empty()) return FirstButton(buttons);
   const TMsgResult answer = Answers.front();
   Answers.pop_front();

@@ -6,6 +6,8 @@
 #include "platform/uErrors.h"
 #include "platform/uXml.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 void ReadAttributes(const TXmlElement& node, TDemoObject& object) {
   object.Name = node.Attribute("name");
@@ -40,7 +42,7 @@ const TDemoClass* TDemoFixtures::FindClass(const QString& name) const {
 
 TDemoFixtures LoadDemoFixtures(const QString& folder) {
   QFile file(QDir(folder).filePath(QStringLiteral("service.xml")));
-  if (!file.open(QIODevice::ReadOnly)) throw EAppError("cannot read " + file.fileName());
+  if (!file.open(QIODevice::ReadOnly)) throw EAppError(u"cannot read "_s + file.fileName());
   const auto doc = TXmlDocument::Parse(file.readAll());
   const TXmlElement root = doc->Root();
   if (!root || root.Name() != QLatin1String("service"))

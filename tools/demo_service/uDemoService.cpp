@@ -12,6 +12,8 @@
 #include "platform/uErrors.h"
 #include "store/uExchangePackages.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const char* const kXmlType = "text/xml; charset=windows-1251";
 
@@ -20,18 +22,18 @@ QString Param(const httplib::Request& req, const char* name) {
 }
 
 std::string Document(const QString& body) {
-  return Win1251Encode("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n" + body).toStdString();
+  return Win1251Encode(u"<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"_s + body).toStdString();
 }
 
-std::string RootText(const QString& text) { return Document("<root>" + XmlEscape(text) + "</root>"); }
+std::string RootText(const QString& text) { return Document(u"<root>"_s + XmlEscape(text) + u"</root>"_s); }
 
 QString Item(const TDemoObject& object, const QString& className, const QString& indent) {
-  QString out = indent + "<item name=\"" + XmlEscape(object.Name) + "\"";
-  if (!className.isEmpty()) out += " class=\"" + XmlEscape(className) + "\"";
-  out += ">\n";
+  QString out = indent + u"<item name=\""_s + XmlEscape(object.Name) + u"\""_s;
+  if (!className.isEmpty()) out += u" class=\""_s + XmlEscape(className) + u"\""_s;
+  out += u">\n"_s;
   for (const auto& [name, value] : object.Attributes)
-    out += indent + "\t<attribute name=\"" + XmlEscape(name) + "\" value=\"" + XmlEscape(value) + "\"/>\n";
-  return out + indent + "</item>\n";
+    out += indent + u"\t<attribute name=\""_s + XmlEscape(name) + u"\" value=\""_s + XmlEscape(value) + u"\"/>\n"_s;
+  return out + indent + u"</item>\n"_s;
 }
 
 QString FormatUpdate(const QDateTime& when) { return when.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")); }
@@ -59,14 +61,14 @@ std::unique_ptr<httplib::Server> MakeServer(const TDemoTls& tls) {
   auto server = std::make_unique<httplib::SSLServer>(QFile::encodeName(tls.CertFile).constData(),
                                                      QFile::encodeName(tls.KeyFile).constData());
   if (!server->is_valid())
-    throw EAppError("cannot use the certificate " + tls.CertFile + " with the key " + tls.KeyFile);
+    throw EAppError(u"cannot use the certificate "_s + tls.CertFile + u" with the key "_s + tls.KeyFile);
   return server;
 }
 }  // namespace
 
 TDemoService::TDemoService(TDemoFixtures fixtures, const QString& dataFolder, const TDemoTls& tls)
     : Fixtures(std::move(fixtures)), DataFolder(dataFolder), OwnServer(MakeServer(tls)), Server(*OwnServer) {
-  if (!QDir().mkpath(DataFolder)) throw EAppError("cannot create " + DataFolder);
+  if (!QDir().mkpath(DataFolder)) throw EAppError(u"cannot create "_s + DataFolder);
   LoadKeptUploads();
   Route();
 }
@@ -100,14 +102,14 @@ void TDemoService::Route() {
     res.set_content("internal error", "text/plain");
   });
   Server.Get("/checkservice",
-             [](const httplib::Request&, httplib::Response& res) { res.set_content(RootText("OK"), kXmlType); });
+             [](const httplib::Request&, httplib::Response& res) { res.set_content(RootText(u"OK"_s), kXmlType); });
   Server.Get("/checkversion", [this](const httplib::Request& req, httplib::Response& res) {
     const bool current = Fixtures.AcceptedVersions.contains(Param(req, "version"));
-    res.set_content(RootText(current ? "OK" : "OUTDATED"), kXmlType);
+    res.set_content(RootText(current ? u"OK"_s : u"OUTDATED"_s), kXmlType);
   });
   Server.Get("/trylogin", [this](const httplib::Request& req, httplib::Response& res) {
     const bool ok = SignMatches(Param(req, "object"), Param(req, "sign"));
-    res.set_content(RootText(ok ? "OK" : "DENIED"), kXmlType);
+    res.set_content(RootText(ok ? u"OK"_s : u"DENIED"_s), kXmlType);
   });
   Server.Get("/getschoolinfo", [this](const httplib::Request& req, httplib::Response& res) {
     res.set_content(SchoolInfo(Param(req, "object"), Param(req, "sign")).toStdString(), kXmlType);
@@ -157,7 +159,7 @@ void TDemoService::ReceiveUpload(const httplib::Request& req, httplib::Response&
   }
   if (!hasData) {
     res.status = 400;
-    res.set_content(RootText("no file part \"data\""), kXmlType);
+    res.set_content(RootText(u"no file part \"data\""_s), kXmlType);
     return;
   }
   const QString refused = Upload(archive);
@@ -171,34 +173,35 @@ bool TDemoService::SignMatches(const QString& school, const QString& sign) const
 }
 
 QByteArray TDemoService::SchoolInfo(const QString& school, const QString& sign) const {
-  if (!SignMatches(school, sign)) return QByteArray::fromStdString(Document("<root/>"));
+  if (!SignMatches(school, sign)) return QByteArray::fromStdString(Document(u"<root/>"_s));
   const TDemoSchool* s = Fixtures.FindSchool(school);
-  return QByteArray::fromStdString(Document("<root>\n" + Item(*s, s->ClassName, "\t") + "</root>"));
+  return QByteArray::fromStdString(Document(u"<root>\n"_s + Item(*s, s->ClassName, u"\t"_s) + u"</root>"_s));
 }
 
 QByteArray TDemoService::ClassesList(const QString& school) const {
-  QString body = "<root>\n";
+  QString body = u"<root>\n"_s;
   if (const TDemoSchool* s = Fixtures.FindSchool(school))
-    for (const TDemoClass& c : s->Classes) body += Item(c, QString(), "\t");
-  return QByteArray::fromStdString(Document(body + "</root>"));
+    for (const TDemoClass& c : s->Classes) body += Item(c, QString(), u"\t"_s);
+  return QByteArray::fromStdString(Document(body + u"</root>"_s));
 }
 
 QByteArray TDemoService::PupilsList(const QString& cls) const {
-  QString body = "<root>\n";
+  QString body = u"<root>\n"_s;
   if (const TDemoClass* c = Fixtures.FindClass(cls))
-    for (const TDemoObject& p : c->Pupils) body += Item(p, QString(), "\t");
-  return QByteArray::fromStdString(Document(body + "</root>"));
+    for (const TDemoObject& p : c->Pupils) body += Item(p, QString(), u"\t"_s);
+  return QByteArray::fromStdString(Document(body + u"</root>"_s));
 }
 
 QByteArray TDemoService::States(const QString& process, const QString& cls, const QString& period) {
-  QString body = "<root>\n";
+  QString body = u"<root>\n"_s;
   std::lock_guard<std::mutex> lock(Mutex);
   for (const auto& [key, when] : StatesHeld) {
     const auto& [p, c, d, form] = key;
     if (p == process && c == cls && d == period)
-      body += "\t<item formid=\"" + XmlEscape(form) + "\" state=\"1\" update=\"" + FormatUpdate(when) + "\"/>\n";
+      body +=
+          u"\t<item formid=\""_s + XmlEscape(form) + u"\" state=\"1\" update=\""_s + FormatUpdate(when) + u"\"/>\n"_s;
   }
-  return QByteArray::fromStdString(Document(body + "</root>"));
+  return QByteArray::fromStdString(Document(body + u"</root>"_s));
 }
 
 // Checks every package of an archive before anything is kept: a readable 7z
@@ -211,7 +214,7 @@ bool TDemoService::Register(const QByteArray& archive, const QDateTime& when, QS
       [&](const QString& name, const QByteArray& data) {
         const std::optional<TFormDataPackage> p = ReadFormDataPackage(data);
         if (!p || p->ProcessId.isEmpty() || p->FormId.isEmpty() || p->ObjectId.isEmpty() || p->PeriodId.isEmpty()) {
-          error = "entry " + name + " is not a form data package";
+          error = u"entry "_s + name + u" is not a form data package"_s;
           return false;
         }
         keys.emplace_back(p->ProcessId, p->ObjectId, p->PeriodId, p->FormId);

@@ -240,7 +240,7 @@ TEST_P(CardFamilyTest, ControlNamesAreUniqueAndBuiltOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CardFamilyTest, ::testing::ValuesIn(kCards),
-                         [](const auto& info) { return std::string(info.param.Key); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.Key); });
 
 TEST(CardFamily, EveryKeyOfTheDispatchMakesACardAndOthersNone) {
   QStringList keys;

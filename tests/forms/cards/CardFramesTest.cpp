@@ -127,7 +127,9 @@ TEST(ScaleCards, FramesAreNamedInRegistrationOrderWithTheirTexts) {
       EXPECT_EQ(card->Frames().front()->lTop->text(), QString(c.FirstTop));
       EXPECT_EQ(card->Frames().front()->lBottom->text(), QString(c.FirstBottom));
     }
-    if (c.LastTop) EXPECT_EQ(card->Frames().back()->lTop->text(), QString(c.LastTop));
+    if (c.LastTop) {
+      EXPECT_EQ(card->Frames().back()->lTop->text(), QString(c.LastTop));
+    }
   }
 }
 
