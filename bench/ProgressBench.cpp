@@ -4,6 +4,8 @@
 // each, whose forms of April 2018 are filled: every form of every other class
 // completely, the others half.
 //   talvex_bench_progress [rounds]
+// TALVEX_BENCH_FOLDER=<folder> keeps the database there and reuses it on the
+// next run (the fill takes minutes; a profile of the overview wants it once).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -73,8 +75,9 @@ int main(int argc, char** argv) {
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});  // figures only
   QCoreApplication application(argc, argv);
   const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-  QTemporaryDir folder;
-  App().AppDir = folder.path() + u'/';
+  QTemporaryDir temporary;
+  const QString kept = qEnvironmentVariable("TALVEX_BENCH_FOLDER");
+  App().AppDir = (kept.isEmpty() ? temporary.path() : kept) + u'/';
   TProcessManager processes;
   processes.LoadFromXml(LoadTextResource(QStringLiteral("RC_PROCESS")));
   processes.CurrentProcess = processes.FindById(QStringLiteral("p_id2"));
@@ -85,13 +88,21 @@ int main(int argc, char** argv) {
   TPeriodRecord* period = store.Periods->FindById(processes.CurrentProcess->Period);
   QElapsedTimer clock;
   clock.start();
-  FillSchoolValues(store, 5, kClasses);
-  const std::vector<TDObject*> classes = AddClasses(store, *processes.CurrentProcess, period);
-  for (TDObject* cls : classes)
-    if (cls->Id % 3 == 0)
-      RecordSend(store, processes.CurrentProcess->Id, cls->Id, period->Key, {QStringLiteral("talv_02")},
-                 QDateTime(QDate(2018, 4, 20), QTime(10, 0)));
-  std::printf("database filled in %.1f s\n", clock.nsecsElapsed() / 1e9);
+  std::vector<TDObject*> classes;
+  if (!kept.isEmpty()) App().ObjsManager->LoadAll();
+  if (TDObject* school = App().ObjsManager->FindObjectByName(QStringLiteral("scid_5081"))) {
+    App().CurrentSchool = school;
+    classes = store.SchoolClasses(school, store.SchoolYearStart);
+    std::printf("database of an earlier run reused\n");
+  } else {
+    FillSchoolValues(store, 5, kClasses);
+    classes = AddClasses(store, *processes.CurrentProcess, period);
+    for (TDObject* cls : classes)
+      if (cls->Id % 3 == 0)
+        RecordSend(store, processes.CurrentProcess->Id, cls->Id, period->Key, {QStringLiteral("talv_02")},
+                   QDateTime(QDate(2018, 4, 20), QTime(10, 0)));
+    std::printf("database filled in %.1f s\n", clock.nsecsElapsed() / 1e9);
+  }
 
   std::vector<double> overview, check;
   size_t cells = 0;

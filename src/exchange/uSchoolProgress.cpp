@@ -53,11 +53,11 @@ TSchoolProgress BuildSchoolProgress(TTALVEXDB& store, const TProcessItem& proces
   const TSendMoments sends = SendMoments(store, process.Id, period->Key);
   const QDate processStart = store.ProcessPeriodStart();
   const QDate membersOn = processStart.isValid() ? processStart : period->StartDate;
+  const QString relation = u"is_student_of"_s;
+  std::map<int, std::vector<TDObject*>> members = store.GetRelatedToEach(relation, classes, membersOn);
   for (TDObject* schoolClass : classes) {
-    const std::vector<TDObject*> pupils = store.GetRelated(u"is_student_of"_s, schoolClass, membersOn);
-    std::vector<int> objects{schoolClass->Id};
-    for (const TDObject* pupil : pupils) objects.push_back(pupil->Id);
-    const TClassValues values = ClassValues(store, objects, period->Key);
+    const std::vector<TDObject*>& pupils = members[schoolClass->Id];
+    const TClassValues values = MemberValues(store, relation, schoolClass->Id, membersOn, period->Key);
     const auto heard = seen.find({schoolClass->Id, period->Key});
     TProgressRow row{schoolClass, {}};
     for (size_t i = 0; i < documents.size(); ++i) {

@@ -98,26 +98,47 @@ void TFormDocument::BuildKeys() {
   if (QuestionForm) {
     for (TDObject* question : Questions) keys.push_back({ClassObject, question, true});
   } else {
+    // Which columns the operator fills, worked out once for all rows.
+    std::vector<bool> entered;
+    for (const TFormColumn& column : Columns)
+      entered.push_back(column.Indicator && !column.Locked && !IsDerived(column.Indicator));
+    keys.reserve(Rows.size() * Columns.size());
     for (TDObject* object : Rows)
-      for (const TFormColumn& column : Columns)
-        if (column.Indicator && !object->FieldByName(column.Name))
-          keys.push_back({object, column.Indicator, !column.Locked && !IsDerived(column.Indicator)});
+      for (size_t i = 0; i < Columns.size(); ++i)
+        if (Columns[i].Indicator && !object->FieldByName(Columns[i].Name))
+          keys.push_back({object, Columns[i].Indicator, entered[i]});
   }
   SetKeys(std::move(keys));
 }
 
 void TFormDocument::SetKeys(std::vector<TFormKey> AKeys) {
-  std::set<TDataIndexKey> wanted;
   std::vector<TFormKey> kept;
+  std::vector<TDataIndexKey> wanted;
+  kept.reserve(AKeys.size());
+  wanted.reserve(AKeys.size());
   for (const TFormKey& key : AKeys) {
     TDataIndexKey index;
-    if (!KeyOf(key.Object, key.Indicator, index) || !wanted.insert(index).second) continue;
+    if (!KeyOf(key.Object, key.Indicator, index)) continue;
     kept.push_back(key);
+    wanted.push_back(index);
+  }
+  // A sorted list, not a set: a form has hundreds of keys per class.
+  std::sort(wanted.begin(), wanted.end());
+  if (std::adjacent_find(wanted.begin(), wanted.end()) != wanted.end()) {
+    // A key given twice keeps its first place.
+    std::set<TDataIndexKey> seen;
+    std::erase_if(kept, [&](const TFormKey& key) {
+      TDataIndexKey index;
+      KeyOf(key.Object, key.Indicator, index);
+      return !seen.insert(index).second;
+    });
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
   }
   // Entries that stay keep their address: the cells bound to them stay valid.
   for (auto it = FEntries.begin(); it != FEntries.end();)
-    it = wanted.count(it->first) ? std::next(it) : FEntries.erase(it);
-  for (const TDataIndexKey& index : wanted) FEntries.try_emplace(index);
+    it = std::binary_search(wanted.begin(), wanted.end(), it->first) ? std::next(it) : FEntries.erase(it);
+  auto hint = FEntries.begin();
+  for (const TDataIndexKey& index : wanted) hint = std::next(FEntries.try_emplace(hint, index));
   FKeys = std::move(kept);
 }
 
@@ -409,26 +430,40 @@ bool TFormDocument::MembersDiffer() const {
 
 TFormCounts TFormDocument::Counts() const {
   TFormCounts counts;
-  TConditionManager* conditions = App().ConditionManager;
-  for (TDObject* object : KeyObjects()) {
-    if (!QuestionForm && std::find(Pupils.begin(), Pupils.end(), object) == Pupils.end()) continue;
-    int entered = 0, filled = 0;
-    for (const TFormKey& key : FKeys) {
-      if (key.Object != object) continue;
-      const TFormValue value = Value(object, key.Indicator);
-      const TCondition* condition = conditions ? conditions->ConditionOf(key.Indicator->Name) : nullptr;
-      if (condition && !value.IsEmpty() && !condition->Test(value.AsNumber())) ++counts.OutOfRange;
-      if (!key.Entered) continue;
-      ++entered;
-      if (!value.IsEmpty()) ++filled;
-    }
-    if (entered == 0) continue;
-    if (filled == entered)
+  TRangeCheck ranges;
+  // One pass over the keys: each row object's entered and filled values, in
+  // the order the objects first appear.
+  struct TTally {
+    int Entered = 0, Filled = 0;
+  };
+  std::vector<std::pair<const TDObject*, TTally>> tallies;
+  std::map<const TDObject*, size_t> at;
+  for (const TFormKey& key : FKeys) {
+    if (!QuestionForm && std::find(Pupils.begin(), Pupils.end(), key.Object) == Pupils.end()) continue;
+    const auto [found, added] = at.try_emplace(key.Object, tallies.size());
+    if (added) tallies.push_back({key.Object, {}});
+    TTally& tally = tallies[found->second].second;
+    const TFormValue value = Value(key.Object, key.Indicator);
+    if (ranges.OutOfRange(key.Indicator, value)) ++counts.OutOfRange;
+    if (!key.Entered) continue;
+    ++tally.Entered;
+    if (!value.IsEmpty()) ++tally.Filled;
+  }
+  for (const auto& [object, tally] : tallies) {
+    if (tally.Entered == 0) continue;
+    if (tally.Filled == tally.Entered)
       ++counts.Complete;
-    else if (filled > 0)
+    else if (tally.Filled > 0)
       ++counts.Partial;
     else
       ++counts.Empty;
   }
   return counts;
+}
+
+bool TRangeCheck::OutOfRange(const TDObject* Indicator, const TFormValue& Value) {
+  if (Value.IsEmpty() || !Indicator || !App().ConditionManager) return false;
+  auto [found, added] = Conditions.try_emplace(Indicator, nullptr);
+  if (added) found->second = App().ConditionManager->ConditionOf(Indicator->Name);
+  return found->second && !found->second->Test(Value.AsNumber());
 }

@@ -27,6 +27,7 @@
 #include "forms/uFormValue.h"
 #include "forms/uFormValueText.h"
 
+class TCondition;
 class TDObject;
 class TFormItem;
 class TGridParser;
@@ -70,6 +71,16 @@ struct TFormCounts {
   int Empty = 0;
   int OutOfRange = 0;
   auto operator<=>(const TFormCounts&) const = default;
+};
+
+// Tells values outside the range of their indicator, looking each
+// indicator's condition up by name once (a form has hundreds of values).
+class TRangeCheck {
+ public:
+  bool OutOfRange(const TDObject* Indicator, const TFormValue& Value);
+
+ private:
+  std::map<const TDObject*, const TCondition*> Conditions;
 };
 
 class TFormDocument {

@@ -39,14 +39,6 @@ QString ProblemLine(const QString& caption, const TFormProgress& progress) {
   return caption + u": "_s + (problems.isEmpty() ? u"заполнена полностью"_s : problems);
 }
 
-namespace {
-bool OutOfRange(const TFormKey& key, const TFormValue& value) {
-  if (value.IsEmpty() || !App().ConditionManager) return false;
-  const TCondition* condition = App().ConditionManager->ConditionOf(key.Indicator->Name);
-  return condition && !condition->Test(value.AsNumber());
-}
-}  // namespace
-
 TFormProgress ProgressOf(const TFormDocument& document) {
   const TFormCounts counts = document.Counts();
   TFormProgress progress;
@@ -56,9 +48,10 @@ TFormProgress ProgressOf(const TFormDocument& document) {
   progress.OutOfRange = counts.OutOfRange;
   progress.ClassForm = document.QuestionForm;
   // The first problem in the order of the rows (keys are made row by row).
+  TRangeCheck ranges;
   for (const TFormKey& key : document.Keys()) {
     const TFormValue value = document.Value(key.Object, key.Indicator);
-    if (OutOfRange(key, value) || (key.Entered && value.IsEmpty())) {
+    if (ranges.OutOfRange(key.Indicator, value) || (key.Entered && value.IsEmpty())) {
       progress.FirstProblemObject = key.Object->Id;
       progress.FirstProblemIndicator = key.Indicator->Name;
       break;

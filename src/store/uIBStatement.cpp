@@ -226,12 +226,36 @@ QString TIBStatement::Plan() const {
   return plan ? QString::fromUtf8(plan).trimmed() : QString();
 }
 
+qint64 TIBStatement::MomentTicks(int column) const {
+  if (!HasRow || column < 0 || column >= static_cast<int>(OutColumns.size())) return -1;
+  const TSlot& c = OutColumns[static_cast<size_t>(column)];
+  if (Get<short>(OutBuffer.data() + c.NullOffset) != 0) return -1;
+  const unsigned char* p = OutBuffer.data() + c.Offset;
+  switch (c.Type) {
+    case SQL_TIMESTAMP: {
+      const auto ts = Get<ISC_TIMESTAMP>(p);
+      return ts.timestamp_date * TicksPerDay + ts.timestamp_time;
+    }
+    case SQL_TYPE_DATE: return Get<ISC_DATE>(p) * TicksPerDay;
+    default: return -1;
+  }
+}
+
+qint64 TIBStatement::TicksOf(const QDateTime& moment) {
+  return kEngineEpoch.daysTo(moment.date()) * TicksPerDay + qint64(moment.time().msecsSinceStartOfDay()) * 10;
+}
+
+QDateTime TIBStatement::MomentOfTicks(qint64 ticks) {
+  return QDateTime(kEngineEpoch.addDays(ticks / TicksPerDay),
+                   QTime(0, 0).addMSecs(static_cast<int>(ticks % TicksPerDay / 10)));
+}
+
 QVariant TIBStatement::Value(int column) const {
   if (!HasRow || column < 0 || column >= static_cast<int>(OutColumns.size())) return {};
   const TSlot& c = OutColumns[static_cast<size_t>(column)];
   if (Get<short>(OutBuffer.data() + c.NullOffset) != 0) return {};
   const unsigned char* p = OutBuffer.data() + c.Offset;
-  const double scale = std::pow(10.0, c.Scale);
+  const double scale = c.Scale == 0 ? 1.0 : std::pow(10.0, c.Scale);
   switch (c.Type) {
     case SQL_TEXT: return Win1251Decode(QByteArray(reinterpret_cast<const char*>(p), static_cast<int>(c.Length)));
     case SQL_VARYING: return Win1251Decode(QByteArray(reinterpret_cast<const char*>(p) + 2, Get<unsigned short>(p)));

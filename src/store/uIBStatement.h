@@ -41,6 +41,14 @@ class TIBStatement {
   QString Plan() const;
   // A column of the current row: integer, double, QDateTime or text; null variant for NULL.
   QVariant Value(int column) const;
+  // A date or timestamp column as ticks (tenths of a millisecond since the
+  // engine's epoch) that order as the moments do: rows compared by their
+  // moments need no QDateTime each, whose local time costs a time-zone look-up.
+  // -1 for NULL or a column of another type.
+  qint64 MomentTicks(int column) const;
+  static constexpr qint64 TicksPerDay = qint64(86400) * 10000;
+  static qint64 TicksOf(const QDateTime& moment);
+  static QDateTime MomentOfTicks(qint64 ticks);
 
  private:
   struct TSlot {

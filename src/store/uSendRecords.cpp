@@ -46,27 +46,62 @@ TSendMoments SendMoments(TTALVEXDB& store, const QString& process, int period) {
   return moments;
 }
 
-TClassValues ClassValues(TTALVEXDB& store, const std::vector<int>& objects, int period) {
-  TClassValues values;
-  constexpr size_t Chunk = 200;
-  for (size_t start = 0; start < objects.size(); start += Chunk) {
-    QStringList ids;
-    for (size_t i = start; i < std::min(objects.size(), start + Chunk); ++i) ids << QString::number(objects[i]);
-    TIBStatement& rows =
-        store.Select(u"SELECT IND, OBJ, DATAKIND, UPDATED, INDVALUE, INSDATE FROM TB_INDICATORS WHERE OBJ IN ("_s +
-                         ids.join(u',') + u") AND PERIOD=?"_s,
-                     {period});
+namespace {
+// Collects the rows of IND, OBJ, DATAKIND, UPDATED, INDVALUE, INSDATE; the
+// moments are compared as the engine's ticks (a class has thousands of rows).
+class TClassValuesReader {
+ public:
+  explicit TClassValuesReader(int period) : Period(period) {}
+  void Read(TIBStatement& rows) {
     while (rows.Fetch()) {
       const int indicator = rows.Value(0).toInt();
-      const QDateTime updated = rows.Value(3).toDateTime();
-      const bool current = updated.date() == QDate(1900, 1, 1);
-      if (current && !rows.Value(4).isNull())
-        values.Current[{indicator, rows.Value(1).toInt(), period, rows.Value(2).toInt()}] = rows.Value(4).toDouble();
-      const QDateTime moment = current ? rows.Value(5).toDateTime() : updated;
-      QDateTime& known = values.LatestChanges[indicator];
-      if (!known.isValid() || moment > known) known = moment;
+      const qint64 updated = rows.MomentTicks(3);
+      const bool current = updated >= 0 && updated / TIBStatement::TicksPerDay == CurrentDay;
+      if (current) {
+        const QVariant value = rows.Value(4);
+        if (!value.isNull())
+          Values.Current[{indicator, rows.Value(1).toInt(), Period, rows.Value(2).toInt()}] = value.toDouble();
+      }
+      const qint64 moment = current ? rows.MomentTicks(5) : updated;
+      const auto [known, added] = Latest.try_emplace(indicator, moment);
+      if (!added && moment > known->second) known->second = moment;
     }
     rows.CloseCursor();
   }
-  return values;
+  TClassValues Result() {
+    for (const auto& [indicator, ticks] : Latest)
+      Values.LatestChanges[indicator] = ticks < 0 ? QDateTime() : TIBStatement::MomentOfTicks(ticks);
+    return std::move(Values);
+  }
+
+ private:
+  const int Period;
+  const qint64 CurrentDay =
+      TIBStatement::TicksOf(QDateTime(QDate(1900, 1, 1), QTime(0, 0))) / TIBStatement::TicksPerDay;
+  TClassValues Values;
+  std::map<int, qint64> Latest;
+};
+}  // namespace
+
+TClassValues ClassValues(TTALVEXDB& store, const std::vector<int>& objects, int period) {
+  TClassValuesReader reader(period);
+  for (size_t start = 0; start < objects.size(); start += SqlIdChunk)
+    reader.Read(
+        store.Select(u"SELECT IND, OBJ, DATAKIND, UPDATED, INDVALUE, INSDATE FROM TB_INDICATORS WHERE OBJ IN ("_s +
+                         SqlIdList(objects, start, SqlIdChunk) + u") AND PERIOD=?"_s,
+                     {period}));
+  return reader.Result();
+}
+
+TClassValues MemberValues(TTALVEXDB& store, const QString& relation, int classId, const QDate& membersOn, int period) {
+  TClassValuesReader reader(period);
+  // One text for every class: the statement is prepared once.
+  reader.Read(store.Select(
+      u"SELECT I.IND, I.OBJ, I.DATAKIND, I.UPDATED, I.INDVALUE, I.INSDATE FROM TB_RELATIONS R "
+      "JOIN TB_OBJECTS O ON O.ID=R.AOBJ AND O.DISABLED='01.01.1900' "
+      "JOIN TB_INDICATORS I ON I.OBJ=R.AOBJ AND I.PERIOD=? "
+      "WHERE R.RELATION=? AND R.BOBJ=? AND R.STRDATE<=? AND (R.ENDDATE>? OR R.ENDDATE='01.01.1900') "
+      "UNION ALL SELECT IND, OBJ, DATAKIND, UPDATED, INDVALUE, INSDATE FROM TB_INDICATORS WHERE OBJ=? AND PERIOD=?"_s,
+      {period, relation, classId, membersOn, membersOn, classId, period}));
+  return reader.Result();
 }

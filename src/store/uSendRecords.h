@@ -38,3 +38,7 @@ struct TClassValues {
   std::map<int, QDateTime> LatestChanges;
 };
 TClassValues ClassValues(TTALVEXDB& store, const std::vector<int>& objects, int period);
+// The same for a class and the objects related to it by `relation` on the
+// date (its pupils; objects deleted from the school left out, as GetRelated
+// leaves them out), in one statement that joins the relations.
+TClassValues MemberValues(TTALVEXDB& store, const QString& relation, int classId, const QDate& membersOn, int period);

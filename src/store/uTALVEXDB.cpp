@@ -1,5 +1,6 @@
 #include "store/uTALVEXDB.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "catalogue/uCalcsManager.h"
@@ -23,6 +24,12 @@ const QString NullDate = QStringLiteral("01.01.1900");
 const QString UnfinishedBuildMark = QStringLiteral("firststart");
 
 QString SqlStr(const QString& text) { return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\''; }
+
+QString SqlIdList(const std::vector<int>& ids, size_t start, size_t count) {
+  QStringList texts;
+  for (size_t i = start; i < std::min(ids.size(), start + count); ++i) texts << QString::number(ids[i]);
+  return texts.join(u',');
+}
 
 QString SqlDStr(const QString& text) { return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 

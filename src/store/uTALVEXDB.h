@@ -36,6 +36,10 @@ QString SqlDStr(const QString& text);  // "..." with " doubled (a dialect-1 lite
 QString SqlNumberText(double value);      // "2.5", "3", "1E-6"
 QString SqlScientificText(double value);  // " 2.50000000000000E+0000"
 QString SqlDate(const QDate& date);       // "01.09.2017"; an invalid date means today
+// "3,5,8": count identifiers from start, for an IN list.
+QString SqlIdList(const std::vector<int>& ids, size_t start, size_t count);
+// A bounded IN list of objects per statement keeps the statement text small.
+constexpr size_t SqlIdChunk = 200;
 
 // One indicator value to store (IsNull: the value is cleared).
 struct TIndicatorWrite {
@@ -95,6 +99,10 @@ class TTALVEXDB : public T_IBDataBase {
   bool HasOtherRelation(const QString& name, TDObject* a, TDObject* b, const QDate& startLimit = QDate(),
                         const QDate& date = QDate());
   std::vector<TDObject*> GetRelated(const QString& name, TDObject* b, const QDate& date = QDate());
+  // GetRelated for each of bs (keyed by its identifier, every one present),
+  // read in one statement per 200 objects instead of one each.
+  std::map<int, std::vector<TDObject*>> GetRelatedToEach(const QString& name, const std::vector<TDObject*>& bs,
+                                                         const QDate& date = QDate());
   QString RelationsXml(const QString& name, TDObject* b, const QDate& date = QDate(), bool byName = false);
   // The classes of the school on the date (a null date means today), in the
   // order of their codes.

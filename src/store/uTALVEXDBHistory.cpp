@@ -38,28 +38,19 @@ std::set<TIndicatorKey> TTALVEXDB::IndicatorKeysWithHistory(const std::vector<in
   return keys;
 }
 
-namespace {
-QString IdList(const std::vector<int>& ids, size_t start, size_t count) {
-  QStringList texts;
-  for (size_t i = start; i < std::min(ids.size(), start + count); ++i) texts << QString::number(ids[i]);
-  return texts.join(u',');
-}
-}  // namespace
-
 std::map<TIndicatorKey, double> TTALVEXDB::IndicatorValues(const std::vector<int>& indicators,
                                                            const std::vector<int>& objects, int period,
                                                            const std::vector<int>& dataKinds) {
   std::map<TIndicatorKey, double> values;
   if (indicators.empty() || objects.empty() || dataKinds.empty()) return values;
-  // A bounded IN list of objects per statement keeps the statement text small.
-  constexpr size_t Chunk = 200;
-  const QString filter = QStringLiteral(") AND IND IN (") + IdList(indicators, 0, indicators.size()) +
-                         QStringLiteral(") AND DATAKIND IN (") + IdList(dataKinds, 0, dataKinds.size()) +
+  constexpr size_t Chunk = SqlIdChunk;
+  const QString filter = QStringLiteral(") AND IND IN (") + SqlIdList(indicators, 0, indicators.size()) +
+                         QStringLiteral(") AND DATAKIND IN (") + SqlIdList(dataKinds, 0, dataKinds.size()) +
                          QStringLiteral(") AND PERIOD=? AND UPDATED='01.01.1900' AND INDVALUE IS NOT NULL");
   for (size_t start = 0; start < objects.size(); start += Chunk) {
     TIBStatement& rows =
         Select(QStringLiteral("SELECT IND, OBJ, DATAKIND, INDVALUE FROM TB_INDICATORS WHERE OBJ IN (") +
-                   IdList(objects, start, Chunk) + filter,
+                   SqlIdList(objects, start, Chunk) + filter,
                {period});
     while (rows.Fetch())
       values.emplace(TIndicatorKey{rows.Value(0).toInt(), rows.Value(1).toInt(), period, rows.Value(2).toInt()},

@@ -137,6 +137,28 @@ std::vector<TDObject*> TTALVEXDB::GetRelated(const QString& name, TDObject* b, c
   return related;
 }
 
+std::map<int, std::vector<TDObject*>> TTALVEXDB::GetRelatedToEach(const QString& name, const std::vector<TDObject*>& bs,
+                                                                  const QDate& date) {
+  std::map<int, std::vector<TDObject*>> related;
+  std::vector<int> ids;
+  for (const TDObject* b : bs)
+    if (b && related.try_emplace(b->Id).second) ids.push_back(b->Id);
+  const QDate d = date.isValid() ? date : Clock().Today();
+  for (size_t start = 0; start < ids.size(); start += SqlIdChunk) {
+    std::vector<std::pair<int, int>> pairs;
+    TIBStatement& rows = Select(QStringLiteral("SELECT AOBJ, BOBJ FROM TB_RELATIONS WHERE RELATION=? and BOBJ IN (") +
+                                    SqlIdList(ids, start, SqlIdChunk) +
+                                    QStringLiteral(") and STRDATE<=? and (ENDDATE>? or ENDDATE='01.01.1900')"),
+                                {name, d, d});
+    while (rows.Fetch()) pairs.emplace_back(rows.Value(0).toInt(), rows.Value(1).toInt());
+    rows.CloseCursor();
+    for (const auto& [a, b] : pairs)
+      if (TDObject* object = App().ObjsManager ? App().ObjsManager->FindObjectById(a) : nullptr)
+        related[b].push_back(object);
+  }
+  return related;
+}
+
 QString TTALVEXDB::RelationsXml(const QString& name, TDObject* b, const QDate& date, bool byName) {
   QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n\r<root>\n\r\t<relations>");
   for (TDObject* a : GetRelated(name, b, date)) {

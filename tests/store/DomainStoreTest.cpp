@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <algorithm>
 
 #include "StoreFixture.h"
 #include "TestDoubles.h"
@@ -11,6 +12,8 @@
 #include "platform/uClock.h"
 #include "platform/uDialogs.h"
 #include "platform/uXml.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 TEST(StoreTexts, NumberAndDateForms) {
   const QLocale saved;
@@ -313,4 +316,44 @@ TEST_F(DomainStoreTest, SchoolFilteredInitialObjectsAndRelations) {
   // An ending date ends (here: removes) the relation just opened for it.
   Store->ApplyInitRelations(doc->Root());
   EXPECT_EQ(Count("select count(*) as N from tb_relations where strdate='01.09.2016'"), 0);
+}
+
+// The members of several classes read at once are, for every date, what
+// GetRelated gives for each class alone: a pupil who moved, one who left, a
+// class without pupils, a class given twice.
+TEST_F(DomainStoreTest, RelatedToEachMatchesRelatedOfEveryClass) {
+  Open();
+  TDObject* classA = Object("cls_100_1a");
+  TDObject* classB = Class("objects.EduClass")->NewObject(u"cls_100_1b"_s);
+  TDObject* classC = Class("objects.EduClass")->NewObject(u"cls_100_1c"_s);
+  TDObject* stays = Class("objects.EduStudent")->NewObject(u"std_stays"_s);
+  TDObject* moves = Class("objects.EduStudent")->NewObject(u"std_moves"_s);
+  TDObject* leaves = Class("objects.EduStudent")->NewObject(u"std_leaves"_s);
+  const QDate sep1(2017, 9, 1);
+  for (TDObject* pupil : {stays, moves, leaves}) Store->AddRelation(u"is_student_of"_s, pupil, classA, sep1);
+  Store->EndRelation(u"is_student_of"_s, moves, classA, QDate(2018, 1, 10), QDate(2017, 12, 1));
+  Store->AddRelation(u"is_student_of"_s, moves, classB, QDate(2018, 1, 10));
+  Store->EndRelation(u"is_student_of"_s, leaves, classA, QDate(2018, 3, 1), QDate(2017, 12, 1));
+
+  struct TCase {
+    QDate date;
+    std::vector<TDObject*> a, b;
+  };
+  const std::vector<TCase> cases = {{QDate(2017, 8, 31), {}, {}},
+                                    {sep1, {stays, moves, leaves}, {}},
+                                    {QDate(2018, 1, 10), {stays, leaves}, {moves}},
+                                    {QDate(2018, 3, 1), {stays}, {moves}}};
+  for (const TCase& c : cases) {
+    const auto related = Store->GetRelatedToEach(u"is_student_of"_s, {classA, classB, classC, classA, nullptr}, c.date);
+    ASSERT_EQ(related.size(), 3u) << c.date.toString();
+    auto sorted = [](std::vector<TDObject*> objects) {
+      std::sort(objects.begin(), objects.end());
+      return objects;
+    };
+    EXPECT_EQ(sorted(related.at(classA->Id)), sorted(c.a)) << c.date.toString();
+    EXPECT_EQ(sorted(related.at(classB->Id)), sorted(c.b)) << c.date.toString();
+    EXPECT_TRUE(related.at(classC->Id).empty());
+    for (TDObject* cls : {classA, classB})
+      EXPECT_EQ(related.at(cls->Id), Store->GetRelated(u"is_student_of"_s, cls, c.date)) << c.date.toString();
+  }
 }

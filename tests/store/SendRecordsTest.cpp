@@ -62,3 +62,40 @@ TEST_F(SendRecordsTest, ClassValuesAndTheirLatestChanges) {
   EXPECT_EQ(values.Current, current);
   EXPECT_TRUE(ClassValues(*Store, {}, period).Current.empty());
 }
+
+// Read through the relations: the values of the class and of its pupils on
+// the date, not those of a pupil who left before it, of a deleted pupil nor
+// of another class's.
+TEST_F(SendRecordsTest, MemberValuesJoinTheClassesPupils) {
+  const int period = 18204;
+  TDObject* cls = Object("cls_100_1a");
+  TDObject* other = Class("objects.EduClass")->NewObject(u"cls_100_1b"_s);
+  TDObject* pupil = Class("objects.EduStudent")->NewObject(u"std_in"_s);
+  TDObject* gone = Class("objects.EduStudent")->NewObject(u"std_gone"_s);
+  TDObject* elsewhere = Class("objects.EduStudent")->NewObject(u"std_elsewhere"_s);
+  TDObject* deleted = Class("objects.EduStudent")->NewObject(u"std_deleted"_s);
+  const QDate sep1(2017, 9, 1);
+  Store->AddRelation(u"is_student_of"_s, deleted, cls, sep1);
+  Store->SetIndicatorValue(101, deleted->Id, period, 1, At(15, 0), 2, false);
+  Store->DisableObject(deleted);
+  Store->AddRelation(u"is_student_of"_s, pupil, cls, sep1);
+  Store->AddRelation(u"is_student_of"_s, gone, cls, sep1);
+  Store->EndRelation(u"is_student_of"_s, gone, cls, QDate(2017, 10, 1), QDate(2017, 9, 15));
+  Store->AddRelation(u"is_student_of"_s, elsewhere, other, sep1);
+  Store->SetIndicatorValue(101, pupil->Id, period, 1, At(9, 0), 3, false);
+  Store->SetIndicatorValue(101, pupil->Id, period, 1, At(10, 0), 4, false);
+  Store->SetIndicatorValue(102, cls->Id, period, 1, At(11, 0), 7, false);
+  Store->SetIndicatorValue(101, gone->Id, period, 1, At(12, 0), 9, false);
+  Store->SetIndicatorValue(101, elsewhere->Id, period, 1, At(13, 0), 9, false);
+  Store->SetIndicatorValue(101, pupil->Id, period + 1, 1, At(14, 0), 1, false);
+
+  const TClassValues values = MemberValues(*Store, u"is_student_of"_s, cls->Id, QDate(2018, 4, 1), period);
+  const std::map<std::tuple<int, int, int, int>, double> current = {{{101, pupil->Id, period, 1}, 4},
+                                                                    {{102, cls->Id, period, 1}, 7}};
+  EXPECT_EQ(values.Current, current);
+  const std::map<int, QDateTime> changes = {{101, At(10, 0)}, {102, At(11, 0)}};
+  EXPECT_EQ(values.LatestChanges, changes);
+  // Before the pupil who left had gone, that pupil's values count too.
+  EXPECT_EQ(MemberValues(*Store, u"is_student_of"_s, cls->Id, QDate(2017, 9, 20), period).Current.size(), 3u);
+  EXPECT_TRUE(MemberValues(*Store, u"is_student_of"_s, other->Id, QDate(2018, 4, 1), period + 1).Current.empty());
+}
