@@ -3,9 +3,10 @@
 # on any finding.  Needs build/compile_commands.json (bash scripts/setup.sh).
 #   bash scripts/tidy.sh        the sources changed since the merge base with main
 #                               (with their headers); all when there is no main
+#   bash scripts/tidy.sh --program  every source of the program: src and tools (CI)
 #   bash scripts/tidy.sh --all  every source of src, tests, tools and bench
-# The whole tree takes far longer than ten minutes on a 2-core machine, so CI
-# checks what a branch changes.
+# The whole tree takes longer than ten minutes on a 2-core machine, so CI
+# checks the program's sources whole and a branch's changes cover the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD="${TALVEX_BUILD:-build}"
@@ -13,7 +14,9 @@ BUILD="${TALVEX_BUILD:-build}"
 
 mapfile -t all < <(git ls-files -- 'src/*.cpp' 'tests/*.cpp' 'tools/*.cpp' 'bench/*.cpp')
 files=()
-if [ "${1:-}" = "--all" ] || ! base="$(git merge-base HEAD main 2>/dev/null)"; then
+if [ "${1:-}" = "--program" ]; then
+  mapfile -t files < <(git ls-files -- 'src/*.cpp' 'tools/*.cpp')
+elif [ "${1:-}" = "--all" ] || ! base="$(git merge-base HEAD main 2>/dev/null)"; then
   files=("${all[@]}")
 else
   # A changed header brings in the source of the same name.
