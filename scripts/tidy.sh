@@ -30,8 +30,6 @@ if [ ${#files[@]} -eq 0 ]; then
   exit 0
 fi
 echo "clang-tidy: ${#files[@]} sources"
-# Each file is a regular expression for run-clang-tidy: anchor it to the tree.
-regex=()
-for f in "${files[@]}"; do regex+=("$PWD/$(printf '%s' "$f" | sed 's/[.+]/\\&/g')\$"); done
-run-clang-tidy -p "$BUILD" -j 2 -quiet -warnings-as-errors='*' \
-  -header-filter="$PWD/(src|tests|tools|bench)/" "${regex[@]}"
+# Two at a time; any finding fails the run (xargs exits non-zero).
+printf '%s\n' "${files[@]}" | xargs -P 2 -n 4 clang-tidy -p "$BUILD" --quiet --warnings-as-errors='*' \
+  --header-filter="$PWD/(src|tests|tools|bench)/"

@@ -103,7 +103,7 @@ struct TAnswerBody {
 
 size_t AppendBody(char* data, size_t size, size_t count, void* target) {
   auto* body = static_cast<TAnswerBody*>(target);
-  const qsizetype n = static_cast<qsizetype>(size * count);
+  const qsizetype n = static_cast<qsizetype>(size) * static_cast<qsizetype>(count);
   if (body->Bytes.size() + n > TRDataManager::kMaxAnswerBytes) {
     body->TooLarge = true;
     return 0;  // stops the transfer

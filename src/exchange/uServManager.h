@@ -41,7 +41,7 @@ class TRDataManager {
   // No real answer comes near this size (a class list is a few kilobytes); a
   // larger one is cut off and the request fails, and since the service then
   // answers "checkservice", callers report it as an unusable answer.
-  static constexpr qsizetype kMaxAnswerBytes = 16 * 1024 * 1024;
+  static constexpr qsizetype kMaxAnswerBytes = qsizetype{16} * 1024 * 1024;
 
   TRDataManager();
   ~TRDataManager();

@@ -9,8 +9,8 @@ const int kQuotedChars = 100;
 
 // The first characters of the body on one line, for the operator to pass on.
 QString Beginning(const QByteArray& body) {
-  QString text = QString::fromUtf8(body.left(4 * kQuotedChars));
-  if (text.contains(QChar::ReplacementCharacter)) text = Win1251Decode(body.left(4 * kQuotedChars));
+  QString text = QString::fromUtf8(body.left(qsizetype{4} * kQuotedChars));
+  if (text.contains(QChar::ReplacementCharacter)) text = Win1251Decode(body.left(qsizetype{4} * kQuotedChars));
   text = text.simplified();
   if (text.size() > kQuotedChars) text = text.left(kQuotedChars) + QStringLiteral("…");
   return QStringLiteral(" Начало ответа: «") + text + QStringLiteral("».");

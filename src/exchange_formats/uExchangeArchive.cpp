@@ -47,7 +47,7 @@ TArchiveRead Fail(QString* error, TArchiveRead kind, const QString& text) {
 }
 
 QString Megabytes(qint64 bytes) {
-  constexpr qint64 mb = 1024 * 1024;
+  constexpr qint64 mb = qint64{1024} * 1024;
   if (bytes % mb == 0) return QString::number(bytes / mb) + QStringLiteral(" МБ");
   return QString::number(bytes) + QStringLiteral(" байт");
 }
@@ -149,8 +149,8 @@ TArchiveRead ReadArchiveFile(const QString& fileName, const TArchiveEntryHandler
   if (!QFileInfo(fileName).isFile() || !QFile(fileName).open(QIODevice::ReadOnly))
     return Fail(error, TArchiveRead::Unreadable, QStringLiteral("файл не найден или не открывается"));
   const QByteArray path = QFile::encodeName(fileName);
-  return ReadWith([&path](archive* a) { return archive_read_open_filename(a, path.constData(), 64 * 1024); }, onEntry,
-                  error, limits);
+  return ReadWith([&path](archive* a) { return archive_read_open_filename(a, path.constData(), size_t{64} * 1024); },
+                  onEntry, error, limits);
 }
 
 bool ReadExchangeArchive(const QByteArray& archive, const TArchiveEntryHandler& onEntry, QString* error,

@@ -108,10 +108,10 @@ void TFormDocument::BuildKeys() {
         if (Columns[i].Indicator && !object->FieldByName(Columns[i].Name))
           keys.push_back({object, Columns[i].Indicator, entered[i]});
   }
-  SetKeys(std::move(keys));
+  SetKeys(keys);
 }
 
-void TFormDocument::SetKeys(std::vector<TFormKey> AKeys) {
+void TFormDocument::SetKeys(const std::vector<TFormKey>& AKeys) {
   std::vector<TFormKey> kept;
   std::vector<TDataIndexKey> wanted;
   kept.reserve(AKeys.size());

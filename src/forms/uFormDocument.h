@@ -26,6 +26,7 @@
 #include "forms/uFormColumn.h"
 #include "forms/uFormValue.h"
 #include "forms/uFormValueText.h"
+#include "store/uTALVEXDB.h"
 
 class TCondition;
 class TDObject;
@@ -34,7 +35,6 @@ class TGridParser;
 class TPeriodRecord;
 class TRBItem;
 class TExVariant;
-struct TIndicatorWrite;
 
 // Key of a loaded value: object, indicator, period and data kind, ordered
 // by object identifier, indicator identifier, period key, data-kind code.
@@ -116,7 +116,7 @@ class TFormDocument {
   // column, or the class's value of every question.
   void BuildKeys();
   // Takes the value slots of a view; entries of other keys go.
-  void SetKeys(std::vector<TFormKey> AKeys);
+  void SetKeys(const std::vector<TFormKey>& AKeys);
   const std::vector<TFormKey>& Keys() const { return FKeys; }
   // Reads the rows' attributes and the stored values afresh (one query);
   // KeepEntered keeps what was entered and not saved.  Derived values follow;

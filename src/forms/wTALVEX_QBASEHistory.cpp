@@ -20,7 +20,7 @@ namespace {
 QString ShownAs(TGridValueCell* Cell, const TFormValue& Value) {
   const TFormValue held = Cell->CellValue();
   Cell->RestoreValue(Value);
-  const QString shown = Cell->GetDisplayText();
+  QString shown = Cell->GetDisplayText();
   Cell->RestoreValue(held);
   return shown;
 }

@@ -6,7 +6,7 @@ void TGridHistory::Add(PVirtualAxisItem Row, PVirtualAxisItem Col, const QString
   record->Row = Row;
   record->Col = Col;
   record->Text = Text;
-  Records.resize(static_cast<size_t>(Current + 1));
+  Records.resize(static_cast<size_t>(Current) + 1);
   Records.push_back(std::move(record));
   Current = Count() - 1;
   Changed();

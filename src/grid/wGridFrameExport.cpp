@@ -44,7 +44,9 @@ TExportSheet TGridFrame::BuildExportSheet(bool VisibleOnly) {
     TExportSheet::TCell& cell = sheet.Cells[{FSheetRow, FSheetCol + 1}];
     cell.Text = v ? v->GetValue() : QString();
     cell.Bold = true;
-    sheet.Columns[FSheetCol + 1] = TExportSheet::TColumn{static_cast<double>(k->Size / 8), mainColumn == FSheetCol + 1};
+    const int widthInChars = k->Size / 8;  // whole characters, as the sheet has always had them
+    sheet.Columns[FSheetCol + 1] =
+        TExportSheet::TColumn{static_cast<double>(widthInChars), mainColumn == FSheetCol + 1};
     ++FSheetCol;
   }
   // Row pass.

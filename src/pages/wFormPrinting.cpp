@@ -100,7 +100,9 @@ void PaintCharts(QPainter& Painter, const QRectF& Target, const std::vector<QCha
     const bool alone = i == count - 1 && count % 2 == 1;
     const double width = alone ? Target.width() : Target.width() / 2;
     const double height = Target.height() / lines;
-    const QRectF cell(Target.left() + (i % 2) * Target.width() / 2, Target.top() + (i / 2) * height, width, height);
+    const int column = i % 2;
+    const int line = i / 2;
+    const QRectF cell(Target.left() + column * Target.width() / 2, Target.top() + line * height, width, height);
     // The chart is laid out at the size the cell has on paper, in screen
     // pixels, so its texts keep their size; drawn as vectors (its texts stay
     // text), then given back its own size.

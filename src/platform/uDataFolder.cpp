@@ -38,7 +38,7 @@ QStringList DataFolderMarkers() {
 
 QString ChooseDataFolder(const TDataFolderPlaces& places) {
   if (!places.DirOption.isEmpty()) return WithSeparator(places.DirOption);
-  const QString own = WithSeparator(places.ProgramDir);
+  QString own = WithSeparator(places.ProgramDir);
   if (!places.ProgramDir.isEmpty() && Writable(own) && HoldsProgramData(own)) return own;
   return WithSeparator(places.UserDataHome + u"/talvex"_s);
 }
@@ -66,7 +66,7 @@ void PrepareDataFolder(const QString& folder, bool makePrivate) {
 }
 
 QString OpenDataFolder(const TDataFolderPlaces& places) {
-  const QString folder = ChooseDataFolder(places);
+  QString folder = ChooseDataFolder(places);
   const bool inDataHome = places.DirOption.isEmpty() && folder == WithSeparator(places.UserDataHome + u"/talvex"_s);
   PrepareDataFolder(folder, inDataHome);
   for (const QString& name : {QStringLiteral("DBSettings.ini"), QStringLiteral("TALVSrv.ini")})
@@ -78,7 +78,7 @@ bool MakeFilePrivate(const QString& path) { return QFileInfo::exists(path) && Se
 
 QString SettingsFilePath(const QString& name) {
   const TAppGlobals& app = App();
-  const QString own = app.AppDir + name;
+  QString own = app.AppDir + name;
   if (QFileInfo::exists(own) || app.AdminDir.isEmpty()) return own;
   const QString admin = WithSeparator(app.AdminDir) + name;
   return QFileInfo::exists(admin) ? admin : own;

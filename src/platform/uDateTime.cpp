@@ -32,7 +32,7 @@ QString FormatMoment(const QDateTime& moment) {
 QDateTime ParseShortDateTime(const QString& text) {
   const QString t = text.trimmed();
   for (const char* format : {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy"}) {
-    const QDateTime parsed = QDateTime::fromString(t, QString::fromLatin1(format));
+    QDateTime parsed = QDateTime::fromString(t, QString::fromLatin1(format));
     if (parsed.isValid()) return parsed;
   }
   return {};

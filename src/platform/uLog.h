@@ -18,7 +18,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcShell)      // talvex.shell
 // When the file would outgrow the limit it becomes "talvex.log.1" (replacing
 // an older one) and a new file starts, so the log never takes more than
 // twice the limit.
-inline constexpr qint64 kLogFileLimit = 1024 * 1024;
+inline constexpr qint64 kLogFileLimit = qint64{1024} * 1024;
 QString LogFileName();
 // False when the file cannot be written: the program goes on, logging to the
 // console only.  Opening another folder's log closes the one before.

@@ -21,7 +21,7 @@ QString MadeText(const QDateTime& made) { return made.toString(QStringLiteral("d
 
 QString SizeText(qint64 bytes) {
   const QLocale russian(QLocale::Russian);
-  if (bytes < 1024 * 1024) return russian.toString(bytes / 1024.0, 'f', 1) + QStringLiteral(" КБ");
+  if (bytes < qint64{1024} * 1024) return russian.toString(bytes / 1024.0, 'f', 1) + QStringLiteral(" КБ");
   return russian.toString(bytes / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" МБ");
 }
 
@@ -68,7 +68,7 @@ TBackupsForm::TBackupsForm(const QString& dataDir, QWidget* parent) : QDialog(pa
   Local = plan.Local;
   lbNote->setText(Local ? u"Копии базы данных в папке "_s + BackupFolder(DataDir) + u". Хранятся последние "_s +
                               QString::number(plan.Keep) + u", всего не больше "_s +
-                              QString::number(plan.MaxTotalBytes / (1024 * 1024)) + u" МБ."_s
+                              QString::number(plan.MaxTotalBytes / (qint64{1024} * 1024)) + u" МБ."_s
                         : kServerKeepsBackups);
   tvBackups->setVisible(Local);
   btBackupNow->setEnabled(Local);

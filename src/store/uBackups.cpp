@@ -183,7 +183,7 @@ TBackupPlan BackupPlanOf(const QString& dataDir) {
 }
 
 QString MakePlannedBackup(const TBackupPlan& plan, const QDateTime& now) {
-  const QString file = NewBackupName(plan.DataDir, now);
+  QString file = NewBackupName(plan.DataDir, now);
   WriteBackup(plan.Database, plan.Params, file);
   PruneBackups(plan.DataDir, plan.Keep, plan.MaxTotalBytes);
   return file;

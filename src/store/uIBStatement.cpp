@@ -26,7 +26,7 @@ ISC_TIMESTAMP EngineTimestamp(const QDateTime& moment) {
 QDateTime MomentOf(const QVariant& v) {
   if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
   if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
-  const QDateTime parsed = ParseShortDateTime(v.toString());
+  QDateTime parsed = ParseShortDateTime(v.toString());
   if (!parsed.isValid()) throw EDBError(u"\""_s + v.toString() + u"\" не является датой"_s);
   return parsed;
 }

@@ -205,7 +205,7 @@ QString TTALVEXDB::QueryIndicators(const QString& queryXml) {
 
 QString TTALVEXDB::GetEnv(const QString& name) {
   TIBStatement& variable = Select(QStringLiteral("SELECT VARVALUE FROM ST_ENVIRONMENT WHERE VARNAME=?"), {name});
-  const QString value = variable.Fetch() ? variable.Value(0).toString() : QString();
+  QString value = variable.Fetch() ? variable.Value(0).toString() : QString();
   variable.CloseCursor();
   return value;
 }

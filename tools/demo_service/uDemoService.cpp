@@ -39,7 +39,7 @@ QDateTime UploadTime(const QFileInfo& file) {
   const QString name = file.completeBaseName();
   const QString prefix = QStringLiteral("upload_");
   if (name.startsWith(prefix)) {
-    const QDateTime when = QDateTime::fromString(name.mid(prefix.size(), kUploadTimeFormat.size()), kUploadTimeFormat);
+    QDateTime when = QDateTime::fromString(name.mid(prefix.size(), kUploadTimeFormat.size()), kUploadTimeFormat);
     if (when.isValid()) return when;
   }
   return file.lastModified();
@@ -88,7 +88,7 @@ void TDemoService::Route() {
     ++Requests;
     if (Verbose) std::printf("%s %s -> %d\n", req.method.c_str(), req.target.c_str(), res.status), std::fflush(stdout);
   });
-  Server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+  Server.set_exception_handler([](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
     res.status = 500;
     res.set_content("internal error", "text/plain");
   });

@@ -36,14 +36,14 @@ class TDemoService {
   // Requests answered so far (a connection refused in its TLS handshake sends none).
   int RequestCount() const { return Requests.load(); }
 
-  bool Verbose = false;                                   // one line per request on standard output
-  static constexpr size_t kMaxUpload = 32 * 1024 * 1024;  // larger uploads, sized or chunked, get 413
+  bool Verbose = false;                                           // one line per request on standard output
+  static constexpr size_t kMaxUpload = size_t{32} * 1024 * 1024;  // larger uploads, sized or chunked, get 413
   // Many clients at once, and none holds a worker long: a client that sends
   // nothing for kClientTimeOutSeconds is dropped, so half-sent requests
   // cannot keep others waiting.
   static constexpr size_t kWorkers = 64;
   static constexpr int kClientTimeOutSeconds = 3;
-  static constexpr qint64 kMaxPackage = 8 * 1024 * 1024;  // unpacked, per entry
+  static constexpr qint64 kMaxPackage = qint64{8} * 1024 * 1024;  // unpacked, per entry
 
  private:
   // process, class object, period, form
