@@ -31,5 +31,6 @@ if [ ${#files[@]} -eq 0 ]; then
 fi
 echo "clang-tidy: ${#files[@]} sources"
 # Two at a time; any finding fails the run (xargs exits non-zero).
+# The build's gcc-only warning options are unknown to clang: not a finding.
 printf '%s\n' "${files[@]}" | xargs -P 2 -n 4 clang-tidy -p "$BUILD" --quiet --warnings-as-errors='*' \
-  --header-filter="$PWD/(src|tests|tools|bench)/"
+  --extra-arg=-Wno-unknown-warning-option --header-filter="$PWD/(src|tests|tools|bench)/"
