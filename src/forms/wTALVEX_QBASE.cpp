@@ -94,7 +94,7 @@ void TTALVEX_QBASE::BindCells() {
   for (TGridValueCell* cell : cells)
     if (HasFullKey(cell))
       keys.push_back({cell->Object, cell->Indicator, cell->CanEdit() && !document.IsDerived(cell->Indicator)});
-  document.SetKeys(std::move(keys));
+  document.SetKeys(keys);
   for (TGridValueCell* cell : cells) {
     cell->Bind(HasFullKey(cell) ? document.Entry(cell->Object, cell->Indicator) : nullptr);
     if (document.IsDerived(cell->Indicator)) cell->Editable = false;
