@@ -4,6 +4,9 @@
 // each, whose forms of April 2018 are filled: every form of every other class
 // completely, the others half.
 //   talvex_bench_progress [rounds]
+// The overview keeps its counts with the stamp of what they came from, so it
+// is measured three ways: counted afresh (nothing kept), opened again with
+// nothing changed, and after a value of one class changed.
 // TALVEX_BENCH_FOLDER=<folder> keeps the database there and reuses it on the
 // next run (the fill takes minutes; a profile of the overview wants it once).
 #include <QCoreApplication>
@@ -68,6 +71,21 @@ std::vector<TDObject*> AddClasses(TTALVEXDB& store, const TProcessItem& process,
   }
   return classes;
 }
+
+// Gives the first value the operator enters in the class's first form a new
+// number, as a save of that form would.
+void ChangeOneValue(TTALVEXDB& store, const TProcessItem& process, TDObject* cls, TPeriodRecord* period, int round) {
+  TFormDocument document(process.Forms.front().get());
+  document.SetContext(cls, period);
+  document.LoadPupils();
+  document.BuildKeys();
+  for (const TFormKey& key : document.Keys())
+    if (key.Entered) {
+      store.SetIndicatorValues({{key.Indicator->Id, key.Object->Id, period->Key, 1, double(2 + round), false}},
+                               QDateTime(QDate(2018, 4, 21), QTime(9, 0, round % 60)));
+      return;
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,14 +122,22 @@ int main(int argc, char** argv) {
     std::printf("database filled in %.1f s\n", clock.nsecsElapsed() / 1e9);
   }
 
-  std::vector<double> overview, check;
+  std::vector<double> afresh, unchanged, oneChanged, check;
   size_t cells = 0;
-  for (int round = 0; round < rounds; ++round) {
+  const auto overview = [&](std::vector<double>& figures) {
     clock.restart();
     const TSchoolProgress table = BuildSchoolProgress(store, *processes.CurrentProcess, classes, period);
-    overview.push_back(clock.nsecsElapsed() / 1e6);
+    figures.push_back(clock.nsecsElapsed() / 1e6);
     cells = table.Rows.size() * table.Forms.size();
+  };
+  for (int round = 0; round < rounds; ++round) {
+    store.ExecDirect(QStringLiteral("DELETE FROM TB_PROGRESS_CELLS"));
+    overview(afresh);
+    overview(unchanged);
+    ChangeOneValue(store, *processes.CurrentProcess, classes[round % classes.size()], period, round);
+    overview(oneChanged);
 
+    ChangeOneValue(store, *processes.CurrentProcess, classes[1], period, round);
     clock.restart();
     const TSchoolProgress one = BuildSchoolProgress(store, *processes.CurrentProcess, {classes[1]}, period);
     std::vector<TFormCheck> forms;
@@ -123,9 +149,14 @@ int main(int argc, char** argv) {
   }
   std::printf("Overview, %d classes x %zu forms (%zu cells), %d pupils each, on %d years x %d classes of values:\n",
               kClasses, processes.CurrentProcess->Forms.size(), cells, kPupils, 5, kClasses);
-  std::printf("  whole table: median %.1f ms of %d (goal < 300 ms)\n", Median(overview), rounds);
+  std::printf("  whole table, counted afresh (nothing kept): median %.1f ms of %d\n", Median(afresh), rounds);
+  std::printf("  whole table, opened again, nothing changed: median %.1f ms of %d (goal < 300 ms)\n", Median(unchanged),
+              rounds);
+  std::printf("  whole table, after a value of one class changed: median %.1f ms of %d (goal < 300 ms)\n",
+              Median(oneChanged), rounds);
   std::printf(
-      "  check before sending, 11 forms of one class read from the store: median %.1f ms of %d (goal < 50 ms)\n",
+      "  check before sending, 11 forms of one class after one of its values changed: median %.1f ms of %d (goal < 50 "
+      "ms)\n",
       Median(check), rounds);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "exchange/uSchoolProgress.h"
 
+#include <QCryptographicHash>
 #include <memory>
 #include <set>
 
@@ -8,6 +9,7 @@
 #include "catalogue/uProcessManager.h"
 #include "forms/uFormDocument.h"
 #include "platform/uDateTime.h"
+#include "store/uKeptProgress.h"
 #include "store/uSendRecords.h"
 #include "store/uTALVEXDB.h"
 
@@ -25,19 +27,100 @@ QDateTime NewestChange(const TFormDocument& document, const std::map<int, QDateT
   return newest;
 }
 
-TProgressCell CellOf(const TFormDocument& document, const QDateTime& sentAt, const QDateTime& lastChange,
-                     int serviceState) {
+QString Digest(const QString& text) {
+  return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+TKeptCell KeptOf(const TFormProgress& progress, const QDateTime& lastChange, const QString& stamp) {
+  return {stamp,
+          progress.Complete,
+          progress.Partial,
+          progress.Empty,
+          progress.OutOfRange,
+          progress.ClassForm,
+          progress.FirstProblemObject,
+          progress.FirstProblemIndicator,
+          lastChange};
+}
+
+TFormProgress ProgressOfKept(const TKeptCell& kept) {
+  TFormProgress progress;
+  progress.Complete = kept.Complete;
+  progress.Partial = kept.Partial;
+  progress.Empty = kept.Empty;
+  progress.OutOfRange = kept.OutOfRange;
+  progress.ClassForm = kept.ClassForm;
+  progress.FirstProblemObject = kept.FirstProblemObject;
+  progress.FirstProblemIndicator = kept.FirstProblemIndicator;
+  return progress;
+}
+
+TProgressCell CellOf(const TKeptCell& counted, const QDateTime& sentAt, int serviceState) {
   TProgressCell cell;
-  cell.Progress = ProgressOf(document);
+  cell.Progress = ProgressOfKept(counted);
   cell.SentAt = sentAt;
-  cell.LastChange = lastChange;
+  cell.LastChange = counted.LastChange;
   if (sentAt.isValid())
-    cell.Send = lastChange.isValid() && lastChange > sentAt ? TSendState::ChangedAfterSend : TSendState::Sent;
+    cell.Send = cell.LastChange.isValid() && cell.LastChange > sentAt ? TSendState::ChangedAfterSend : TSendState::Sent;
   cell.UnknownToService = sentAt.isValid() && serviceState == 0;
   return cell;
 }
+
+// What the cells of a class are counted from: the forms' definitions, the
+// class's pupils and what their values add up to.
+std::vector<QString> Stamps(const std::vector<QString>& formBases, TDObject* schoolClass,
+                            const std::vector<TDObject*>& pupils, const TClassSums& sums) {
+  QString classBasis = QString::number(schoolClass->Id) + u':';
+  for (const TDObject* pupil : pupils) classBasis += QString::number(pupil->Id) + u',';
+  classBasis += sums.Text();
+  std::vector<QString> stamps;
+  for (const QString& formBasis : formBases) stamps.push_back(Digest(formBasis + classBasis));
+  return stamps;
+}
+
+// Counts the forms of one class from its values, read in one statement.
+std::vector<TKeptCell> CountClass(TTALVEXDB& store, const std::vector<std::unique_ptr<TFormDocument>>& documents,
+                                  const std::vector<QString>& formBases, TDObject* schoolClass,
+                                  const std::vector<TDObject*>& pupils, const QDate& membersOn, TPeriodRecord* period) {
+  const TClassValues values = MemberValues(store, u"is_student_of"_s, schoolClass->Id, membersOn, period->Key);
+  const std::vector<QString> stamps = Stamps(formBases, schoolClass, pupils, values.Sums);
+  std::vector<TKeptCell> cells;
+  for (size_t i = 0; i < documents.size(); ++i) {
+    TFormDocument& document = *documents[i];
+    document.SetContext(schoolClass, period);
+    document.Pupils = pupils;
+    document.Rows = pupils;
+    document.BuildKeys();
+    // The stored derived values are what was saved and sent; recomputing them costs more than the rest.
+    document.ApplyStoredValues(values.Current, false);
+    cells.push_back(KeptOf(ProgressOf(document), NewestChange(document, values.LatestChanges), stamps[i]));
+  }
+  return cells;
+}
+
+// The cells kept for the class when every one of them was counted from what
+// it is now; none otherwise.  A class with nothing kept costs no sums.
+std::vector<TKeptCell> KeptRow(TTALVEXDB& store, const TKeptCells& kept, const std::vector<TFormItem*>& forms,
+                               const std::vector<QString>& formBases, TDObject* schoolClass,
+                               const std::vector<TDObject*>& pupils, const QDate& membersOn, int period) {
+  const auto first = kept.lower_bound({schoolClass->Id, QString()});
+  if (first == kept.end() || first->first.first != schoolClass->Id) return {};
+  const std::vector<QString> stamps = Stamps(
+      formBases, schoolClass, pupils, ClassValuesSum(store, u"is_student_of"_s, schoolClass->Id, membersOn, period));
+  std::vector<TKeptCell> cells;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    const auto found = kept.find({schoolClass->Id, forms[i]->Name});
+    if (found == kept.end() || found->second.Stamp != stamps[i]) return {};
+    cells.push_back(found->second);
+  }
+  return cells;
+}
 }  // namespace
 
+// Counting a class's forms costs fetching thousands of its values; the
+// engine's sums of them cost a fraction of that.  So the counts are kept with
+// the stamp of what they came from, and a class is counted again only when
+// its stamp has changed.
 TSchoolProgress BuildSchoolProgress(TTALVEXDB& store, const TProcessItem& process,
                                     const std::vector<TDObject*>& classes, TPeriodRecord* period,
                                     const TServiceStatesSeen& seen) {
@@ -45,39 +128,40 @@ TSchoolProgress BuildSchoolProgress(TTALVEXDB& store, const TProcessItem& proces
   if (!period) return table;
   // One document per form, reused for every class: the definitions are read once.
   std::vector<std::unique_ptr<TFormDocument>> documents;
+  std::vector<QString> formBases;
   for (const auto& form : process.Forms) {
     table.Forms.push_back(form.get());
     documents.push_back(std::make_unique<TFormDocument>(form.get()));
     documents.back()->MarkHistoryOnLoad = false;
+    formBases.push_back(Digest(ProgressBasis(*documents.back())));
   }
   const TSendMoments sends = SendMoments(store, process.Id, period->Key);
+  const TKeptCells kept = KeptCells(store, process.Id, period->Key);
   const QDate processStart = store.ProcessPeriodStart();
   const QDate membersOn = processStart.isValid() ? processStart : period->StartDate;
-  const QString relation = u"is_student_of"_s;
-  std::map<int, std::vector<TDObject*>> members = store.GetRelatedToEach(relation, classes, membersOn);
+  std::map<int, std::vector<TDObject*>> members = store.GetRelatedToEach(u"is_student_of"_s, classes, membersOn);
+  std::vector<TKeptCellWrite> counted;
   for (TDObject* schoolClass : classes) {
     const std::vector<TDObject*>& pupils = members[schoolClass->Id];
-    const TClassValues values = MemberValues(store, relation, schoolClass->Id, membersOn, period->Key);
+    std::vector<TKeptCell> cells =
+        KeptRow(store, kept, table.Forms, formBases, schoolClass, pupils, membersOn, period->Key);
+    if (cells.empty()) {
+      cells = CountClass(store, documents, formBases, schoolClass, pupils, membersOn, period);
+      for (size_t i = 0; i < cells.size(); ++i) counted.push_back({schoolClass->Id, table.Forms[i]->Name, cells[i]});
+    }
     const auto heard = seen.find({schoolClass->Id, period->Key});
     TProgressRow row{schoolClass, {}};
-    for (size_t i = 0; i < documents.size(); ++i) {
-      TFormDocument& document = *documents[i];
-      document.SetContext(schoolClass, period);
-      document.Pupils = pupils;
-      document.Rows = pupils;
-      document.BuildKeys();
-      // The stored derived values are what was saved and sent; recomputing them costs more than the rest.
-      document.ApplyStoredValues(values.Current, false);
+    for (size_t i = 0; i < cells.size(); ++i) {
       const QString& formName = table.Forms[i]->Name;
       const auto sent = sends.find({schoolClass->Id, formName});
       int serviceState = -1;
       if (heard != seen.end())
         if (const auto state = heard->second.find(formName); state != heard->second.end()) serviceState = state->second;
-      row.Cells.push_back(CellOf(document, sent != sends.end() ? sent->second : QDateTime(),
-                                 NewestChange(document, values.LatestChanges), serviceState));
+      row.Cells.push_back(CellOf(cells[i], sent != sends.end() ? sent->second : QDateTime(), serviceState));
     }
     table.Rows.push_back(std::move(row));
   }
+  KeepCells(store, process.Id, period->Key, counted);
   return table;
 }
 

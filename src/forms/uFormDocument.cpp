@@ -100,8 +100,7 @@ void TFormDocument::BuildKeys() {
   } else {
     // Which columns the operator fills, worked out once for all rows.
     std::vector<bool> entered;
-    for (const TFormColumn& column : Columns)
-      entered.push_back(column.Indicator && !column.Locked && !IsDerived(column.Indicator));
+    for (const TFormColumn& column : Columns) entered.push_back(IsEntered(column));
     keys.reserve(Rows.size() * Columns.size());
     for (TDObject* object : Rows)
       for (size_t i = 0; i < Columns.size(); ++i)

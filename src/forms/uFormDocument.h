@@ -149,6 +149,10 @@ class TFormDocument {
   // ---- derived values ----
   QString FormulaOf(const TDObject* Indicator) const;
   bool IsDerived(const TDObject* Indicator) const { return !FormulaOf(Indicator).isEmpty(); }
+  // The operator fills the column's values in (they count for how far a row is filled).
+  bool IsEntered(const TFormColumn& Column) const {
+    return Column.Indicator && !Column.Locked && !IsDerived(Column.Indicator);
+  }
   double EvaluateFormula(TDObject* Object, const QString& Formula);
   // The formula's value, or cleared when none of the values it names is set.
   TFormValue DerivedValue(TDObject* Object, const QString& Formula);

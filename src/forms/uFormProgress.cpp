@@ -2,6 +2,7 @@
 
 #include "catalogue/uCalcsManager.h"
 #include "catalogue/uObjsManager.h"
+#include "catalogue/uRefBookManager.h"
 #include "forms/uFormDocument.h"
 #include "forms/wTALVEX_QBASE.h"
 #include "platform/uAppGlobals.h"
@@ -37,6 +38,26 @@ QString ProblemsText(const TFormProgress& progress) {
 QString ProblemLine(const QString& caption, const TFormProgress& progress) {
   const QString problems = ProblemsText(progress);
   return caption + u": "_s + (problems.isEmpty() ? u"заполнена полностью"_s : problems);
+}
+
+QString ProgressBasis(const TFormDocument& document) {
+  QString basis = document.QuestionForm ? u"questions"_s : u"columns"_s;
+  const auto indicatorText = [](const TDObject* indicator) {
+    QString text = u'|' + indicator->Name + u'#' + QString::number(indicator->Id);
+    if (const TCondition* range =
+            App().ConditionManager ? App().ConditionManager->ConditionOf(indicator->Name) : nullptr)
+      text += u'~' + range->Text();
+    return text;
+  };
+  for (const TDObject* question : document.Questions) basis += indicatorText(question);
+  for (const TFormColumn& column : document.Columns) {
+    basis += u'\n' + column.Name;
+    if (!column.Indicator) continue;
+    basis += indicatorText(column.Indicator);
+    if (column.DataKind) basis += u'@' + QString::number(column.DataKind->Code);
+    if (document.IsEntered(column)) basis += u'*';
+  }
+  return basis;
 }
 
 TFormProgress ProgressOf(const TFormDocument& document) {

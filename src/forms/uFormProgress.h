@@ -41,6 +41,11 @@ QString ProblemLine(const QString& caption, const TFormProgress& progress);
 // count asks for (one / two to four / five and more, 11 to 14 as five).
 QString CountText(int count, const QString& one, const QString& few, const QString& many);
 
+// What the counts of a form rest on besides its rows and their values: its
+// columns, which of them the operator fills, and their ranges (or its
+// questions).  Counts kept from another definition are not to be reused.
+QString ProgressBasis(const TFormDocument& document);
+
 // The progress of a loaded form document: the counts of its rows, the first
 // problem in row order.
 TFormProgress ProgressOf(const TFormDocument& document);

@@ -8,6 +8,7 @@
 #include "platform/uResources.h"
 #include "platform/uScriptProgress.h"
 #include "platform/uXml.h"
+#include "store/uKeptProgress.h"
 #include "store/uSendRecords.h"
 #include "store/uTALVEXDB.h"
 
@@ -110,6 +111,7 @@ void TTALVEXDB::RunUpdates() {
   if (!HasIndex(QString::fromLatin1(kCurrentValueIndex))) GuardCurrentValues();
   if (!HasIndex(QString::fromLatin1(kObjectPeriodIndex))) IndexValuesByObject();
   if (!HasSendRecordTable(*this)) RecordSends();
+  if (!HasKeptProgressTable(*this)) KeepProgress();
 }
 
 // 13.12.2026: the record of the forms this workstation sent, kept in the
@@ -119,6 +121,16 @@ void TTALVEXDB::RecordSends() {
     CreateSendRecordTable(*this);
   } catch (const EDBError&) {
     if (!HasSendRecordTable(*this)) throw;  // another seat was quicker otherwise
+  }
+}
+
+// 13.12.2026: the overview's counts, kept with the stamp of what they were
+// counted from.  The table is its own marker.
+void TTALVEXDB::KeepProgress() {
+  try {
+    CreateKeptProgressTable(*this);
+  } catch (const EDBError&) {
+    if (!HasKeptProgressTable(*this)) throw;  // another seat was quicker otherwise
   }
 }
 

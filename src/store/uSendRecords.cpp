@@ -51,18 +51,20 @@ namespace {
 // moments are compared as the engine's ticks (a class has thousands of rows).
 class TClassValuesReader {
  public:
-  explicit TClassValuesReader(int period) : Period(period) {}
+  // ownObject: the class whose own rows are summed apart (0: none).
+  explicit TClassValuesReader(int period, int ownObject = 0) : Period(period), OwnObject(ownObject) {}
   void Read(TIBStatement& rows) {
     while (rows.Fetch()) {
       const int indicator = rows.Value(0).toInt();
+      const int object = rows.Value(1).toInt();
       const qint64 updated = rows.MomentTicks(3);
+      const QVariant value = rows.Value(4);
+      const qint64 entered = rows.MomentTicks(5);
+      (object == OwnObject ? Values.Sums.Own : Values.Sums.Pupils).Add(indicator, updated, value, entered);
       const bool current = updated >= 0 && updated / TIBStatement::TicksPerDay == CurrentDay;
-      if (current) {
-        const QVariant value = rows.Value(4);
-        if (!value.isNull())
-          Values.Current[{indicator, rows.Value(1).toInt(), Period, rows.Value(2).toInt()}] = value.toDouble();
-      }
-      const qint64 moment = current ? rows.MomentTicks(5) : updated;
+      if (current && !value.isNull())
+        Values.Current[{indicator, object, Period, rows.Value(2).toInt()}] = value.toDouble();
+      const qint64 moment = current ? entered : updated;
       const auto [known, added] = Latest.try_emplace(indicator, moment);
       if (!added && moment > known->second) known->second = moment;
     }
@@ -76,6 +78,7 @@ class TClassValuesReader {
 
  private:
   const int Period;
+  const int OwnObject;
   const qint64 CurrentDay =
       TIBStatement::TicksOf(QDateTime(QDate(1900, 1, 1), QTime(0, 0))) / TIBStatement::TicksPerDay;
   TClassValues Values;
@@ -94,7 +97,7 @@ TClassValues ClassValues(TTALVEXDB& store, const std::vector<int>& objects, int 
 }
 
 TClassValues MemberValues(TTALVEXDB& store, const QString& relation, int classId, const QDate& membersOn, int period) {
-  TClassValuesReader reader(period);
+  TClassValuesReader reader(period, classId);
   // One text for every class: the statement is prepared once.
   reader.Read(store.Select(
       u"SELECT I.IND, I.OBJ, I.DATAKIND, I.UPDATED, I.INDVALUE, I.INSDATE FROM TB_RELATIONS R "

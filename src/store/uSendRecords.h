@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "store/uKeptProgress.h"
+
 class TTALVEXDB;
 
 // The workstation's own record of what it sent: per process, class, form and
@@ -33,9 +35,12 @@ TSendMoments SendMoments(TTALVEXDB& store, const QString& process, int period);
 // keyed (indicator, object, period key, data-kind code), and per indicator the
 // newest moment any of them was entered, changed or cleared (current rows'
 // entry moments and the history rows' replacement moments).
+// Sums holds what ClassValuesSum gives for the same rows (the class's own
+// rows are those of the class given to MemberValues).
 struct TClassValues {
   std::map<std::tuple<int, int, int, int>, double> Current;
   std::map<int, QDateTime> LatestChanges;
+  TClassSums Sums;
 };
 TClassValues ClassValues(TTALVEXDB& store, const std::vector<int>& objects, int period);
 // The same for a class and the objects related to it by `relation` on the

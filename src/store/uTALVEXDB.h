@@ -150,6 +150,7 @@ class TTALVEXDB : public T_IBDataBase {
   void GuardCurrentValues();
   void IndexValuesByObject();
   void RecordSends();
+  void KeepProgress();
   // changes: values that replace a current row (leaving it as history), else first entries.
   void WriteIndicatorBlocks(const std::vector<const TIndicatorWrite*>& writes, const QDateTime& moment, bool changes);
   void WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment, bool change);

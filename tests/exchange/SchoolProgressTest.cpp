@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "FormsFixture.h"
+#include "catalogue/uCalcsManager.h"
 #include "exchange/uSchoolProgress.h"
 #include "forms/uFormDocument.h"
+#include "platform/uAppGlobals.h"
 #include "store/uSendRecords.h"
 
 namespace {
@@ -139,4 +143,78 @@ TEST_F(SchoolProgressTest, EveryCellAgainstTheValuesWorkedOutByHand) {
   EXPECT_EQ(CellText(table.Rows[2].Cells[math]), "2 / 0 / 0\nизменено после отправки");
   EXPECT_EQ(CellText(table.Rows[1].Cells[math]), "2 / 0 / 0\nотправлено 20.04.2018 10:00:00 (нет на сервере)");
   EXPECT_EQ(CellText(table.Rows[2].Cells[card]), "0 / 1 / 1\nвне диапазона: 1\nне отправлено");
+}
+
+// The counts are kept with the stamp of what they came from.  Opened again,
+// the overview shows what is kept (made visibly wrong here: 100 pupils more
+// in every cell) until something a class's counts rest on changes; then that
+// class, and only that class, is counted again.  A changed range is part of
+// every class's counts.
+TEST_F(SchoolProgressTest, KeptCountsServeUntilWhatTheyCameFromChanges) {
+  const int height = Object("ind_talvo_7.1.")->Id;
+  At(9, 0);
+  Enter("talv_02", A, 0, -1);
+  Enter("talv_09", A, 0, 1);
+  Enter("talv_02", B, 0, -1);
+  Store->SetIndicatorValue(height, Pupil(C, 0)->Id, Period->Key, 1, Today.Fixed.Moment, 150, false);
+  const auto build = [&] { return BuildSchoolProgress(*Store, *Processes->CurrentProcess, {A, B, C}, Period); };
+  const auto counted = [&] {
+    Store->ExecDirect("DELETE FROM TB_PROGRESS_CELLS");
+    return build();
+  };
+  const auto keptAndWrong = [&] {
+    build();
+    Store->ExecDirect("UPDATE TB_PROGRESS_CELLS SET COMPLETE = COMPLETE + 100");
+  };
+
+  keptAndWrong();
+  const TSchoolProgress kept = build();
+  const TSchoolProgress right = counted();
+  for (size_t r = 0; r < right.Rows.size(); ++r)
+    for (size_t f = 0; f < right.Forms.size(); ++f)
+      EXPECT_EQ(kept.Rows[r].Cells[f].Progress.Complete, right.Rows[r].Cells[f].Progress.Complete + 100);
+
+  struct TChange {
+    const char* What;
+    TDObject* Class;  // the one counted again; none: every class
+    std::function<void()> Apply;
+  };
+  const TChange changes[] = {
+      {"a value entered", A, [&] { Enter("talv_02", A, 1, 1); }},
+      {"a value changed", B, [&] { Enter("talv_02", B, 0, 1, 0); }},
+      {"a value cleared", C,
+       [&] { Store->SetIndicatorValue(height, Pupil(C, 0)->Id, Period->Key, 1, Today.Fixed.Moment, 0, true); }},
+      {"the class's own questionnaire answered", A, [&] { Enter("talv_09", A, 0, 3); }},
+      {"a pupil joins the class", C,
+       [&] {
+         TDObject* newcomer = NewObject("objects.EduStudent", "cls_c_new", {{"idx", 9}, {"code", "1009"}});
+         Store->AddRelation("is_student_of", newcomer, C, Store->SchoolYearStart);
+       }},
+      {"a pupil left before the period", A,
+       [&] {
+         Store->EndRelation("is_student_of", Pupil(A, 2), A, Store->SchoolYearStart.addMonths(1),
+                            Store->SchoolYearStart.addDays(1));
+       }},
+      {"a range changed", nullptr,
+       [&] { dynamic_cast<TConditionMinMax&>(*App().ConditionManager->ConditionOf("ind_talvo_7.1.")).Max = 200; }},
+  };
+  int minute = 0;
+  for (const TChange& change : changes) {
+    SCOPED_TRACE(change.What);
+    keptAndWrong();
+    At(10, ++minute);
+    change.Apply();
+    const TSchoolProgress shown = build();
+    const TSchoolProgress truth = counted();
+    ASSERT_EQ(shown.Rows.size(), truth.Rows.size());
+    for (size_t r = 0; r < truth.Rows.size(); ++r) {
+      const bool again = !change.Class || truth.Rows[r].Class == change.Class;
+      for (size_t f = 0; f < truth.Forms.size(); ++f) {
+        TProgressCell expected = truth.Rows[r].Cells[f];
+        if (!again) expected.Progress.Complete += 100;
+        EXPECT_EQ(shown.Rows[r].Cells[f], expected)
+            << truth.Rows[r].Class->Name.toStdString() << " " << truth.Forms[f]->Name.toStdString();
+      }
+    }
+  }
 }
