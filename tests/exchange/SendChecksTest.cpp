@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+
 #include "DemoRunner.h"
 #include "ExchangeTestSupport.h"
 #include "StoreFixture.h"
 #include "exchange/uExchangeImport.h"
 #include "exchange/uFormsExchange.h"
+#include "exchange/uSchoolProgress.h"
 #include "exchange/uSendChecks.h"
 #include "exchange/uServManager.h"
 #include "exchange_formats/uExchangePackages.h"
+#include "forms/uFormDocument.h"
 #include "platform/uErrors.h"
+#include "store/uBackups.h"
 #include "store/uSendRecords.h"
 
 namespace {
@@ -111,23 +118,108 @@ TEST_F(SendRecordExchangeTest, OnlyAcceptedUploadsAreRecorded) {
   EXPECT_EQ(Recorded(), expected);
 }
 
-// The record lives in the database: an exchange archive of the sent forms,
-// loaded into another database, brings the class and its values but no send.
-TEST_F(SendRecordExchangeTest, ArchivesCarryTheDataButNotTheSendRecord) {
+// Where the record goes with the data.  A workstation enters mathematics of
+// class 1А at 9:00 and sends it at 10:00; at 11:00 it makes a backup and
+// saves the form to a file.  A backup restored on another workstation brings
+// the record: the form is sent there at 10:00, unchanged since.  The saved
+// file loaded on another workstation brings the class and its values but no
+// record: the form is not sent there, and its values are dated at the load.
+// Loaded back where it was sent, the file changes nothing of the record.
+TEST_F(SendRecordExchangeTest, TheRecordTravelsWithABackupButNotWithASavedArchive) {
+  const auto at = [](int hour) { return QDateTime(QDate(2018, 4, 20), QTime(hour, 0)); };
+  TFormItem* maths = Processes->CurrentProcess->FindForm("talv_02");
+  ASSERT_NE(maths, nullptr);
+  // The cell of mathematics of class 1А in the overview of the database open now.
+  const auto mathsCell = [&] {
+    TDObject* cls = Object("cls_5081_1a");
+    const TSchoolProgress table =
+        BuildSchoolProgress(*Store, *Processes->CurrentProcess, {cls}, Period("month_2018_4"));
+    const auto form = std::find(table.Forms.begin(), table.Forms.end(), maths);
+    return form == table.Forms.end() ? TProgressCell{} : table.Rows.at(0).Cells.at(form - table.Forms.begin());
+  };
   const TExchangeContext context = Context();
-  RecordSend(*Store, "p_id2", context.Class->Id, context.Period->Key, {"talv_02"}, Clock().Now());
-  ASSERT_EQ(Recorded().size(), 1u);
+  for (int i = 1; i <= 2; ++i) {
+    TDObject* pupil = AddObject("objects.EduStudent", QString("std_5081_1a_0%1").arg(i),
+                                {{"idx", QString::number(i)}, {"caption", QString("Ученик %1").arg(i)}});
+    Store->AddRelation("is_student_of", pupil, context.Class, Store->SchoolYearStart);
+  }
+  Now.Fixed.Moment = at(9);
+  {
+    TFormDocument document(maths);
+    document.SetContext(context.Class, context.Period);
+    document.Load();
+    for (const TFormKey& key : document.Keys())
+      if (key.Entered) document.SetValue(key.Object, key.Indicator, TFormValue::Number(1));
+    ASSERT_FALSE(document.Save().Failed());
+  }
+  const TNamedPackage sent{"talv_02", [&] {
+                             TFormDocument document(maths);
+                             document.SetContext(Object("cls_5081_1a"), Period("month_2018_4"));
+                             document.Load();
+                             return WriteFormDataPackage(document.DataPackage());
+                           }};
+  {
+    TTempFolder data;
+    TRunningDemo demo(data.Path());
+    TRDataManager service;
+    service.SetHost("127.0.0.1");
+    service.SetPort(demo.Port);
+    Now.Fixed.Moment = at(10);
+    ASSERT_EQ(SendAndRecordForms(service, *Store, context, {sent}).Kind, TMsgKind::Information);
+  }
+  ASSERT_EQ(mathsCell().Send, TSendState::Sent);
+  ASSERT_EQ(mathsCell().Progress.Complete, 2);
+
+  Now.Fixed.Moment = at(11);
+  const QString backup = MakePlannedBackup(BackupPlanOf(Folder.Path()), Clock().Now());
   TTempFolder files;
   const QString archive = files.File("class.7z");
-  ASSERT_TRUE(ExportForms(archive, {Form("talv_02").Package}).has_value());
+  const std::optional<TExchangeMessage> written = ExportForms(archive, {sent.Package});
+  ASSERT_TRUE(written && written->Kind == TMsgKind::Information);
+  EXPECT_EQ(ImportArchive(*Store, archive).Imported.size(), 1u);
+  const TProgressCell here = mathsCell();
+  EXPECT_EQ(here.Send, TSendState::Sent);
+  EXPECT_EQ(here.SentAt, at(10));
+  EXPECT_EQ(here.LastChange, at(9));
 
-  TTempFolder elsewhere;
-  App().AppDir = elsewhere.Path();
-  Open();
-  EXPECT_EQ(Object("cls_5081_1a"), nullptr);
-  const TImportResult result = ImportArchive(*Store, archive);
-  EXPECT_EQ(result.Imported.size(), 1u);
-  EXPECT_NE(Object("cls_5081_1a"), nullptr);
-  EXPECT_TRUE(Recorded().empty());
-  Store.reset();  // before its folder goes
+  const struct {
+    const char* Way;
+    std::function<void(const QString& dataDir)> Arrive;  // on the other workstation, into its data folder
+    bool Sent;
+    QDateTime LastChange;
+  } ways[] = {
+      {"a backup restored there",
+       [&](const QString& dataDir) {
+         const TBackupPlan there = BackupPlanOf(dataDir);
+         RestoreBackup(backup, there.Database, there.Params, Clock().Now());
+         App().AppDir = dataDir;
+         Open();
+       },
+       true, at(9)},
+      {"the saved file loaded there",
+       [&](const QString& dataDir) {
+         App().AppDir = dataDir;
+         Open();
+         EXPECT_EQ(Object("cls_5081_1a"), nullptr);
+         EXPECT_EQ(ImportArchive(*Store, archive).Imported.size(), 1u);
+       },
+       false, at(12)},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Way);
+    TTempFolder elsewhere;
+    Now.Fixed.Moment = at(12);
+    way.Arrive(elsewhere.Path());
+    TDObject* cls = Object("cls_5081_1a");
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(Store->GetRelated("is_student_of", cls).size(), 2u);
+    const TSendMoments expected = way.Sent ? TSendMoments{{{cls->Id, "talv_02"}, at(10)}} : TSendMoments{};
+    EXPECT_EQ(Recorded(), expected);
+    const TProgressCell cell = mathsCell();
+    EXPECT_EQ(cell.Progress.Complete, 2);
+    EXPECT_EQ(cell.Send, way.Sent ? TSendState::Sent : TSendState::NotSent);
+    EXPECT_EQ(cell.SentAt, way.Sent ? at(10) : QDateTime());
+    EXPECT_EQ(cell.LastChange, way.LastChange);
+    Store.reset();  // before its folder goes
+  }
 }

@@ -12,6 +12,7 @@
 #include "PrivateFirebirdLock.h"
 #include "StoreFixture.h"
 #include "store/uBackups.h"
+#include "store/uSendRecords.h"
 
 namespace {
 const QStringList kParams = {"USER_NAME=SYSDBA", "PASSWORD=pinewoods", "lc_ctype=WIN1251"};
@@ -39,10 +40,12 @@ class Backups : public StoreFixture {
   }
 
   QString DataBase() const { return Folder.File("TALVEXDB.FDB"); }
-  // A store with objects, relations, attributes, current values and history rows.
+  // A store with objects, relations, attributes, current values, history rows
+  // and a record of a send.
   void Fill() {
     TTALVEXDB& store = Open();
     FillSchoolValues(store, 1, 2);
+    RecordSend(store, "p_test", 1, 18204, {"talv_02"}, kNoon.addSecs(-3600));
     store.ExecDirect(
         "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 60) DO BEGIN "
         "INSERT INTO TB_OBJECTS (ID, IDNAME, CLASS) VALUES (900000 + :i, 'pupil_' || :i, 'pupil'); "
@@ -58,6 +61,7 @@ TEST_F(Backups, RestoreGivesBackEveryRowAndKeepsTheCurrentFile) {
   Fill();
   const std::map<QString, QStringList> before = Rows(*Store);
   ASSERT_GT(before.at("TB_INDICATORS").size(), 25000);
+  ASSERT_EQ(before.at("TB_SENT_FORMS").size(), 1);
   // Online: the store stays connected while the backup is made.
   const QString backup = NewBackupName(Folder.Path(), kNoon);
   WriteBackup(DataBase(), kParams, backup);
@@ -155,7 +159,7 @@ TEST_F(Backups, KilledBackupLeavesNoHalfFileUnderAFinalName) {
   const qint64 fullMs = std::max<qint64>(whole.elapsed(), 20);
   QFile::remove(Folder.File("timing.fbk"));
   for (int round = 0; round < 10; ++round) {
-    const QString target = NewBackupName(Folder.Path(), kNoon.addSecs(60 * (round + 1)));
+    const QString target = NewBackupName(Folder.Path(), kNoon.addSecs(60LL * (round + 1)));
     QProcess backup;
     const TChildFirebirdLock ownLock;  // killed below: its engine's locks must not be the test's
     backup.setProcessEnvironment(ownLock.Environment());
