@@ -74,6 +74,7 @@ std::vector<QString> Stamps(const std::vector<QString>& formBases, TDObject* sch
   for (const TDObject* pupil : pupils) classBasis += QString::number(pupil->Id) + u',';
   classBasis += sums.Text();
   std::vector<QString> stamps;
+  stamps.reserve(formBases.size());
   for (const QString& formBasis : formBases) stamps.push_back(Digest(formBasis + classBasis));
   return stamps;
 }

@@ -69,7 +69,8 @@ bool KeepCells(TTALVEXDB& store, const QString& process, int period, const std::
         const TKeptCell& c = write.Cell;
         store.Exec(
             u"UPDATE OR INSERT INTO TB_PROGRESS_CELLS (PROCESS, PERIOD, CLASSOBJ, FORMNAME, STAMP, COMPLETE, PARTIAL, "
-            "EMPTY, OUTOFRANGE, CLASSFORM, FIRSTOBJ, FIRSTIND, LASTCHANGE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+            "EMPTY, OUTOFRANGE, CLASSFORM, FIRSTOBJ, FIRSTIND, LASTCHANGE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?) "
             "MATCHING (PROCESS, PERIOD, CLASSOBJ, FORMNAME)"_s,
             {process, period, write.ClassId, write.Form, c.Stamp, c.Complete, c.Partial, c.Empty, c.OutOfRange,
              c.ClassForm ? 1 : 0, c.FirstProblemObject,

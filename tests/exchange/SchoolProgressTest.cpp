@@ -64,7 +64,7 @@ class SchoolProgressTest : public FormsFixture {
 };
 
 TProgressCell Expected(int complete, int partial, int empty, int outOfRange, TSendState send = TSendState::NotSent,
-                       QDateTime sentAt = {}, QDateTime lastChange = {}, bool unknown = false) {
+                       const QDateTime& sentAt = {}, const QDateTime& lastChange = {}, bool unknown = false) {
   TProgressCell cell;
   cell.Progress.Complete = complete;
   cell.Progress.Partial = partial;
