@@ -1,10 +1,12 @@
 #include "exchange/wSchoolProgressForm.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -19,6 +21,23 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 QString ClassTitle(const TDObject* schoolClass) {
   return schoolClass->Text(u"code"_s) + u" ("_s + schoolClass->Text(u"caption"_s) + u")"_s;
+}
+
+constexpr int kColumnWidth = 150;
+
+// A form's caption broken into lines that fit the column (at blanks and
+// after hyphens), so that a long name is read whole instead of being cut.
+QString FittedCaption(const QString& caption, const QFontMetrics& metrics, int width) {
+  static const QRegularExpression breaks(u"(?<=[ -])"_s);
+  QStringList lines;
+  for (const QString& word : caption.split(breaks, Qt::SkipEmptyParts)) {
+    if (!lines.isEmpty() && metrics.horizontalAdvance(lines.last() + word) <= width)
+      lines.last() += word;
+    else
+      lines << word;
+  }
+  for (QString& line : lines) line = line.trimmed();
+  return lines.join(u'\n');
 }
 }  // namespace
 
@@ -49,7 +68,7 @@ TSchoolProgressForm::TSchoolProgressForm(QWidget* parent) : QDialog(parent) {
   tbProgress->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tbProgress->setSelectionMode(QAbstractItemView::SingleSelection);
   tbProgress->setWordWrap(true);
-  tbProgress->horizontalHeader()->setDefaultSectionSize(150);
+  tbProgress->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
   tbProgress->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   layout->addWidget(tbProgress, 1);
 
@@ -88,9 +107,13 @@ void TSchoolProgressForm::Fill() {
   tbProgress->clear();
   tbProgress->setColumnCount(static_cast<int>(Progress.Forms.size()));
   tbProgress->setRowCount(static_cast<int>(Progress.Rows.size()));
-  QStringList columns;
-  for (const TFormItem* form : Progress.Forms) columns << form->Caption;
-  tbProgress->setHorizontalHeaderLabels(columns);
+  const QFontMetrics metrics(tbProgress->horizontalHeader()->font());
+  for (int column = 0; column < static_cast<int>(Progress.Forms.size()); ++column) {
+    const QString& caption = Progress.Forms[static_cast<size_t>(column)]->Caption;
+    auto* header = new QTableWidgetItem(FittedCaption(caption, metrics, kColumnWidth - 12));
+    header->setToolTip(caption);
+    tbProgress->setHorizontalHeaderItem(column, header);
+  }
   for (int row = 0; row < static_cast<int>(Progress.Rows.size()); ++row) {
     const TProgressRow& line = Progress.Rows[static_cast<size_t>(row)];
     tbProgress->setVerticalHeaderItem(row, new QTableWidgetItem(ClassTitle(line.Class)));

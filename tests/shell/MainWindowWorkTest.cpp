@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -14,7 +17,9 @@
 #include "TestSupport.h"
 #include "catalogue/uObjsManager.h"
 #include "catalogue/uPeriodsManager.h"
+#include "catalogue/uProcessManager.h"
 #include "exchange/wExportDataPageFrame.h"
+#include "exchange/wSchoolProgressForm.h"
 #include "forms/uGridValueCell.h"
 #include "forms/wTALVEX_QBASE.h"
 #include "grid/uVDrawGrid.h"
@@ -261,4 +266,72 @@ TEST_F(MainWindowWorkTest, ClosingAsksAboutTheSchoolCardAndTheClassList) {
   Dialogs.Recorder.Messages.clear();
   EXPECT_TRUE(Form->close());
   EXPECT_TRUE(Dialogs.Recorder.Messages.empty());
+}
+
+// "Ход работы" shows the class's mathematics as it was saved, with the form's
+// whole name in its header, and a double click on that cell opens the form on
+// the results page at its first problem: the first pupil's first value that
+// was not entered.
+TEST_F(MainWindowWorkTest, TheOverviewOpensTheFormAtItsFirstProblem) {
+  TTALVEX_QBASE* maths = ShowForm(kMaths);
+  ASSERT_NE(maths, nullptr);
+  MathsCell(maths, 1)->AssignValue(TFormValue::Number(1));
+  Results()->btStore->click();
+  ASSERT_FALSE(maths->IsModified());
+  Results()->tabsMain->setCurrentIndex(0);
+
+  Form->ShowSchoolProgress();
+  ASSERT_TRUE(Form->SchoolProgress);
+  TSchoolProgressForm& overview = *Form->SchoolProgress;
+  const TSchoolProgress& table = overview.Table();
+  ASSERT_EQ(table.Rows.size(), 1u);
+  ASSERT_EQ(table.Rows[0].Class, Class);
+  int column = 0;
+  while (column < static_cast<int>(table.Forms.size()) && table.Forms[static_cast<size_t>(column)]->Name != kMaths)
+    ++column;
+  ASSERT_LT(column, static_cast<int>(table.Forms.size()));
+  const TProgressCell& cell = table.Rows[0].Cells[static_cast<size_t>(column)];
+  const int pupils = static_cast<int>(maths->PupilRows().size());
+  EXPECT_EQ(cell.Progress.Partial, 1);
+  EXPECT_EQ(cell.Progress.Empty, pupils - 1);
+  EXPECT_EQ(overview.tbProgress->item(0, column)->text(), CellText(cell));
+  EXPECT_EQ(overview.tbProgress->horizontalHeaderItem(column)->toolTip(), "Математика");
+  EXPECT_EQ(overview.tbProgress->horizontalHeaderItem(column)->text(), "Математика");
+
+  emit overview.tbProgress->cellDoubleClicked(0, column);
+  EXPECT_EQ(Results()->ViewOfTab(Results()->tabsMain->currentIndex()), maths);
+  const PVirtualAxisItem first = maths->PupilRows().at(0);
+  EXPECT_EQ(maths->VG->FocusedRow, first);
+  TGridValueCell* focused = maths->ValueCellAt(first, maths->VG->FocusedCol);
+  ASSERT_NE(focused, nullptr);
+  EXPECT_TRUE(focused->CellValue().IsEmpty());
+  EXPECT_EQ(focused->Indicator->Name, cell.Progress.FirstProblemIndicator);
+  // No column the operator fills lies before it in the row.
+  for (const auto& earlier : maths->Columns) {
+    if (earlier->Item == maths->VG->FocusedCol) break;
+    EXPECT_FALSE(maths->ValueCellAt(first, earlier->Item) && maths->Document.IsEntered(*earlier))
+        << earlier->Name.toStdString();
+  }
+}
+
+// Long form names are broken into lines that fit the overview's columns.
+TEST_F(MainWindowWorkTest, TheOverviewBreaksLongFormNamesIntoLines) {
+  Form->ShowSchoolProgress();
+  ASSERT_TRUE(Form->SchoolProgress);
+  QTableWidget* grid = Form->SchoolProgress->tbProgress;
+  const QFontMetrics metrics(grid->horizontalHeader()->font());
+  bool broken = false;
+  for (int column = 0; column < grid->columnCount(); ++column) {
+    const QTableWidgetItem* header = grid->horizontalHeaderItem(column);
+    SCOPED_TRACE(header->toolTip().toStdString());
+    EXPECT_EQ(header->text().split('\n').join(' ').remove(' '), header->toolTip().remove(' '));
+    for (const QString& line : header->text().split('\n')) {
+      if (line.contains(' ')) {
+        EXPECT_LE(metrics.horizontalAdvance(line), grid->columnWidth(column)) << line.toStdString();
+      }
+    }
+    broken = broken || header->text().contains('\n');
+  }
+  EXPECT_TRUE(broken) << "no caption of the process is longer than a column";
+  SaveScreenshot(Form->SchoolProgress.get(), "school_progress");
 }
