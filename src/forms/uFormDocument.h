@@ -145,6 +145,13 @@ class TFormDocument {
   QString DisplayText(const TDObject* Object, const TFormColumn& Column) const;
   // "1" when the object's row holds a value of one of the indicators named, cleared otherwise.
   TFormValue DependentValue(const TDObject* Object, const QStringList& Indicators) const;
+  // The writes of this form's summaries (the class list's) that follow
+  // Sender's values of the objects given, in Sender's period: a summary of
+  // one of Sender's indicators becomes Sender's DependentValue for each of
+  // Sender's row objects among them, whether this form has read that row or
+  // not.  A summary modified here (the operator's own entry) is left to this
+  // form's save.
+  std::vector<TIndicatorWrite> FollowerWrites(const TFormDocument& Sender, const std::vector<TDObject*>& Objects) const;
 
   // ---- derived values ----
   QString FormulaOf(const TDObject* Indicator) const;

@@ -1,7 +1,12 @@
 // Derived values of a form document: an indicator with a formula takes the
-// formula's value over the other values of its row.
+// formula's value over the other values of its row; a summary of the class
+// list follows the values it sums up in another form.
+#include <algorithm>
+
 #include "catalogue/uCalcsManager.h"
 #include "catalogue/uObjsManager.h"
+#include "catalogue/uPeriodsManager.h"
+#include "catalogue/uRefBookManager.h"
 #include "catalogue/uStringRoutines.h"
 #include "forms/uFormDocument.h"
 #include "grid/uGridParser.h"
@@ -168,4 +173,31 @@ void TFormDocument::RecalculateAll() {
   if (std::none_of(Columns.begin(), Columns.end(), [this](const TFormColumn& c) { return IsDerived(c.Indicator); }))
     return;
   for (TDObject* object : KeyObjects()) RecalculateRow(object);
+}
+
+// ---- summaries ------------------------------------------------------------------
+
+std::vector<TIndicatorWrite> TFormDocument::FollowerWrites(const TFormDocument& Sender,
+                                                           const std::vector<TDObject*>& Objects) const {
+  std::vector<TIndicatorWrite> writes;
+  TCalcsManager* calcs = App().CalcsManager;
+  if (!calcs || &Sender == this || !Sender.Period || !DataKind) return writes;
+  const auto summarises = [&Sender](const QStringList& inputs) {
+    return std::any_of(Sender.Columns.begin(), Sender.Columns.end(), [&inputs](const TFormColumn& column) {
+      return column.Indicator && inputs.contains(column.Indicator->Name);
+    });
+  };
+  for (const TFormColumn& column : Columns) {
+    const QStringList* inputs = column.Indicator ? calcs->DependsOf(column.Indicator->Name) : nullptr;
+    if (!inputs || !summarises(*inputs)) continue;
+    for (TDObject* object : Objects) {
+      if (!object || std::find(Sender.Rows.begin(), Sender.Rows.end(), object) == Sender.Rows.end()) continue;
+      const TFormEntry* own = Period == Sender.Period ? Entry(object, column.Indicator) : nullptr;
+      if (own && own->Modified) continue;  // an entry of its own is saved here
+      const TFormValue value = Sender.DependentValue(object, *inputs);
+      writes.push_back({column.Indicator->Id, object->Id, Sender.Period->Key, DataKind->Code,
+                        value.IsEmpty() ? 0.0 : value.AsNumber(), value.IsEmpty()});
+    }
+  }
+  return writes;
 }

@@ -274,7 +274,7 @@ bool TTALVEX_QBASE::TrySave() {
   document.RecalculateAll();
   // The class list's summaries that follow these values are stored with them.
   std::vector<TIndicatorWrite> followers;
-  if (SummaryView) followers = SummaryView->SummaryWrites(this, document.ModifiedValueObjects());
+  if (SummaryView) followers = SummaryView->SummaryWrites(document, document.ModifiedValueObjects());
   TFormMessage message;
   {
     const TBusyWait busy(this, store);

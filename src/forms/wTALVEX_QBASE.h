@@ -101,9 +101,10 @@ class TTALVEX_QBASE : public TObjsGridFormFrame {
   // The form whose summary cells follow this one's values (the class list,
   // known from its first summary); its followed values are saved with ours.
   QPointer<TTALVEX_QBASE> SummaryView;
-  // Writes of the summaries that follow Sender's values for the objects given;
-  // none unless this view shows Sender's class and period.
-  std::vector<TIndicatorWrite> SummaryWrites(const TTALVEX_QBASE* Sender, const std::vector<TDObject*>& Objects);
+  // Writes of the summaries that follow Sender's values for the objects given,
+  // whether this view has read their rows or not; a summary cell the operator
+  // modified here is saved by this view.
+  std::vector<TIndicatorWrite> SummaryWrites(const TFormDocument& Sender, const std::vector<TDObject*>& Objects);
   // Every summary that follows Sender's values, recomputed from them.
   void FollowValues(TTALVEX_QBASE* Sender);
   // The package as data (BuildDataPackage writes it as text).

@@ -122,20 +122,9 @@ std::vector<TGridColumn*> TTALVEX_QBASE::SummaryColumnsOf(const TTALVEX_QBASE* S
   return summaries;
 }
 
-std::vector<TIndicatorWrite> TTALVEX_QBASE::SummaryWrites(const TTALVEX_QBASE* Sender,
+std::vector<TIndicatorWrite> TTALVEX_QBASE::SummaryWrites(const TFormDocument& Sender,
                                                           const std::vector<TDObject*>& Objects) {
-  std::vector<TIndicatorWrite> writes;
-  if (!Sender || Sender->ClassObject != ClassObject || Sender->Period != Period) return writes;
-  for (const TGridColumn* column : SummaryColumnsOf(Sender))
-    for (TDObject* object : Objects) {
-      const PVirtualAxisItem row = RowOfObject(object);
-      TGridValueCell* cell = row ? ValueCellAt(row, column->Item) : nullptr;
-      if (!cell || cell->IsModified() || !HasFullKey(cell)) continue;  // an entry of its own is saved here
-      const TFormValue& value = cell->CellValue();
-      writes.push_back({cell->Indicator->Id, cell->Object->Id, Period->Key, cell->DataKind->Code,
-                        value.IsEmpty() ? 0.0 : value.AsNumber(), value.IsEmpty()});
-    }
-  return writes;
+  return Doc().FollowerWrites(Sender, Objects);
 }
 
 void TTALVEX_QBASE::FollowValues(TTALVEX_QBASE* Sender) {

@@ -259,10 +259,12 @@ void TResultsPageFrame::BuildViews() {
     if (item->Kind == kObjListKind) {
       if (item->Name == kClassListForm)
         ClassListView = view;
-      else if (TTALVEX_QBASE* classList = ClassListView)
+      else if (TTALVEX_QBASE* classList = ClassListView) {
         view->OnValueEdited = [classList](TTALVEX_QBASE* sender, TGridValueCell* cell) {
           classList->DependsHandler(sender, cell);
         };
+        view->SummaryView = classList;  // its summaries are saved with this form from the first save on
+      }
     }
     view->setObjectName(item->Name);
     ViewArea->addWidget(view);

@@ -523,6 +523,40 @@ TEST_F(ResultsPageTest, TheClassListsFigureOfTheMathematicsIsSavedWithItAndIsNoE
   EXPECT_TRUE(Recorded.Recorder.Messages.empty());
 }
 
+// The figure is stored as the mathematics says whichever tab showed when the
+// class was chosen: the class list need not have read its rows yet.
+TEST_F(ResultsPageTest, TheFigureOfTheMathematicsIsStoredWhicheverTabTheClassWasChosenOn) {
+  const QString task = QStringLiteral("ind_talvo_2.2.1.");
+  const QString figure = QStringLiteral("ind_talvo_1.6.");
+  struct Case {
+    const char* ChosenOn;
+    TDObject* Class;
+  };
+  const Case cases[] = {{"talv_01", NewClass("01А", 2)}, {"talv_02", NewClass("01Б", 2)}};
+  OpenPage();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ChosenOn);
+    Page->tabsMain->setCurrentIndex(TabOf(c.ChosenOn));
+    Page->ClassTree->SelectClass(c.Class);
+    Page->tabsMain->setCurrentIndex(TabOf("talv_02"));
+    TTALVEX_QBASE* maths = View("talv_02");
+    TDObject* pupil = maths->RowObject(maths->PupilRows().at(1));
+    TDObject* other = maths->RowObject(maths->PupilRows().at(0));
+    Enter("talv_02", 1, task, "1");
+    ASSERT_TRUE(maths->TrySave());
+    EXPECT_EQ(Stored(figure, pupil), "1");
+    EXPECT_EQ(Stored(figure, other), "none");
+    // The last task cleared clears the figure.
+    maths->VG->FocusedRow = maths->PupilRows().at(1);
+    maths->VG->FocusedCol = maths->ColumnByName(task)->Item;
+    maths->N3Click();
+    ASSERT_TRUE(maths->TrySave());
+    EXPECT_EQ(Stored(task, pupil), "null");
+    EXPECT_EQ(Stored(figure, pupil), "null");
+    EXPECT_EQ(Stored(figure, other), "none");
+  }
+}
+
 // A save that fails stops the change of class or period that asked for it:
 // the page stays on what it showed, the values still on screen, still unsaved.
 TEST_F(ResultsPageTest, AFailedSaveStopsTheChangeOfClassOrPeriod) {

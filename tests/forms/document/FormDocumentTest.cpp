@@ -287,6 +287,62 @@ TEST_F(FormDocumentTest, TheSaveBatchHoldsTheModifiedValuesAndGoesInOneTransacti
   EXPECT_TRUE(again->Entry(Pupil(*again, 0), Object("ind_talvo_7.1."))->HasHistory);  // 20, then 44
 }
 
+// The class list's figure of the mathematics follows the mathematics of the
+// pupils saved, whether the class list has read the class or not; a figure the
+// operator entered in the class list is left to the class list's own save.
+TEST_F(FormDocumentTest, TheClassListsFiguresFollowTheValuesSavedInAnotherForm) {
+  TDObject* cls = NewClass(u"1А"_s, 3);
+  auto maths = Loaded(MathDefinition, cls);
+  Set(*maths, 0, "ind_talvo_2.2.3.", 0);  // a task, even one scored 0, marks the work
+  Set(*maths, 1, "ind_talvo_7.1.", 30);   // the weight does not
+  const std::vector<TDObject*> saved = {Pupil(*maths, 0), Pupil(*maths, 1), Pupil(*maths, 2), cls};
+  TDObject* figure = Object("ind_talvo_1.6.");
+  struct Case {
+    const char* Name;
+    std::function<std::unique_ptr<TFormDocument>()> List;
+    std::map<int, QString> Written;  // pupil: "1" or "null"
+  };
+  const Case cases[] = {
+      {"the class list not read",
+       [&] {
+         auto list = std::make_unique<TFormDocument>(&Item, false);
+         list->SetDefinition(TResolvedDefinition::Read(ClassListDefinition));
+         list->SetContext(cls, Period);
+         return list;
+       },
+       {{0, u"1"_s}, {1, u"null"_s}, {2, u"null"_s}}},
+      {"the class list read", [&] { return Loaded(ClassListDefinition, cls, u"talv_01"_s); },
+       {{0, u"1"_s}, {1, u"null"_s}, {2, u"null"_s}}},
+      {"the third pupil's figure entered in the class list",
+       [&] {
+         auto list = Loaded(ClassListDefinition, cls, u"talv_01"_s);
+         list->SetValue(Pupil(*maths, 2), figure, TFormValue::Number(1));
+         return list;
+       },
+       {{0, u"1"_s}, {1, u"null"_s}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::unique_ptr<TFormDocument> list = c.List();
+    std::map<int, QString> written;
+    for (const TIndicatorWrite& write : list->FollowerWrites(*maths, saved)) {
+      EXPECT_EQ(write.Ind, figure->Id);  // the figure of the Russian language follows no mathematics
+      EXPECT_EQ(write.Period, Period->Key);
+      EXPECT_EQ(write.DataKind, 1);
+      const auto pupil = std::find(saved.begin(), saved.begin() + 3, App().ObjsManager->FindObjectById(write.Obj));
+      ASSERT_NE(pupil, saved.begin() + 3) << "a write for the class itself";
+      written[static_cast<int>(pupil - saved.begin())] = write.IsNull ? u"null"_s : QString::number(write.Value);
+    }
+    EXPECT_EQ(written, c.Written);
+  }
+  // Saved with the mathematics, in its transaction.
+  auto list = Loaded(ClassListDefinition, cls, u"talv_01"_s);
+  ASSERT_FALSE(maths->Save(list->FollowerWrites(*maths, saved)).Failed());
+  EXPECT_EQ(Stored("ind_talvo_1.6.", Pupil(*maths, 0)), u"1");
+  EXPECT_EQ(Stored("ind_talvo_1.6.", Pupil(*maths, 1)), u"none");  // nothing stored, nothing to clear
+  EXPECT_EQ(Stored("ind_talvo_1.7.", Pupil(*maths, 0)), u"none");
+}
+
 TEST_F(FormDocumentTest, ThePackageHoldsTheClassThePupilsTheirValuesAndRelations) {
   TDObject* cls = NewObject("objects.EduClass", u"cls_q"_s, {{"code", "1А"}, {"caption", "1 «А»"}});
   TDObject* pupil = NewObject("objects.EduStudent", u"pupil_q"_s, {{"idx", 1}, {"caption", "Ученик"}, {"sex", 2}});
