@@ -311,7 +311,8 @@ TEST_F(FormDocumentTest, TheClassListsFiguresFollowTheValuesSavedInAnotherForm) 
          return list;
        },
        {{0, u"1"_s}, {1, u"null"_s}, {2, u"null"_s}}},
-      {"the class list read", [&] { return Loaded(ClassListDefinition, cls, u"talv_01"_s); },
+      {"the class list read",
+       [&] { return Loaded(ClassListDefinition, cls, u"talv_01"_s); },
        {{0, u"1"_s}, {1, u"null"_s}, {2, u"null"_s}}},
       {"the third pupil's figure entered in the class list",
        [&] {
