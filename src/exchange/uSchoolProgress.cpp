@@ -16,6 +16,9 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+// A class's pupils are the objects in this relation to it.
+const QString kPupilRelation = u"is_student_of"_s;
+
 QDateTime NewestChange(const TFormDocument& document, const std::map<int, QDateTime>& changes) {
   std::set<int> indicators;
   for (const TFormKey& key : document.Keys()) indicators.insert(key.Indicator->Id);
@@ -83,7 +86,7 @@ std::vector<QString> Stamps(const std::vector<QString>& formBases, TDObject* sch
 std::vector<TKeptCell> CountClass(TTALVEXDB& store, const std::vector<std::unique_ptr<TFormDocument>>& documents,
                                   const std::vector<QString>& formBases, TDObject* schoolClass,
                                   const std::vector<TDObject*>& pupils, const QDate& membersOn, TPeriodRecord* period) {
-  const TClassValues values = MemberValues(store, u"is_student_of"_s, schoolClass->Id, membersOn, period->Key);
+  const TClassValues values = MemberValues(store, kPupilRelation, schoolClass->Id, membersOn, period->Key);
   const std::vector<QString> stamps = Stamps(formBases, schoolClass, pupils, values.Sums);
   std::vector<TKeptCell> cells;
   for (size_t i = 0; i < documents.size(); ++i) {
@@ -106,8 +109,8 @@ std::vector<TKeptCell> KeptRow(TTALVEXDB& store, const TKeptCells& kept, const s
                                const std::vector<TDObject*>& pupils, const QDate& membersOn, int period) {
   const auto first = kept.lower_bound({schoolClass->Id, QString()});
   if (first == kept.end() || first->first.first != schoolClass->Id) return {};
-  const std::vector<QString> stamps = Stamps(
-      formBases, schoolClass, pupils, ClassValuesSum(store, u"is_student_of"_s, schoolClass->Id, membersOn, period));
+  const std::vector<QString> stamps =
+      Stamps(formBases, schoolClass, pupils, ClassValuesSum(store, kPupilRelation, schoolClass->Id, membersOn, period));
   std::vector<TKeptCell> cells;
   for (size_t i = 0; i < forms.size(); ++i) {
     const auto found = kept.find({schoolClass->Id, forms[i]->Name});
@@ -140,7 +143,7 @@ TSchoolProgress BuildSchoolProgress(TTALVEXDB& store, const TProcessItem& proces
   const TKeptCells kept = KeptCells(store, process.Id, period->Key);
   const QDate processStart = store.ProcessPeriodStart();
   const QDate membersOn = processStart.isValid() ? processStart : period->StartDate;
-  std::map<int, std::vector<TDObject*>> members = store.GetRelatedToEach(u"is_student_of"_s, classes, membersOn);
+  std::map<int, std::vector<TDObject*>> members = store.GetRelatedToEach(kPupilRelation, classes, membersOn);
   std::vector<TKeptCellWrite> counted;
   for (TDObject* schoolClass : classes) {
     const std::vector<TDObject*>& pupils = members[schoolClass->Id];

@@ -110,27 +110,21 @@ void TTALVEXDB::RunUpdates() {
     });
   if (!HasIndex(QString::fromLatin1(kCurrentValueIndex))) GuardCurrentValues();
   if (!HasIndex(QString::fromLatin1(kObjectPeriodIndex))) IndexValuesByObject();
-  if (!HasSendRecordTable(*this)) RecordSends();
-  if (!HasKeptProgressTable(*this)) KeepProgress();
+  // 13.12.2026: the record of the forms this workstation sent, kept in the
+  // database so that it moves with it.
+  AddMissingTable(u"TB_SENT_FORMS"_s, CreateSendRecordTable);
+  // 13.12.2026: the overview's counts, kept with the stamp of what they were
+  // counted from.
+  AddMissingTable(u"TB_PROGRESS_CELLS"_s, CreateKeptProgressTable);
 }
 
-// 13.12.2026: the record of the forms this workstation sent, kept in the
-// database so that it moves with it.  The table is its own marker.
-void TTALVEXDB::RecordSends() {
+// A table that is its own marker: created when it is missing.
+void TTALVEXDB::AddMissingTable(const QString& name, void (*create)(TTALVEXDB&)) {
+  if (HasTable(name)) return;
   try {
-    CreateSendRecordTable(*this);
+    create(*this);
   } catch (const EDBError&) {
-    if (!HasSendRecordTable(*this)) throw;  // another seat was quicker otherwise
-  }
-}
-
-// 13.12.2026: the overview's counts, kept with the stamp of what they were
-// counted from.  The table is its own marker.
-void TTALVEXDB::KeepProgress() {
-  try {
-    CreateKeptProgressTable(*this);
-  } catch (const EDBError&) {
-    if (!HasKeptProgressTable(*this)) throw;  // another seat was quicker otherwise
+    if (!HasTable(name)) throw;  // another seat was quicker otherwise
   }
 }
 
@@ -146,6 +140,13 @@ void TTALVEXDB::IndexValuesByObject() {
   } catch (const EDBError& e) {
     LogError(u"Индекс значений показателей не перестроен: "_s + e.Text);
   }
+}
+
+bool TTALVEXDB::HasTable(const QString& name) {
+  TIBStatement& table = Select(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME=?"), {name});
+  const bool found = table.Fetch();
+  table.CloseCursor();
+  return found;
 }
 
 bool TTALVEXDB::HasIndex(const QString& name) {

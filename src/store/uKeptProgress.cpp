@@ -21,13 +21,6 @@ class TShortBudget {
 };
 }  // namespace
 
-bool HasKeptProgressTable(TTALVEXDB& store) {
-  TIBStatement& table = store.Select(u"SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TB_PROGRESS_CELLS'"_s);
-  const bool found = table.Fetch();
-  table.CloseCursor();
-  return found;
-}
-
 void CreateKeptProgressTable(TTALVEXDB& store) {
   store.ExecDirect(
       u"CREATE TABLE TB_PROGRESS_CELLS (PROCESS VARCHAR(64) NOT NULL, PERIOD INTEGER NOT NULL, "

@@ -27,7 +27,6 @@ struct TKeptCell {
 
 // The table's creation, run by the dated updates while it is missing.
 void CreateKeptProgressTable(TTALVEXDB& store);
-bool HasKeptProgressTable(TTALVEXDB& store);
 
 // (class identifier, form name) -> the kept cell, for the process and period.
 using TKeptCells = std::map<std::pair<int, QString>, TKeptCell>;

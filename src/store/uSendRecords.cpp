@@ -11,12 +11,7 @@ QDateTime ToSecond(const QDateTime& moment) {
 }
 }  // namespace
 
-bool HasSendRecordTable(TTALVEXDB& store) {
-  TIBStatement& table = store.Select(u"SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TB_SENT_FORMS'"_s);
-  const bool found = table.Fetch();
-  table.CloseCursor();
-  return found;
-}
+bool HasSendRecordTable(TTALVEXDB& store) { return store.HasTable(u"TB_SENT_FORMS"_s); }
 
 void CreateSendRecordTable(TTALVEXDB& store) {
   store.ExecDirect(

@@ -137,6 +137,8 @@ class TTALVEXDB : public T_IBDataBase {
   // Dated updates.
   void SetVersion(const QString& text);
   void RunUpdates();
+  // The database holds the table (upper-case name).
+  bool HasTable(const QString& name);
 
  private:
   void Load(const QString& schoolName);
@@ -149,8 +151,7 @@ class TTALVEXDB : public T_IBDataBase {
   bool HasIndex(const QString& name);
   void GuardCurrentValues();
   void IndexValuesByObject();
-  void RecordSends();
-  void KeepProgress();
+  void AddMissingTable(const QString& name, void (*create)(TTALVEXDB&));
   // changes: values that replace a current row (leaving it as history), else first entries.
   void WriteIndicatorBlocks(const std::vector<const TIndicatorWrite*>& writes, const QDateTime& moment, bool changes);
   void WriteIndicatorValue(const TIndicatorWrite& write, const QDateTime& moment, bool change);
